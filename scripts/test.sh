@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: format check, native suites (debug
+# build with sanitizers), the user interface's unit tests and the end-to-end
+# journeys in headless Chromium.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/format-check.sh
+scripts/build.sh debug
+ctest --preset debug
+(cd ui && npm run typecheck && npm test)
+if compgen -G "tests/e2e/*.e2e.ts" >/dev/null; then
+  (cd ui && npm run e2e)
+fi

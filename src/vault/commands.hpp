@@ -1,0 +1,12 @@
+#pragma once
+// The commands of this subsystem, added to the program's command table.
+
+namespace vellox::core {
+class CommandTable;
+}
+
+namespace vellox::vault {
+
+void register_commands(core::CommandTable& table);
+
+}  // namespace vellox::vault
