@@ -9,6 +9,6 @@ scripts/format-check.sh
 scripts/build.sh debug
 ctest --preset debug
 (cd ui && npm run typecheck && npm test)
-if compgen -G "tests/e2e/*.e2e.ts" >/dev/null; then
+if [[ -n "$(find tests/e2e -name '*.e2e.ts' -print -quit)" ]]; then
   (cd ui && npm run e2e)
 fi
