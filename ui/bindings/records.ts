@@ -1,0 +1,86 @@
+// JSON shapes that cross the boundary to the native side.
+
+export interface PortListItem {
+  name: string;
+  port_type: string;
+}
+
+export interface SerialDataPayload {
+  port: string;
+  data: string;
+  hex: string;
+  ts: number;
+}
+
+export interface LogEntry {
+  ts: number;
+  data: string;
+  dir: string;
+  hex: string | null;
+}
+
+export interface VaultNode {
+  id: string;
+  name: string;
+  nodeType: "folder" | "session";
+  children: VaultNode[];
+  sessionId: string | null;
+  portName: string | null;
+  startedAt: number | null;
+}
+
+export interface Comment {
+  id: string;
+  line: number;
+  linePreview: string;
+  text: string;
+  createdAt: number;
+  updatedAt: number;
+}
+
+export interface Macro {
+  id: string;
+  label: string;
+  payload: string;
+  mode: string;
+  color?: number | null;
+  group?: string | null;
+  runMode?: string;
+  triggerPattern?: string;
+  triggerIsRegex?: boolean;
+  intervalMs?: number;
+  repeatCount?: number;
+}
+
+export interface WsStatus {
+  client_count: number;
+  port: number;
+}
+
+export interface SerialErrorPayload {
+  error: string;
+  port: string;
+}
+
+export interface SerialDisconnectedPayload {
+  session_key: string;
+}
+
+export interface SerialReconnectedPayload {
+  port: string;
+  session_key: string;
+}
+
+export interface WsBindErrorPayload {
+  error: string;
+  port: number;
+}
+
+/** The line settings that `open_port` takes besides the port name. */
+export interface PortSettings {
+  baudRate: number;
+  dataBits: number;
+  parity: string;
+  stopBits: number;
+  flowControl: string;
+}

@@ -1,0 +1,79 @@
+import type { Direction, RawChunk, SessionLine } from "./sessionTypes";
+import type { LogEntry } from "../bindings/records";
+
+/**
+ * Pushes `items` onto `array` in place, then drops from the front whatever exceeds `cap`.
+ * Returns the same array.
+ */
+export function appendCapped<T>(array: T[], items: readonly T[], cap: number): T[] {
+  for (const item of items) array.push(item);
+  const excess = array.length - cap;
+  if (excess > 0) array.splice(0, excess);
+  return array;
+}
+
+/**
+ * Splits `text` at each LF (a CR directly before it is part of the line end).
+ * Returns the complete segments (still holding any CR that did not end a line) and the unfinished rest.
+ */
+export function splitAtLineFeeds(text: string): { complete: string[]; rest: string } {
+  const complete: string[] = [];
+  let start = 0;
+  for (let lf = text.indexOf("\n"); lf !== -1; lf = text.indexOf("\n", start)) {
+    const end = lf > start && text.charCodeAt(lf - 1) === 13 ? lf - 1 : lf;
+    complete.push(text.slice(start, end));
+    start = lf + 1;
+  }
+  return { complete, rest: start === 0 ? text : text.slice(start) };
+}
+
+/** Received text: joins the buffer with new data; complete lines lose every CR. */
+export function splitReceived(buffer: string, data: string): { lines: string[]; rest: string } {
+  // The buffer never holds a LF, so a chunk without one only extends it.
+  if (!data.includes("\n")) return { lines: [], rest: buffer + data };
+  const { complete, rest } = splitAtLineFeeds(buffer + data);
+  return { lines: complete.map(stripCarriageReturns), rest };
+}
+
+function stripCarriageReturns(segment: string): string {
+  return segment.includes("\r") ? segment.replaceAll("\r", "") : segment;
+}
+
+const HEX_DIGITS = "0123456789ABCDEF";
+const encoder = new TextEncoder();
+
+/** UTF-8 bytes of `text` as upper-case hex pairs separated by single spaces. */
+export function textToHex(text: string): string {
+  const bytes = encoder.encode(text);
+  const parts = new Array<string>(bytes.length);
+  for (let i = 0; i < bytes.length; i++) {
+    const b = bytes[i] ?? 0;
+    parts[i] = HEX_DIGITS.charAt(b >> 4) + HEX_DIGITS.charAt(b & 15);
+  }
+  return parts.join(" ");
+}
+
+/** Lines and raw chunks of a reopened recording, from its log records in file order. */
+export function buildHistoricalLines(entries: readonly LogEntry[]): {
+  lines: SessionLine[];
+  rawChunks: RawChunk[];
+} {
+  const lines: SessionLine[] = [];
+  const rawChunks: RawChunk[] = [];
+  let carry = "";
+  let lastTs = 0;
+  for (const entry of entries) {
+    const direction: Direction = entry.dir === "tx" ? "tx" : "rx";
+    const { complete, rest } = splitAtLineFeeds(carry + entry.data);
+    for (const data of complete) {
+      lines.push({ ts: entry.ts, data, lineIndex: lines.length, direction });
+    }
+    carry = rest;
+    lastTs = entry.ts;
+    if (typeof entry.hex === "string" && entry.hex !== "") {
+      rawChunks.push({ hex: entry.hex, ts: entry.ts, direction });
+    }
+  }
+  if (carry !== "") lines.push({ ts: lastTs, data: carry, lineIndex: lines.length, direction: "rx" });
+  return { lines, rawChunks };
+}

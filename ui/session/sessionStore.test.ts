@@ -1,0 +1,202 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import { buildHistoricalLines } from "./lineSplitting";
+import { useSessionStore } from "./sessionStore";
+import type { ConnectSettings, DataBatchItem } from "./sessionTypes";
+
+const settings: ConnectSettings = { baudRate: 9600, dataBits: 7, parity: "even", stopBits: 2, flowControl: "none" };
+const item = (portName: string, data: string, ts = 1, hex = "00"): DataBatchItem => ({ portName, data, hex, ts });
+const store = () => useSessionStore.getState();
+const record = (key: string) => {
+  const r = store().sessions[key];
+  if (!r) throw new Error(`no session ${key}`);
+  return r;
+};
+
+beforeEach(() => {
+  useSessionStore.setState({ availablePorts: [], sessions: {} });
+});
+
+describe("live sessions", () => {
+  it("creates a connected record with the settings and empty content", () => {
+    store().addSession("COM3", settings);
+    expect(record("COM3")).toMatchObject({
+      portName: "COM3",
+      ...settings,
+      status: "connected",
+      lines: [],
+      rawChunks: [],
+      lineBuffer: "",
+      rxBytes: 0,
+      txBytes: 0,
+      nextLineIndex: 0,
+      _v: 0,
+    });
+    expect(record("COM3")).not.toHaveProperty("displayName");
+  });
+
+  it("joins a line across two chunks with the second chunk's time stamp", () => {
+    store().addSession("COM3", settings);
+    store().appendDataBatch([item("COM3", "abc", 10)]);
+    expect(record("COM3")).toMatchObject({ lines: [], lineBuffer: "abc", rxBytes: 3, _v: 1 });
+    store().appendDataBatch([item("COM3", "def\r\n", 20)]);
+    expect(record("COM3").lines).toEqual([{ ts: 20, data: "abcdef", lineIndex: 0, direction: "rx" }]);
+    expect(record("COM3")).toMatchObject({ lineBuffer: "", rxBytes: 8, nextLineIndex: 1, _v: 2 });
+  });
+
+  it("treats a CR at the end of one chunk and a LF at the start of the next as one line end", () => {
+    store().addSession("COM3", settings);
+    store().appendDataBatch([item("COM3", "one\r", 1), item("COM3", "\ntwo\r", 2), item("COM3", "\n", 3)]);
+    expect(record("COM3").lines.map((l) => l.data)).toEqual(["one", "two"]);
+  });
+
+  it("lets a CR-only device accumulate in the buffer while chunks and counters grow", () => {
+    store().addSession("COM3", settings);
+    store().appendDataBatch([item("COM3", "a\r", 1, "61 0D"), item("COM3", "b\r", 2, "62 0D")]);
+    expect(record("COM3")).toMatchObject({ lines: [], lineBuffer: "a\rb\r", rxBytes: 4, _v: 2 });
+    expect(record("COM3").rawChunks).toEqual([
+      { hex: "61 0D", ts: 1, direction: "rx" },
+      { hex: "62 0D", ts: 2, direction: "rx" },
+    ]);
+  });
+
+  it("folds a whole batch in one update and drops items for keys without a record", () => {
+    store().addSession("A", settings);
+    store().addSession("B", settings);
+    let updates = 0;
+    const unsubscribe = useSessionStore.subscribe(() => updates++);
+    store().appendDataBatch([item("A", "1\n"), item("gone", "x\n"), item("B", "2\n"), item("A", "3\n")]);
+    unsubscribe();
+    expect(updates).toBe(1);
+    expect(record("A").lines.map((l) => [l.data, l.lineIndex])).toEqual([
+      ["1", 0],
+      ["3", 1],
+    ]);
+    expect(record("B").lines.map((l) => l.data)).toEqual(["2"]);
+    expect(store().sessions).not.toHaveProperty("gone");
+  });
+
+  it("does not mistake inherited object keys for sessions", () => {
+    const before = store().sessions;
+    store().appendDataBatch([item("constructor", "x\n"), item("__proto__", "y\n")]);
+    store().appendTx("toString", "z", 1);
+    expect(store().sessions).toBe(before);
+  });
+
+  it("appends in place and replaces only the record object", () => {
+    store().addSession("COM3", settings);
+    const first = record("COM3");
+    store().appendDataBatch([item("COM3", "x\n")]);
+    const second = record("COM3");
+    expect(second).not.toBe(first);
+    expect(second.lines).toBe(first.lines);
+    expect(second.rawChunks).toBe(first.rawChunks);
+  });
+
+  it("drops the oldest line beyond 100,000 without renumbering the rest", () => {
+    store().addSession("COM3", settings);
+    store().appendDataBatch([item("COM3", "l\n".repeat(100_000))]);
+    expect(record("COM3").lines).toHaveLength(100_000);
+    store().appendDataBatch([item("COM3", "last\n")]);
+    const r = record("COM3");
+    expect(r.lines).toHaveLength(100_000);
+    expect(r.lines[0]?.lineIndex).toBe(1);
+    expect(r.lines[99_999]).toMatchObject({ data: "last", lineIndex: 100_000 });
+    expect(r.nextLineIndex).toBe(100_001);
+  });
+
+  it("keeps at most 10,000 raw chunks, the newest", () => {
+    store().addSession("COM3", settings);
+    store().appendDataBatch(Array.from({ length: 10_005 }, (_, i) => item("COM3", "x", i)));
+    const chunks = record("COM3").rawChunks;
+    expect(chunks).toHaveLength(10_000);
+    expect(chunks[0]?.ts).toBe(5);
+    expect(chunks[9_999]?.ts).toBe(10_004);
+  });
+
+  it("echoes a send as one tx line with its UTF-8 bytes, leaving an unfinished received line alone", () => {
+    store().addSession("COM3", settings);
+    store().appendDataBatch([item("COM3", "partial", 1)]);
+    store().appendTx("COM3", "AT\nX", 2);
+    const r = record("COM3");
+    expect(r.lines).toEqual([{ ts: 2, data: "AT\nX", lineIndex: 0, direction: "tx" }]);
+    expect(r.rawChunks[1]).toEqual({ hex: "41 54 0A 58", ts: 2, direction: "tx" });
+    expect(r).toMatchObject({ lineBuffer: "partial", txBytes: 4, rxBytes: 7, nextLineIndex: 1, _v: 2 });
+    store().appendDataBatch([item("COM3", " done\n", 3)]);
+    expect(record("COM3").lines[1]).toEqual({ ts: 3, data: "partial done", lineIndex: 1, direction: "rx" });
+  });
+
+  it("restarts numbering after clearBuffer but keeps the counters", () => {
+    store().addSession("COM3", settings);
+    store().appendDataBatch([item("COM3", "a\nb\n")]);
+    store().appendTx("COM3", "hi", 1);
+    const before = record("COM3");
+    store().clearBuffer("COM3");
+    const cleared = record("COM3");
+    expect(cleared).toMatchObject({ lines: [], rawChunks: [], lineBuffer: "", nextLineIndex: 0, rxBytes: 4, txBytes: 2 });
+    expect(cleared._v).toBe(before._v + 1);
+    expect(cleared.connectedAt).toBe(before.connectedAt);
+    expect(cleared.lines).not.toBe(before.lines);
+    store().appendDataBatch([item("COM3", "c\n")]);
+    expect(record("COM3").lines[0]?.lineIndex).toBe(0);
+  });
+
+  it.each<[string, () => void]>([
+    ["setStatus", () => store().setStatus("COM3", "waiting")],
+    ["updateBaudRate", () => store().updateBaudRate("COM3", 115200)],
+  ])("%s changes its field without raising the change counter", (_name, act) => {
+    store().addSession("COM3", settings);
+    act();
+    expect(record("COM3")._v).toBe(0);
+  });
+
+  it("keeps tabs in insertion order and removes by key", () => {
+    for (const key of ["B", "A", "C"]) store().addSession(key, settings);
+    store().removeSession("A");
+    expect(Object.keys(store().sessions)).toEqual(["B", "C"]);
+  });
+});
+
+describe("reopened recordings", () => {
+  it("holds the whole log with the fixed settings and totals per direction", () => {
+    const { lines, rawChunks } = buildHistoricalLines([
+      { ts: 100, data: "hello\r\n", dir: "rx", hex: "68" },
+      { ts: 200, data: "AT\n", dir: "tx", hex: null },
+      { ts: 300, data: "tail", dir: "rx", hex: null },
+    ]);
+    store().loadHistoricalSession("Inbox/run 1", "run 1", lines, rawChunks);
+    const r = record("Inbox/run 1");
+    expect(r).toMatchObject({
+      portName: "Inbox/run 1",
+      displayName: "run 1",
+      status: "historical",
+      baudRate: 0,
+      dataBits: 8,
+      parity: "none",
+      stopBits: 1,
+      flowControl: "none",
+      connectedAt: 100,
+      rxBytes: "hello".length + "tail".length,
+      txBytes: 2,
+      nextLineIndex: 3,
+      _v: 0,
+    });
+    expect(r.lines.map((l) => l.data)).toEqual(["hello", "AT", "tail"]);
+    expect(r.rawChunks).toHaveLength(1);
+  });
+
+  it("uses the load time and index 0 for an empty log", () => {
+    const before = Date.now();
+    store().loadHistoricalSession("Inbox/empty", "empty", []);
+    const r = record("Inbox/empty");
+    expect(r.nextLineIndex).toBe(0);
+    expect(r.rawChunks).toEqual([]);
+    expect(r.connectedAt).toBeGreaterThanOrEqual(before);
+  });
+
+  it("is not capped at the live limit", () => {
+    const lines = Array.from({ length: 150_000 }, (_, i) => ({ ts: i, data: "x", lineIndex: i, direction: "rx" as const }));
+    store().loadHistoricalSession("big", "big", lines);
+    expect(record("big").lines).toHaveLength(150_000);
+    expect(record("big").nextLineIndex).toBe(150_000);
+  });
+});

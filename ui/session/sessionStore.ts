@@ -1,0 +1,206 @@
+import { create } from "zustand";
+import type { PortListItem } from "../bindings/records";
+import { appendCapped, splitReceived, textToHex } from "./lineSplitting";
+import {
+  MAX_RAW_CHUNKS,
+  MAX_SESSION_LINES,
+  type ConnectSettings,
+  type DataBatchItem,
+  type RawChunk,
+  type SessionLine,
+  type SessionRecord,
+  type SessionStatus,
+} from "./sessionTypes";
+
+export interface SessionsStore {
+  availablePorts: PortListItem[];
+  /** Session key → record, in insertion order (the order of the tabs). */
+  sessions: Record<string, SessionRecord>;
+  setAvailablePorts: (list: PortListItem[]) => void;
+  addSession: (key: string, settings: ConnectSettings) => void;
+  removeSession: (key: string) => void;
+  appendDataBatch: (items: readonly DataBatchItem[]) => void;
+  appendTx: (key: string, text: string, ts: number) => void;
+  setStatus: (key: string, status: SessionStatus) => void;
+  loadHistoricalSession: (
+    key: string,
+    displayName: string,
+    lines: SessionLine[],
+    rawChunks?: RawChunk[],
+  ) => void;
+  updateBaudRate: (key: string, baud: number) => void;
+  clearBuffer: (key: string) => void;
+}
+
+/** The record under `key`, own properties only (a key such as "constructor" is just a key). */
+export function recordOf(
+  sessions: Record<string, SessionRecord>,
+  key: string,
+): SessionRecord | undefined {
+  return Object.hasOwn(sessions, key) ? sessions[key] : undefined;
+}
+
+function withRecord(
+  sessions: Record<string, SessionRecord>,
+  key: string,
+  record: SessionRecord,
+): Record<string, SessionRecord> {
+  return { ...sessions, [key]: record };
+}
+
+/** Folds received chunks into the records; returns the sessions map unchanged when nothing matched. */
+export function foldDataBatch(
+  sessions: Record<string, SessionRecord>,
+  items: readonly DataBatchItem[],
+): Record<string, SessionRecord> {
+  const touched = new Map<string, SessionRecord>();
+  for (const item of items) {
+    const current = touched.get(item.portName) ?? recordOf(sessions, item.portName);
+    if (!current) continue;
+    const { lines, rest } = splitReceived(current.lineBuffer, item.data);
+    appendCapped(current.rawChunks, [{ hex: item.hex, ts: item.ts, direction: "rx" }], MAX_RAW_CHUNKS);
+    if (lines.length > 0) {
+      const start = current.nextLineIndex;
+      appendCapped(
+        current.lines,
+        lines.map((data, i) => ({ ts: item.ts, data, lineIndex: start + i, direction: "rx" as const })),
+        MAX_SESSION_LINES,
+      );
+    }
+    touched.set(item.portName, {
+      ...current,
+      lineBuffer: rest,
+      nextLineIndex: current.nextLineIndex + lines.length,
+      rxBytes: current.rxBytes + item.data.length,
+      _v: current._v + 1,
+    });
+  }
+  if (touched.size === 0) return sessions;
+  let next = sessions;
+  for (const [key, record] of touched) next = withRecord(next, key, record);
+  return next;
+}
+
+export function newLiveRecord(key: string, settings: ConnectSettings, now: number): SessionRecord {
+  return {
+    portName: key,
+    baudRate: settings.baudRate,
+    dataBits: settings.dataBits,
+    parity: settings.parity,
+    stopBits: settings.stopBits,
+    flowControl: settings.flowControl,
+    status: "connected",
+    lines: [],
+    lineBuffer: "",
+    connectedAt: now,
+    rxBytes: 0,
+    txBytes: 0,
+    rawChunks: [],
+    nextLineIndex: 0,
+    _v: 0,
+  };
+}
+
+export function historicalRecord(
+  key: string,
+  displayName: string,
+  lines: SessionLine[],
+  rawChunks: RawChunk[],
+  now: number,
+): SessionRecord {
+  let rxBytes = 0;
+  let txBytes = 0;
+  for (const line of lines) {
+    if (line.direction === "tx") txBytes += line.data.length;
+    else rxBytes += line.data.length;
+  }
+  const last = lines[lines.length - 1];
+  return {
+    portName: key,
+    baudRate: 0,
+    dataBits: 8,
+    parity: "none",
+    stopBits: 1,
+    flowControl: "none",
+    status: "historical",
+    lines,
+    lineBuffer: "",
+    connectedAt: lines[0]?.ts ?? now,
+    rxBytes,
+    txBytes,
+    rawChunks,
+    nextLineIndex: last ? last.lineIndex + 1 : 0,
+    _v: 0,
+    displayName,
+  };
+}
+
+export const useSessionStore = create<SessionsStore>()((set) => ({
+  availablePorts: [],
+  sessions: {},
+  setAvailablePorts: (list) => set({ availablePorts: list }),
+  addSession: (key, settings) =>
+    set((s) => ({ sessions: withRecord(s.sessions, key, newLiveRecord(key, settings, Date.now())) })),
+  removeSession: (key) =>
+    set((s) => {
+      if (!Object.hasOwn(s.sessions, key)) return s;
+      const rest = { ...s.sessions };
+      delete rest[key];
+      return { sessions: rest };
+    }),
+  appendDataBatch: (items) =>
+    set((s) => {
+      const sessions = foldDataBatch(s.sessions, items);
+      return sessions === s.sessions ? s : { sessions };
+    }),
+  appendTx: (key, text, ts) =>
+    set((s) => {
+      const current = recordOf(s.sessions, key);
+      if (!current) return s;
+      appendCapped(
+        current.lines,
+        [{ ts, data: text, lineIndex: current.nextLineIndex, direction: "tx" }],
+        MAX_SESSION_LINES,
+      );
+      appendCapped(current.rawChunks, [{ hex: textToHex(text), ts, direction: "tx" }], MAX_RAW_CHUNKS);
+      return {
+        sessions: withRecord(s.sessions, key, {
+          ...current,
+          txBytes: current.txBytes + text.length,
+          nextLineIndex: current.nextLineIndex + 1,
+          _v: current._v + 1,
+        }),
+      };
+    }),
+  setStatus: (key, status) =>
+    set((s) => {
+      const current = recordOf(s.sessions, key);
+      if (!current || current.status === status) return s;
+      return { sessions: withRecord(s.sessions, key, { ...current, status }) };
+    }),
+  loadHistoricalSession: (key, displayName, lines, rawChunks = []) =>
+    set((s) => ({
+      sessions: withRecord(s.sessions, key, historicalRecord(key, displayName, lines, rawChunks, Date.now())),
+    })),
+  updateBaudRate: (key, baud) =>
+    set((s) => {
+      const current = recordOf(s.sessions, key);
+      if (!current) return s;
+      return { sessions: withRecord(s.sessions, key, { ...current, baudRate: baud }) };
+    }),
+  clearBuffer: (key) =>
+    set((s) => {
+      const current = recordOf(s.sessions, key);
+      if (!current) return s;
+      return {
+        sessions: withRecord(s.sessions, key, {
+          ...current,
+          lines: [],
+          rawChunks: [],
+          lineBuffer: "",
+          nextLineIndex: 0,
+          _v: current._v + 1,
+        }),
+      };
+    }),
+}));

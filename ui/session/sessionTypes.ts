@@ -1,0 +1,63 @@
+export type SessionStatus = "connected" | "waiting" | "historical";
+export type Direction = "rx" | "tx";
+
+export interface SessionLine {
+  ts: number;
+  /** Text without its line end. */
+  data: string;
+  /** Running line number; not an array position (dropped lines do not renumber the rest). */
+  lineIndex: number;
+  direction: Direction;
+}
+
+export interface RawChunk {
+  /** Two upper-case hex digits per byte, separated by single spaces. */
+  hex: string;
+  ts: number;
+  direction: Direction;
+}
+
+export interface SessionRecord {
+  portName: string;
+  baudRate: number;
+  dataBits: number;
+  parity: string;
+  stopBits: number;
+  flowControl: string;
+  status: SessionStatus;
+  /** Appended in place; watch `_v` for changes, never compare the array. */
+  lines: SessionLine[];
+  /** Received text after the last line end. */
+  lineBuffer: string;
+  connectedAt: number;
+  /** UTF-16 code units of all received chunks. */
+  rxBytes: number;
+  /** UTF-16 code units of all echoed sends. */
+  txBytes: number;
+  /** Appended in place, like `lines`. */
+  rawChunks: RawChunk[];
+  nextLineIndex: number;
+  /** Change counter: raised whenever lines, lineBuffer or rawChunks change. */
+  _v: number;
+  /** Name of the vault item, for a reopened recording only. */
+  displayName?: string;
+}
+
+/** One queued "serial-data" payload, as handed to `appendDataBatch`. */
+export interface DataBatchItem {
+  portName: string;
+  data: string;
+  hex: string;
+  ts: number;
+}
+
+export interface ConnectSettings {
+  baudRate: number;
+  dataBits: number;
+  parity: string;
+  stopBits: number;
+  flowControl: string;
+}
+
+export const MAX_SESSION_LINES = 100_000;
+export const MAX_RAW_CHUNKS = 10_000;
