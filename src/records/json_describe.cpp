@@ -1,25 +1,13 @@
 #include "records/json_describe.hpp"
 
 #include <fmt/format.h>
-#include <cmath>
-#include <cstdio>
+
+#include "records/json_writer.hpp"
 
 namespace vellox::records {
 namespace {
 
-// The shortest decimal that reads back as the same double, with ".0" on whole
-// values below 1e16 and exponent form above.
-std::string describe_double(double d) {
-  if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e16) {
-    return fmt::format("{:.1f}", d);
-  }
-  std::string s = fmt::format("{}", d);  // shortest round-trip
-  // fmt::format writes 1.8446744073709552e+19; the expected form has no '+'.
-  if (auto plus = s.find("e+"); plus != std::string::npos) s.erase(plus + 1, 1);
-  return s;
-}
-
-std::string quote(const std::string& s) {
+std::string quote(std::string_view s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
@@ -51,20 +39,36 @@ std::string quote(const std::string& s) {
 
 }  // namespace
 
+std::string describe_boolean(bool value) {
+  return fmt::format("boolean `{}`", value ? "true" : "false");
+}
+
+std::string describe_integer(uint64_t value) { return fmt::format("integer `{}`", value); }
+
+std::string describe_integer(int64_t value) { return fmt::format("integer `{}`", value); }
+
+std::string describe_float(double value) {
+  std::string out = "floating point `";
+  append_json_double(out, value);
+  return out + "`";
+}
+
+std::string describe_string(std::string_view text) { return "string " + quote(text); }
+
 std::string describe_json_value(const nlohmann::json& value) {
   switch (value.type()) {
     case nlohmann::json::value_t::null:
       return "null";
     case nlohmann::json::value_t::boolean:
-      return fmt::format("boolean `{}`", value.get<bool>() ? "true" : "false");
+      return describe_boolean(value.get<bool>());
     case nlohmann::json::value_t::number_integer:
-      return fmt::format("integer `{}`", value.get<int64_t>());
+      return describe_integer(value.get<int64_t>());
     case nlohmann::json::value_t::number_unsigned:
-      return fmt::format("integer `{}`", value.get<uint64_t>());
+      return describe_integer(value.get<uint64_t>());
     case nlohmann::json::value_t::number_float:
-      return fmt::format("floating point `{}`", describe_double(value.get<double>()));
+      return describe_float(value.get<double>());
     case nlohmann::json::value_t::string:
-      return "string " + quote(value.get<std::string>());
+      return describe_string(value.get_ref<const std::string&>());
     case nlohmann::json::value_t::array:
     case nlohmann::json::value_t::binary:
       return "sequence";

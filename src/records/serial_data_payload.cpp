@@ -1,0 +1,22 @@
+#include "records/serial_data_payload.hpp"
+
+namespace vellox::records {
+
+void write_json(JsonWriter& writer, const SerialDataPayload& payload) {
+  writer.begin_object();
+  writer.key("port").string(payload.port);
+  writer.key("data").string(payload.data);
+  writer.key("hex").string(payload.hex);
+  writer.key("ts").unsigned_integer(payload.ts);
+  writer.end_object();
+}
+
+std::string serial_data_payload_to_json(const SerialDataPayload& payload) {
+  std::string out;
+  out.reserve(payload.port.size() + payload.data.size() + payload.hex.size() + 64);
+  JsonWriter writer(out);
+  write_json(writer, payload);
+  return out;
+}
+
+}  // namespace vellox::records
