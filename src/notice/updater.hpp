@@ -1,0 +1,49 @@
+#pragma once
+// The updater facility: asks the update endpoint whether a newer version is
+// offered for this platform, and downloads, verifies and installs it. Nothing
+// is installed unless its minisign signature verifies against the configured
+// public key; any failure leaves the installed program as it was.
+// Blocking (network); run on the runtime, not the event-loop thread. Keeps no
+// state between calls; any thread.
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/result.hpp"
+
+namespace vellox::notice {
+
+struct UpdaterSettings {
+  std::string endpoint;  // https address of the update manifest (".../latest.json")
+  std::string pubkey;    // Base64 of the minisign public-key file (152 characters)
+  std::optional<std::string> extra_ca_file;  // trusted besides the system roots
+  std::string current_version;               // the running version ("1.0.5")
+  std::string platform;                      // manifest key of this build ("linux-x86_64")
+  std::filesystem::path program_file;        // the file an install replaces
+};
+
+// The answer of a check: JSON null when nothing newer is offered for
+// `settings.platform`, else the update:
+//   {"version": "1.0.6", "currentVersion": "1.0.5", "date": "..." | null, "body": "..." | null}
+// Fails when the manifest cannot be fetched or read.
+[[nodiscard]] Result<nlohmann::json> updater_check(const UpdaterSettings& settings);
+
+// Receives the download events in order:
+//   {"event": "Started", "data": {"contentLength": 1234}}   (contentLength left out when unknown)
+//   {"event": "Progress", "data": {"chunkLength": 512}}       (once per received piece)
+//   {"event": "Finished"}                                    (the download is complete)
+using UpdateEvents = std::function<void(const nlohmann::json& event)>;
+
+// Fetches the manifest again, downloads the offered program, verifies its
+// signature and key id, and replaces `settings.program_file` with it. When
+// `expected_version` is given, the manifest must still offer exactly that
+// version. Fails with a display text; the program file is then unchanged.
+[[nodiscard]] Result<> updater_download_and_install(
+    const UpdaterSettings& settings, const UpdateEvents& events,
+    const std::optional<std::string>& expected_version = std::nullopt);
+
+}  // namespace vellox::notice

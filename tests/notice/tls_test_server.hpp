@@ -1,0 +1,53 @@
+#pragma once
+// A small HTTPS server on 127.0.0.1 for the notice and updater tests. It
+// makes a throwaway certificate authority with `openssl` and a server
+// certificate for 127.0.0.1 signed by it, then answers GET requests from a
+// table of scripted replies, one connection per request. Other threads may
+// change the table and read the recorded requests.
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace vellox::notice::testing {
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  std::chrono::milliseconds delay_before_head{0};  // server waits before answering
+  std::optional<std::size_t> send_only;  // send the full Content-Length but only this many bytes
+};
+
+struct SeenRequest {
+  std::string method;
+  std::string target;
+  std::vector<std::string> header_lines;  // as sent, without line ends
+};
+
+class TlsTestServer {
+ public:
+  TlsTestServer();
+  ~TlsTestServer();
+  TlsTestServer(const TlsTestServer&) = delete;
+  TlsTestServer& operator=(const TlsTestServer&) = delete;
+
+  // "https://127.0.0.1:<port>" followed by `path`.
+  [[nodiscard]] std::string url(const std::string& path) const;
+  // The PEM file of the authority that signed the server's certificate.
+  [[nodiscard]] std::filesystem::path ca_file() const;
+  // Answers GET `path` with `reply` from now on; unknown paths get 404.
+  void set(const std::string& path, Reply reply);
+  [[nodiscard]] std::vector<SeenRequest> requests() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vellox::notice::testing
