@@ -21,6 +21,7 @@ bool sodium_ready() {
 }
 
 std::optional<std::vector<uint8_t>> base64_decode(std::string_view text) {
+  if (text.empty()) return std::vector<uint8_t>{};
   std::vector<uint8_t> out(text.size());
   size_t length = 0;
   const char* end = nullptr;

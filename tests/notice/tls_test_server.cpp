@@ -129,7 +129,7 @@ struct TlsTestServer::Impl {
       request.header_lines.push_back(line);
     }
 
-    Reply reply{404, "not here", {}, {}};
+    Reply reply{404, "not here"};
     {
       std::unique_lock lock(mutex);
       seen.push_back(request);

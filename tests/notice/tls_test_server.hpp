@@ -18,6 +18,11 @@
 namespace vellox::notice::testing {
 
 struct Reply {
+  Reply() = default;
+  Reply(int status_, std::string body_, std::chrono::milliseconds delay = {},
+        std::optional<std::size_t> send_only_ = {})
+      : status(status_), body(std::move(body_)), delay_before_head(delay), send_only(send_only_) {}
+
   int status = 200;
   std::string body;
   std::chrono::milliseconds delay_before_head{0};  // server waits before answering

@@ -1,0 +1,315 @@
+#include "notice/updater.hpp"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+#include "tls_test_server.hpp"
+
+namespace vellox::notice {
+namespace {
+
+using nlohmann::json;
+using testing::read_file;
+using testing::Reply;
+using testing::run_program;
+using testing::TempDir;
+using testing::TlsTestServer;
+using testing::write_file;
+
+constexpr const char* kPlatform = "linux-x86_64";
+const std::string kOldProgram = "#!/bin/sh\necho old program\n";
+
+std::string base64(const std::string& bytes) {
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  out.pop_back();  // the terminating NUL
+  return out;
+}
+
+enum class Form { Prehashed, Legacy };
+
+// One HTTPS server and two minisign key pairs, made once for the suite.
+class UpdaterTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<TlsTestServer>();
+    keys_ = std::make_unique<TempDir>();
+    for (const char* name : {"trusted", "other"}) {
+      ASSERT_EQ(run_program({"minisign", "-G", "-W", "-p", std::string(name) + ".pub", "-s",
+                             std::string(name) + ".sec"},
+                            keys_->path()),
+                0);
+    }
+  }
+  static void TearDownTestSuite() {
+    server_.reset();
+    keys_.reset();
+  }
+
+  void SetUp() override {
+    program_ = dir_.path() / "vellox";
+    write_file(program_, kOldProgram);
+    ::chmod(program_.c_str(), 0751);
+  }
+
+  UpdaterSettings settings() const {
+    UpdaterSettings s;
+    s.endpoint = server_->url("/latest.json");
+    s.pubkey = base64(read_file(keys_->path() / "trusted.pub"));
+    s.extra_ca_file = server_->ca_file().string();
+    s.current_version = "1.0.5";
+    s.platform = kPlatform;
+    s.program_file = program_;
+    return s;
+  }
+
+  // The Base64 of the minisign signature file of `content`, made with key `key`.
+  std::string sign(const std::string& content, const std::string& key, Form form) const {
+    auto file = dir_.path() / "to-sign";
+    write_file(file, content);
+    std::vector<std::string> argv = {"minisign", "-S",
+                                     "-s",       (keys_->path() / (key + ".sec")).string(),
+                                     "-m",       file.string(),
+                                     "-x",       (dir_.path() / "sig").string(),
+                                     "-t",       "vellox test build"};
+    if (form == Form::Legacy) argv.push_back("-l");
+    EXPECT_EQ(run_program(argv, dir_.path()), 0);
+    std::string signature = read_file(dir_.path() / "sig");
+    std::filesystem::remove(file);
+    std::filesystem::remove(dir_.path() / "sig");
+    return base64(signature);
+  }
+
+  // Serves a manifest offering `version` for this platform at /program.
+  void offer(const std::string& version, const std::string& signature) const {
+    json manifest = {
+        {"version", version},
+        {"notes", "Faster plots."},
+        {"pub_date", "2025-03-01T10:00:00Z"},
+        {"platforms",
+         {{kPlatform, {{"url", server_->url("/program")}, {"signature", signature}}}}}};
+    server_->set("/latest.json", Reply{200, manifest.dump()});
+  }
+
+  void expect_program_untouched() const {
+    EXPECT_EQ(read_file(program_), kOldProgram);
+    struct stat info {};
+    ASSERT_EQ(::stat(program_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0751u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1)
+        << "only the program file may remain";
+  }
+
+  static std::unique_ptr<TlsTestServer> server_;
+  static std::unique_ptr<TempDir> keys_;
+  TempDir dir_;
+  std::filesystem::path program_;
+};
+
+std::unique_ptr<TlsTestServer> UpdaterTest::server_;
+std::unique_ptr<TempDir> UpdaterTest::keys_;
+
+TEST_F(UpdaterTest, CheckOffersOnlyANewerVersionForThisPlatform) {
+  struct Case {
+    const char* version;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"1.0.6", true},  {"1.1.0", true},  {"2.0.0-beta.1", true},
+      {"v1.0.6", true}, {"1.0.5", false}, {"1.0.5-rc.1", false},
+      {"1.0.4", false}, {"0.9.9", false}, {"1.0.5+build.2", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    offer(c.version, "unused");
+    auto answer = updater_check(settings());
+    ASSERT_TRUE(answer) << answer.error().text;
+    if (c.offered) {
+      EXPECT_EQ(*answer, (json{{"version", c.version},
+                               {"currentVersion", "1.0.5"},
+                               {"date", "2025-03-01T10:00:00Z"},
+                               {"body", "Faster plots."}}));
+    } else {
+      EXPECT_TRUE(answer->is_null());
+    }
+  }
+
+  server_->set("/latest.json",
+               Reply{200, json{{"version", "9.0.0"},
+                               {"platforms",
+                                {{"windows-x86_64", {{"url", "https://x/"}, {"signature", "s"}}}}}}
+                              .dump()});
+  auto elsewhere = updater_check(settings());
+  ASSERT_TRUE(elsewhere);
+  EXPECT_TRUE(elsewhere->is_null()) << "a release for other platforms only is no update here";
+
+  server_->set(
+      "/latest.json",
+      Reply{200, json{{"version", "9.0.0"},
+                      {"platforms", {{kPlatform, {{"url", "https://x/"}, {"signature", "s"}}}}}}
+                     .dump()});
+  auto bare = updater_check(settings());
+  ASSERT_TRUE(bare);
+  EXPECT_EQ((*bare)["date"], nullptr);
+  EXPECT_EQ((*bare)["body"], nullptr);
+}
+
+TEST_F(UpdaterTest, CheckFailsWhenTheManifestCannotBeHadOrRead) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    const char* text_start;
+  };
+  const Case cases[] = {
+      {"server error", Reply{500, "{}"}, "update check failed: the server answered 500"},
+      {"not json", Reply{200, "<html>"}, "update manifest is not valid JSON"},
+      {"no version", Reply{200, R"({"platforms":{}})"}, "update manifest has no `version`"},
+      {"bad version", Reply{200, R"({"version":"one","platforms":{}})"},
+       "update manifest: `one` is not a version"},
+      {"no platforms", Reply{200, R"({"version":"1.0.6"})"},
+       "update manifest has no `platforms` object"},
+      {"entry without signature",
+       Reply{200, R"({"version":"1.0.6","platforms":{"x":{"url":"u"}}})"},
+       "update manifest: the entry of x needs `url` and `signature`"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_->set("/latest.json", c.reply);
+    auto answer = updater_check(settings());
+    ASSERT_FALSE(answer);
+    EXPECT_TRUE(answer.error().text.starts_with(c.text_start)) << answer.error().text;
+  }
+}
+
+TEST_F(UpdaterTest, CheckRefusesAServerOutsideTheTrustedAuthorities) {
+  offer("1.0.6", "unused");
+  auto s = settings();
+  s.extra_ca_file.reset();
+  auto answer = updater_check(s);
+  ASSERT_FALSE(answer);
+  EXPECT_TRUE(answer.error().text.starts_with("update check failed: ")) << answer.error().text;
+
+  s = settings();
+  s.endpoint = "http://127.0.0.1:1/latest.json";
+  EXPECT_FALSE(updater_check(s)) << "plain http is never spoken";
+}
+
+TEST_F(UpdaterTest, InstallsASignedUpdateInPlaceWithProgress) {
+  for (Form form : {Form::Prehashed, Form::Legacy}) {
+    SCOPED_TRACE(form == Form::Prehashed ? "prehashed" : "legacy");
+    write_file(program_, kOldProgram);
+    std::string next(200'000, 'x');
+    next.insert(0, "#!/bin/sh\necho new program\n");
+    server_->set("/program", Reply{200, next});
+    offer("1.0.6", sign(next, "trusted", form));
+
+    std::vector<json> events;
+    auto installed =
+        updater_download_and_install(settings(), [&](const json& e) { events.push_back(e); });
+    ASSERT_TRUE(installed) << installed.error().text;
+
+    EXPECT_EQ(read_file(program_), next);
+    struct stat info {};
+    ASSERT_EQ(::stat(program_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0751u) << "the permission bits are kept";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
+
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front(),
+              (json{{"event", "Started"}, {"data", {{"contentLength", next.size()}}}}));
+    EXPECT_EQ(events.back(), (json{{"event", "Finished"}}));
+    std::size_t received = 0;
+    for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+      ASSERT_EQ(events[i]["event"], "Progress");
+      received += events[i]["data"]["chunkLength"].get<std::size_t>();
+    }
+    EXPECT_EQ(received, next.size());
+    ::chmod(program_.c_str(), 0751);
+  }
+}
+
+TEST_F(UpdaterTest, RefusesAnythingNotSignedByTheTrustedKeyAndChangesNothing) {
+  const std::string next = "#!/bin/sh\necho new program\n";
+  const std::string good = sign(next, "trusted", Form::Prehashed);
+  // The same signature with its trusted comment changed.
+  std::vector<unsigned char> raw(good.size());
+  size_t length = 0;
+  ASSERT_EQ(sodium_base642bin(raw.data(), raw.size(), good.data(), good.size(), nullptr, &length,
+                              nullptr, sodium_base64_VARIANT_ORIGINAL),
+            0);
+  std::string file(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(length));
+  auto at = file.find("vellox test build");
+  ASSERT_NE(at, std::string::npos);
+  file.replace(at, 6, "VELLOX");
+  const std::string altered_comment = base64(file);
+
+  struct Case {
+    const char* name;
+    Reply download;
+    std::string signature;
+    const char* text_start;
+  };
+  const Case cases[] = {
+      {"signature of other bytes", Reply{200, next}, sign(next + "!", "trusted", Form::Prehashed),
+       "the update's signature does not match the downloaded file"},
+      {"legacy signature of other bytes", Reply{200, next}, sign("other", "trusted", Form::Legacy),
+       "the update's signature does not match the downloaded file"},
+      {"another key", Reply{200, next}, sign(next, "other", Form::Prehashed),
+       "the update was signed with key "},
+      {"altered trusted comment", Reply{200, next}, altered_comment,
+       "the update signature's trusted comment has been altered"},
+      {"download cut short", Reply{200, next, {}, next.size() / 2}, good,
+       "update download failed: "},
+      {"truncated file served whole", Reply{200, next.substr(0, next.size() - 1)}, good,
+       "the update's signature does not match the downloaded file"},
+      {"download missing", Reply{404, "gone"}, good,
+       "update download failed: the server answered 404"},
+      {"no signature", Reply{200, next}, "", "the update signature is not a minisign signature"},
+      {"garbage signature", Reply{200, next}, base64("untrusted comment: x\nAAAA\n"),
+       "the update signature is not a minisign signature"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_->set("/program", c.download);
+    offer("1.0.6", c.signature);
+    auto installed = updater_download_and_install(settings(), [](const json&) {});
+    ASSERT_FALSE(installed);
+    EXPECT_TRUE(installed.error().text.starts_with(c.text_start)) << installed.error().text;
+    expect_program_untouched();
+  }
+}
+
+TEST_F(UpdaterTest, InstallNeedsAValidKeyAndTheVersionThatWasOffered) {
+  const std::string next = "new";
+  server_->set("/program", Reply{200, next});
+  offer("1.0.7", sign(next, "trusted", Form::Prehashed));
+
+  auto s = settings();
+  s.pubkey = base64("untrusted comment: minisign public key 0\nnot-base64!\n");
+  auto broken_key = updater_download_and_install(s, [](const json&) {});
+  ASSERT_FALSE(broken_key);
+  EXPECT_EQ(broken_key.error().text, "the update public key is not a minisign Ed25519 key");
+
+  auto moved_on = updater_download_and_install(
+      settings(), [](const json&) {}, "1.0.6");
+  ASSERT_FALSE(moved_on);
+  EXPECT_EQ(moved_on.error().text,
+            "the update server now offers 1.0.7 instead of 1.0.6; check again");
+
+  offer("1.0.5", sign(next, "trusted", Form::Prehashed));
+  auto nothing_newer = updater_download_and_install(settings(), [](const json&) {});
+  ASSERT_FALSE(nothing_newer);
+  EXPECT_EQ(nothing_newer.error().text, "no update is offered for this platform");
+  expect_program_untouched();
+}
+
+}  // namespace
+}  // namespace vellox::notice
