@@ -81,6 +81,23 @@ export function foldDataBatch(
   return next;
 }
 
+/** Echo of a sent text: one tx line (kept whole) and one tx raw chunk, appended in place. */
+export function appendTxTo(current: SessionRecord, text: string, ts: number): SessionRecord {
+  appendCapped(current.lines, [{ ts, data: text, lineIndex: current.nextLineIndex, direction: "tx" }], MAX_SESSION_LINES);
+  appendCapped(current.rawChunks, [{ hex: textToHex(text), ts, direction: "tx" }], MAX_RAW_CHUNKS);
+  return {
+    ...current,
+    txBytes: current.txBytes + text.length,
+    nextLineIndex: current.nextLineIndex + 1,
+    _v: current._v + 1,
+  };
+}
+
+/** Empty lists and buffer, numbering from 0 again; counters and settings stay. */
+export function clearedRecord(current: SessionRecord): SessionRecord {
+  return { ...current, lines: [], rawChunks: [], lineBuffer: "", nextLineIndex: 0, _v: current._v + 1 };
+}
+
 export function newLiveRecord(key: string, settings: ConnectSettings, now: number): SessionRecord {
   return {
     portName: key,
@@ -157,20 +174,7 @@ export const useSessionStore = create<SessionsStore>()((set) => ({
     set((s) => {
       const current = recordOf(s.sessions, key);
       if (!current) return s;
-      appendCapped(
-        current.lines,
-        [{ ts, data: text, lineIndex: current.nextLineIndex, direction: "tx" }],
-        MAX_SESSION_LINES,
-      );
-      appendCapped(current.rawChunks, [{ hex: textToHex(text), ts, direction: "tx" }], MAX_RAW_CHUNKS);
-      return {
-        sessions: withRecord(s.sessions, key, {
-          ...current,
-          txBytes: current.txBytes + text.length,
-          nextLineIndex: current.nextLineIndex + 1,
-          _v: current._v + 1,
-        }),
-      };
+      return { sessions: withRecord(s.sessions, key, appendTxTo(current, text, ts)) };
     }),
   setStatus: (key, status) =>
     set((s) => {
@@ -192,15 +196,6 @@ export const useSessionStore = create<SessionsStore>()((set) => ({
     set((s) => {
       const current = recordOf(s.sessions, key);
       if (!current) return s;
-      return {
-        sessions: withRecord(s.sessions, key, {
-          ...current,
-          lines: [],
-          rawChunks: [],
-          lineBuffer: "",
-          nextLineIndex: 0,
-          _v: current._v + 1,
-        }),
-      };
+      return { sessions: withRecord(s.sessions, key, clearedRecord(current)) };
     }),
 }));

@@ -1,0 +1,29 @@
+// One subscription per native event. Each resolves to the function that ends the subscription.
+import { listen } from "./transport";
+import type {
+  SerialDataPayload,
+  SerialDisconnectedPayload,
+  SerialErrorPayload,
+  SerialReconnectedPayload,
+  WsBindErrorPayload,
+} from "./records";
+
+type Unlisten = () => void;
+
+function subscribe<T>(event: string, handler: (payload: T) => void): Promise<Unlisten> {
+  return listen<T>(event, (e) => handler(e.payload));
+}
+
+export const on_serial_data = (handler: (payload: SerialDataPayload) => void) =>
+  subscribe("serial-data", handler);
+export const on_serial_error = (handler: (payload: SerialErrorPayload) => void) =>
+  subscribe("serial-error", handler);
+export const on_serial_disconnected = (handler: (payload: SerialDisconnectedPayload) => void) =>
+  subscribe("serial-disconnected", handler);
+export const on_serial_reconnected = (handler: (payload: SerialReconnectedPayload) => void) =>
+  subscribe("serial-reconnected", handler);
+export const on_vault_changed = (handler: () => void) => listen("vault-changed", () => handler());
+export const on_ws_client_count_changed = (handler: (count: number) => void) =>
+  subscribe("ws-client-count-changed", handler);
+export const on_ws_bind_error = (handler: (payload: WsBindErrorPayload) => void) =>
+  subscribe("ws-bind-error", handler);

@@ -1,0 +1,194 @@
+// Connection logic of the main window: port list, remembered settings, opening, live baud changes,
+// macro sends, recording, closing and reopening recordings.
+import {
+  close_port,
+  create_autolog_folder,
+  get_vault_tree,
+  list_ports,
+  open_port,
+  read_log,
+  send_bytes,
+  send_data,
+  set_baud_rate,
+  start_logging,
+  stop_logging,
+} from "../bindings/commands";
+import type { PortSettings, VaultNode } from "../bindings/records";
+import { max_sessions } from "../shell/constants";
+import { errorText } from "../shell/errorText";
+import { useShellStore } from "../shell/shellStore";
+import { readText } from "../shell/storage";
+import { buildHistoricalLines } from "./lineSplitting";
+import { recallPortSettings, rememberPortSettings } from "./portMemory";
+import { recordOf, useSessionStore } from "./sessionStore";
+
+const shell = () => useShellStore.getState();
+const sessions = () => useSessionStore.getState();
+
+function hasSession(key: string): boolean {
+  return recordOf(sessions().sessions, key) !== undefined;
+}
+
+function sessionCount(): number {
+  return Object.keys(sessions().sessions).length;
+}
+
+/** The first session in tab order other than `key`, or null. */
+export function firstOtherSession(key: string): string | null {
+  return Object.keys(sessions().sessions).find((k) => k !== key) ?? null;
+}
+
+export function restorePortSettings(port: string): void {
+  const remembered = recallPortSettings(port);
+  if (!remembered) return;
+  if (remembered.kind === "baud") {
+    shell().patch({ baudRate: remembered.baudRate });
+    return;
+  }
+  const { baudRate, dataBits, parity, stopBits, flowControl } = remembered.settings;
+  shell().patch({ baudRate, dataBits, parity, stopBits, flowControl });
+}
+
+export function selectPort(port: string): void {
+  shell().patch({ selectedPort: port });
+  restorePortSettings(port);
+}
+
+export async function refreshPorts(): Promise<void> {
+  let ports;
+  try {
+    ports = await list_ports();
+  } catch (failure) {
+    shell().setError(errorText(failure));
+    return;
+  }
+  sessions().setAvailablePorts(ports);
+  const first = ports[0];
+  if (first && shell().selectedPort === "") selectPort(first.name);
+}
+
+export function canOpen(): boolean {
+  const port = shell().selectedPort;
+  return port !== "" && !hasSession(port) && sessionCount() < max_sessions;
+}
+
+export async function connectPort(): Promise<void> {
+  const port = shell().selectedPort;
+  if (port === "") return;
+  if (sessionCount() >= max_sessions) {
+    shell().setError(`Maximum ${max_sessions} connections reached`);
+    return;
+  }
+  shell().setError(null);
+  const { baudRate, dataBits, parity, stopBits, flowControl } = shell();
+  const settings: PortSettings = { baudRate, dataBits, parity, stopBits, flowControl };
+  try {
+    await open_port(port, settings);
+  } catch (failure) {
+    shell().setError(errorText(failure));
+    return;
+  }
+  sessions().addSession(port, settings);
+  shell().setActiveSession(port);
+  rememberPortSettings(port, settings);
+  if (readText("serial_autolog_enabled") !== "false") await startAutoLog(port, baudRate);
+}
+
+async function startAutoLog(port: string, baudRate: number): Promise<void> {
+  try {
+    const folder = await create_autolog_folder(port, baudRate);
+    await start_logging(port, folder);
+    shell().setLoggingFolder(port, folder);
+    shell().patch({ vaultTree: await get_vault_tree() });
+  } catch (failure) {
+    console.warn("Auto-log failed:", failure);
+  }
+}
+
+export async function changeBaudRate(value: number): Promise<void> {
+  shell().patch({ baudRate: value });
+  const key = shell().activeSessionKey;
+  if (key === null || recordOf(sessions().sessions, key)?.status !== "connected") return;
+  try {
+    await set_baud_rate(key, value);
+    sessions().updateBaudRate(key, value);
+  } catch (failure) {
+    shell().setError(errorText(failure));
+  }
+}
+
+/** Hex payload text ("0A 1b ff") as bytes; null when it holds anything else. */
+export function hexToBytes(text: string): number[] | null {
+  const compact = text.replace(/\s+/g, "");
+  if (compact.length % 2 !== 0 || !/^[0-9a-fA-F]*$/.test(compact)) return null;
+  const bytes: number[] = [];
+  for (let i = 0; i < compact.length; i += 2) bytes.push(Number.parseInt(compact.slice(i, i + 2), 16));
+  return bytes;
+}
+
+export async function sendMacroPayload(data: string, mode: string, echo: string): Promise<void> {
+  const key = shell().activeSessionKey;
+  if (key === null || recordOf(sessions().sessions, key)?.status !== "connected") return;
+  try {
+    if (mode === "hex") {
+      const bytes = hexToBytes(data);
+      if (bytes === null) throw `Invalid hex payload: ${data}`;
+      await send_bytes(key, bytes);
+    } else {
+      await send_data(key, data);
+    }
+  } catch (failure) {
+    shell().setError(errorText(failure));
+    return;
+  }
+  sessions().appendTx(key, echo, Date.now());
+}
+
+export async function startSessionLogging(key: string, folder: string): Promise<void> {
+  try {
+    await start_logging(key, folder);
+  } catch (failure) {
+    shell().setError(errorText(failure));
+    return;
+  }
+  shell().setLoggingFolder(key, folder);
+}
+
+export async function stopSessionLogging(key: string): Promise<void> {
+  try {
+    await stop_logging(key);
+  } catch {
+    // the session stops recording in the window either way
+  }
+  shell().clearLoggingFolder(key);
+}
+
+export async function closeSession(key: string): Promise<void> {
+  const record = recordOf(sessions().sessions, key);
+  if (record && record.status !== "historical") {
+    await stop_logging(key).catch(() => undefined);
+    await close_port(key).catch(() => undefined);
+  }
+  const next = firstOtherSession(key);
+  sessions().removeSession(key);
+  shell().forgetSession(key);
+  if (shell().activeSessionKey === key) shell().setActiveSession(next);
+}
+
+export async function openRecordedSession(node: Pick<VaultNode, "id" | "name">): Promise<void> {
+  if (hasSession(node.id)) {
+    shell().setActiveSession(node.id);
+    return;
+  }
+  shell().setError(null);
+  let entries;
+  try {
+    entries = await read_log(node.id);
+  } catch (failure) {
+    shell().setError(`Failed to load log: ${errorText(failure)}`);
+    return;
+  }
+  const { lines, rawChunks } = buildHistoricalLines(entries);
+  sessions().loadHistoricalSession(node.id, node.name, lines, rawChunks);
+  shell().setActiveSession(node.id);
+}

@@ -1,0 +1,46 @@
+import { useEffect, useState } from "react";
+import { HelpPlaceholder } from "./dialogs/HelpPlaceholder";
+import { SettingsDialog } from "./dialogs/SettingsDialog";
+import { ErrorBar } from "./ErrorBar";
+import { ErrorBoundary } from "./ErrorBoundary";
+import { Rail } from "./rail/Rail";
+import { Sidebar } from "./rail/Sidebar";
+import { installShortcuts } from "./shortcuts";
+import { startMainWindow } from "./startup";
+import { MainArea } from "./tabs/MainArea";
+import { StatusBar } from "./tabs/StatusBar";
+import { TabBar } from "./tabs/TabBar";
+import { Toolbar } from "./toolbar/Toolbar";
+import { useAppearance } from "./useAppearance";
+
+export function AppShell() {
+  const [helpOpen, setHelpOpen] = useState(false);
+  useAppearance();
+  useEffect(() => startMainWindow(), []);
+  useEffect(() => installShortcuts(), []);
+  return (
+    <div className="vx-app">
+      <ErrorBoundary name="Toolbar">
+        <Toolbar onHelp={() => setHelpOpen(true)} />
+      </ErrorBoundary>
+      <ErrorBar />
+      <div className="vx-main-row">
+        <Rail />
+        <Sidebar />
+        <main className="vx-main-col">
+          <ErrorBoundary name="Session tabs">
+            <TabBar />
+          </ErrorBoundary>
+          <MainArea />
+        </main>
+      </div>
+      <ErrorBoundary name="Status bar">
+        <StatusBar />
+      </ErrorBoundary>
+      <ErrorBoundary name="Settings">
+        <SettingsDialog />
+      </ErrorBoundary>
+      {helpOpen && <HelpPlaceholder onClose={() => setHelpOpen(false)} />}
+    </div>
+  );
+}

@@ -1,0 +1,15 @@
+import { useShellStore } from "./shellStore";
+
+export function ErrorBar() {
+  const text = useShellStore((s) => s.errorText);
+  const setError = useShellStore((s) => s.setError);
+  if (text === null) return null;
+  return (
+    <div className="vx-error-bar" role="alert">
+      <span className="vx-error-text">{text}</span>
+      <button type="button" className="vx-error-close" title="Dismiss" onClick={() => setError(null)}>
+        ✕
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,47 @@
+import type { SessionStatus } from "../session/sessionTypes";
+
+export const max_sessions = 4;
+export const baud_rate_choices = [9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600] as const;
+export const PRODUCT_NAME = "Vellox";
+
+/** A port name without one leading "/dev/". */
+export function display_port_name(name: string): string {
+  return name.startsWith("/dev/") ? name.slice(5) : name;
+}
+
+export function format_byte_count(n: number): string {
+  if (n < 1024) return `${n} B`;
+  if (n < 1_048_576) return `${(n / 1024).toFixed(1)} KB`;
+  return `${(n / 1_048_576).toFixed(2)} MB`;
+}
+
+export function session_status_colour(status: SessionStatus | string): string {
+  if (status === "connected") return "var(--vellox-ch-07)";
+  if (status === "waiting") return "var(--vellox-warn)";
+  return "var(--vellox-ink3)";
+}
+
+/** Data bits, parity initial and stop bits, e.g. 8N1. */
+export function frame_text(dataBits?: number, parity?: string, stopBits?: number): string {
+  const p = (parity || "none").charAt(0).toUpperCase();
+  return `${dataBits ?? 8}${p}${stopBits ?? 1}`;
+}
+
+/** Channel n (1–12) as its colour token reference. */
+export function channel_colour(n: number): string {
+  return `var(--vellox-ch-${String(n).padStart(2, "0")})`;
+}
+
+/** Colour token of the i-th plotted channel, counting from 0. */
+export function channel_colour_at(index: number): string {
+  return channel_colour((index % 12) + 1);
+}
+
+const lineCountFormat = new Intl.NumberFormat();
+export function format_line_count(n: number): string {
+  return lineCountFormat.format(n);
+}
+
+export function plural(count: number, word: string): string {
+  return `${count} ${word}${count === 1 ? "" : "s"}`;
+}

@@ -1,0 +1,76 @@
+// The detached window's one read of its hand-over record.
+import type { SessionRecord } from "../../session/sessionTypes";
+import { pane_snapshot_key, parsePaneSnapshot, type PaneSnapshot } from "../paneSnapshot";
+import { parseLeadingInt, readText, removeKey } from "../storage";
+
+export interface DetachedStart {
+  record: SessionRecord;
+  sessionFolderPath: string | null;
+  isLogging: boolean;
+  lastLoggingFolder: string | null;
+}
+
+/** Reads and removes the record (a reload finds nothing), and applies its theme and the stored font size. */
+export function takeHandover(sessionKey: string): PaneSnapshot | null {
+  const storageKey = pane_snapshot_key(sessionKey);
+  const text = readText(storageKey);
+  if (text === null) return null;
+  removeKey(storageKey);
+  const snapshot = parsePaneSnapshot(text);
+  if (!snapshot) return null;
+  const root = document.documentElement;
+  if (snapshot.theme === "dark" || snapshot.theme === "light") {
+    root.setAttribute("data-theme", snapshot.theme);
+    root.setAttribute("data-color-mode", snapshot.theme);
+  }
+  const size = parseLeadingInt(readText("serial_font_size"));
+  root.style.setProperty("--terminal-font-size", `${size !== null && size > 0 ? size : 13}px`);
+  return snapshot;
+}
+
+export function detachedStart(sessionKey: string, snapshot: PaneSnapshot | null, now: number): DetachedStart {
+  const base: SessionRecord = {
+    portName: sessionKey,
+    baudRate: 0,
+    dataBits: 8,
+    parity: "none",
+    stopBits: 1,
+    flowControl: "none",
+    status: "connected",
+    lines: [],
+    lineBuffer: "",
+    connectedAt: now,
+    rxBytes: 0,
+    txBytes: 0,
+    rawChunks: [],
+    nextLineIndex: 0,
+    _v: 0,
+  };
+  if (!snapshot) return { record: base, sessionFolderPath: null, isLogging: false, lastLoggingFolder: null };
+  let rxBytes = 0;
+  let txBytes = 0;
+  for (const line of snapshot.lines) {
+    if (line.direction === "tx") txBytes += line.data.length;
+    else rxBytes += line.data.length;
+  }
+  const last = snapshot.lines[snapshot.lines.length - 1];
+  return {
+    record: {
+      ...base,
+      portName: snapshot.sessionKey,
+      baudRate: snapshot.baudRate,
+      dataBits: snapshot.dataBits,
+      parity: snapshot.parity,
+      stopBits: snapshot.stopBits,
+      status: snapshot.status,
+      lines: snapshot.lines,
+      connectedAt: snapshot.lines[0]?.ts ?? now,
+      rxBytes,
+      txBytes,
+      nextLineIndex: last ? last.lineIndex + 1 : 0,
+    },
+    sessionFolderPath: snapshot.sessionFolderPath,
+    isLogging: snapshot.isLogging,
+    lastLoggingFolder: snapshot.lastLoggingFolder,
+  };
+}

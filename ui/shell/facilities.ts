@@ -1,0 +1,36 @@
+// The shell's own facilities ("plugin:" commands) that the windows call directly.
+import { invoke } from "../bindings/transport";
+
+export const VAULT_FOLDERS = ["Lumadorix", "Vault"] as const;
+
+export function homeDir(): Promise<string> {
+  return invoke<string>("plugin:path|resolve_directory", { directory: "home" });
+}
+
+export function joinPath(paths: string[]): Promise<string> {
+  return invoke<string>("plugin:path|join", { paths });
+}
+
+/** The default vault root: the home folder joined with the two vault folder names. */
+export async function defaultVaultPath(): Promise<string> {
+  const home = await homeDir();
+  return joinPath([home, ...VAULT_FOLDERS]);
+}
+
+export function appVersion(): Promise<string> {
+  return invoke<string>("plugin:app|version", {});
+}
+
+export interface WindowRequest {
+  label: string;
+  url: string;
+  title: string;
+  width: number;
+  height: number;
+  minWidth: number;
+  minHeight: number;
+}
+
+export function createWebviewWindow(request: WindowRequest): Promise<unknown> {
+  return invoke<unknown>("plugin:webview|create_webview_window", { options: request });
+}

@@ -1,0 +1,33 @@
+import { ConnectionInfoPanel } from "../ConnectionInfoPanel";
+import { ErrorBoundary } from "../ErrorBoundary";
+import { useShellStore } from "../shellStore";
+import { PanelPlaceholder, VaultPlaceholder } from "./Placeholders";
+import { ResizeHandle } from "./ResizeHandle";
+
+function MacrosPlace({ hidden }: { hidden: boolean }) {
+  return (
+    <div className="vx-sidebar-fill" hidden={hidden}>
+      <PanelPlaceholder title="Macros" text="Saved macros appear here." />
+    </div>
+  );
+}
+
+export function Sidebar() {
+  const railView = useShellStore((s) => s.railView);
+  const width = useShellStore((s) => s.sidebarWidth);
+  const vaultPath = useShellStore((s) => s.vaultPath);
+  if (railView === null) return null;
+  return (
+    <>
+      <aside className="vx-sidebar" style={{ width }}>
+        <ErrorBoundary name="Side panel" resetKey={railView}>
+          {railView === "vault" && <VaultPlaceholder vaultPath={vaultPath} />}
+          {railView === "conn" && <ConnectionInfoPanel />}
+          {railView === "tools" && <PanelPlaceholder title="Tools" text="Checksum calculator and file sender." />}
+          <MacrosPlace hidden={railView !== "macros"} />
+        </ErrorBoundary>
+      </aside>
+      <ResizeHandle />
+    </>
+  );
+}

@@ -1,0 +1,25 @@
+import { canOpenSelected } from "./shortcutRules";
+import { connectPort } from "../session/connectionControls";
+
+export const CLEAR_SCREEN_EVENT = "serial:clear-screen";
+
+function inTextField(target: EventTarget | null): boolean {
+  if (!(target instanceof Element)) return false;
+  return target.tagName === "INPUT" || target.tagName === "TEXTAREA" || target.tagName === "SELECT";
+}
+
+/** Ctrl/Cmd+K opens the selected port, Ctrl/Cmd+L clears the main pane; returns the remover. */
+export function installShortcuts(): () => void {
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (!(event.ctrlKey || event.metaKey) || inTextField(event.target)) return;
+    if (event.key === "k") {
+      event.preventDefault();
+      if (canOpenSelected()) void connectPort();
+    } else if (event.key === "l") {
+      event.preventDefault();
+      window.dispatchEvent(new CustomEvent(CLEAR_SCREEN_EVENT, { detail: { paneId: "main-pane" } }));
+    }
+  };
+  window.addEventListener("keydown", onKeyDown);
+  return () => window.removeEventListener("keydown", onKeyDown);
+}

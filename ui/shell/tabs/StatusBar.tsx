@@ -1,0 +1,54 @@
+import { recordOf, useSessionStore } from "../../session/sessionStore";
+import { display_port_name, format_byte_count, format_line_count, frame_text, plural } from "../constants";
+import { useShellStore } from "../shellStore";
+
+function ActiveSessionFacts({ sessionKey }: { sessionKey: string }) {
+  const session = useSessionStore((s) => recordOf(s.sessions, sessionKey));
+  if (!session) return null;
+  return (
+    <>
+      <span className="vx-sep">·</span>
+      <span className="vx-ink2" data-testid="status-port">
+        {display_port_name(sessionKey)}
+      </span>
+      {session.baudRate > 0 && (
+        <span>
+          {session.baudRate} {frame_text(session.dataBits, session.parity, session.stopBits)}
+        </span>
+      )}
+      <span className="vx-sep">·</span>
+      <span data-testid="status-lines">{format_line_count(session.lines.length)} lines</span>
+      <span className="vx-sep">·</span>
+      <span data-testid="status-rx">{format_byte_count(session.rxBytes)} RX</span>
+    </>
+  );
+}
+
+function LoggingMark({ sessionKey }: { sessionKey: string }) {
+  const folder = useShellStore((s) => s.sessionFoldersByPort[sessionKey]);
+  const live = useSessionStore((s) => {
+    const status = recordOf(s.sessions, sessionKey)?.status;
+    return status === "connected" || status === "waiting";
+  });
+  if (!live || folder === undefined) return null;
+  return folder.startsWith("Auto Log/") ? (
+    <span className="vx-autolog">● auto-logging</span>
+  ) : (
+    <span className="vx-success">● logging</span>
+  );
+}
+
+export function StatusBar() {
+  const count = useSessionStore((s) => Object.keys(s.sessions).length);
+  const activeKey = useShellStore((s) => s.activeSessionKey);
+  const clients = useShellStore((s) => s.wsClientCount);
+  return (
+    <footer className="vx-statusbar">
+      <span data-testid="status-count">{plural(count, "session")}</span>
+      {activeKey !== null && <ActiveSessionFacts sessionKey={activeKey} />}
+      <span className="vx-flex" />
+      {clients > 0 && <span className="vx-scripts">⬡ {plural(clients, "script")}</span>}
+      {activeKey !== null && <LoggingMark sessionKey={activeKey} />}
+    </footer>
+  );
+}

@@ -1,0 +1,92 @@
+import { useShallow } from "zustand/react/shallow";
+import { closeSession } from "../../session/connectionControls";
+import { recordOf, useSessionStore } from "../../session/sessionStore";
+import { session_status_colour } from "../constants";
+import { useShellStore } from "../shellStore";
+import { tabLabel } from "./tabLabel";
+
+function Tab({ sessionKey, active }: { sessionKey: string; active: boolean }) {
+  const info = useSessionStore(
+    useShallow((s) => {
+      const r = recordOf(s.sessions, sessionKey);
+      return { status: r?.status ?? "historical", displayName: r?.displayName };
+    }),
+  );
+  const setActive = useShellStore((s) => s.setActiveSession);
+  const label = tabLabel(sessionKey, info);
+  return (
+    <div
+      className={active ? "vx-tab vx-tab-active" : "vx-tab"}
+      role="tab"
+      aria-selected={active}
+      data-session-key={sessionKey}
+      onClick={() => setActive(sessionKey)}
+    >
+      <span
+        className={info.status === "waiting" ? "vx-tab-dot vx-pulse" : "vx-tab-dot"}
+        data-status={info.status}
+        style={{ background: session_status_colour(info.status) }}
+      />
+      <span className="vx-tab-label" title={sessionKey}>
+        {label}
+      </span>
+      <button
+        type="button"
+        className="vx-tab-close"
+        title="Close session"
+        onClick={(e) => {
+          e.stopPropagation();
+          void closeSession(sessionKey);
+        }}
+      >
+        ✕
+      </button>
+    </div>
+  );
+}
+
+function PanelToggles({ sessionKey }: { sessionKey: string }) {
+  const { showNotes, showComments, loggingFolder, patch } = useShellStore(
+    useShallow((s) => ({
+      showNotes: s.showNotes,
+      showComments: s.showComments,
+      loggingFolder: s.sessionFoldersByPort[sessionKey],
+      patch: s.patch,
+    })),
+  );
+  const historical = useSessionStore((s) => recordOf(s.sessions, sessionKey)?.status === "historical");
+  const hasFolder = historical || loggingFolder !== undefined;
+  const toggle = (label: string, on: boolean, flip: () => void) => (
+    <button
+      type="button"
+      className={hasFolder ? (on ? "vx-toggle vx-toggle-on" : "vx-toggle") : "vx-toggle vx-toggle-off"}
+      title={hasFolder ? `Toggle ${label.toLowerCase()}` : `Start logging to enable ${label.toLowerCase()}`}
+      aria-pressed={hasFolder && on}
+      onClick={() => hasFolder && flip()}
+    >
+      {label}
+    </button>
+  );
+  return (
+    <div className="vx-tab-toggles">
+      {toggle("Notes", showNotes, () => patch({ showNotes: !showNotes }))}
+      {toggle("Comments", showComments, () => patch({ showComments: !showComments }))}
+    </div>
+  );
+}
+
+export function TabBar() {
+  const keys = useSessionStore(useShallow((s) => Object.keys(s.sessions)));
+  const activeKey = useShellStore((s) => s.activeSessionKey);
+  const activeExists = activeKey !== null && keys.includes(activeKey);
+  return (
+    <div className="vx-tabbar" role="tablist">
+      {keys.length === 0 && <span className="vx-no-sessions">No open sessions</span>}
+      {keys.map((key) => (
+        <Tab key={key} sessionKey={key} active={key === activeKey} />
+      ))}
+      <span className="vx-flex" />
+      {activeExists && <PanelToggles sessionKey={activeKey} />}
+    </div>
+  );
+}

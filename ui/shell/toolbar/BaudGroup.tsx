@@ -1,0 +1,30 @@
+import { changeBaudRate } from "../../session/connectionControls";
+import { recordOf, useSessionStore } from "../../session/sessionStore";
+import { baud_rate_choices } from "../constants";
+import { useShellStore } from "../shellStore";
+
+export function BaudGroup() {
+  const toolbarBaud = useShellStore((s) => s.baudRate);
+  const activeKey = useShellStore((s) => s.activeSessionKey);
+  const active = useSessionStore((s) => (activeKey === null ? undefined : recordOf(s.sessions, activeKey)));
+  const shown = active?.status === "connected" ? active.baudRate : toolbarBaud;
+  const choices: number[] = [...baud_rate_choices];
+  if (!choices.includes(shown)) choices.push(shown);
+  return (
+    <div className="vx-pill">
+      <span className="vx-pill-label">baud</span>
+      <select
+        className="vx-pill-select"
+        aria-label="Baud rate"
+        value={shown}
+        onChange={(e) => void changeBaudRate(Number(e.target.value))}
+      >
+        {choices.map((rate) => (
+          <option key={rate} value={rate}>
+            {rate}
+          </option>
+        ))}
+      </select>
+    </div>
+  );
+}
