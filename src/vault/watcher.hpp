@@ -22,6 +22,8 @@ struct WatchReport {
   bool is_error = false;
   WatchKind kind = WatchKind::Other;
   std::vector<std::filesystem::path> paths;
+  // For RenamedTo: the old path of the same rename when the watcher saw both halves.
+  std::filesystem::path renamed_from;
 };
 
 using WatchSubscriber = std::function<void(const WatchReport&)>;

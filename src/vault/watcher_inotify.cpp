@@ -34,6 +34,9 @@ namespace {
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
+// Old halves of renames waiting for their new half; a bound keeps unpaired ones from piling up.
+constexpr std::size_t kMaxPendingMoves = 1024;
+
 class UniqueFd {
  public:
   explicit UniqueFd(int fd = -1) : fd_(fd) {}
@@ -119,7 +122,7 @@ class WatchSet::Impl {
       ssize_t n = ::read(inotify_.get(), buffer.data(), buffer.size());
       if (n < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
-        deliver(WatchReport{true, WatchKind::Other, {}});
+        deliver(WatchReport{true, WatchKind::Other, {}, {}});
         return;
       }
       for (ssize_t at = 0; at < n;) {
@@ -132,7 +135,7 @@ class WatchSet::Impl {
 
   void handle(const inotify_event& event) {
     if (event.mask & IN_Q_OVERFLOW) {
-      deliver(WatchReport{true, WatchKind::Other, {}});
+      deliver(WatchReport{true, WatchKind::Other, {}, {}});
       return;
     }
     if (event.mask & IN_IGNORED) {
@@ -155,18 +158,25 @@ class WatchSet::Impl {
 
     if (event.mask & IN_CREATE) {
       if (scanned.erase(name) > 0) return;  // already reported by a scan
-      deliver(WatchReport{false, WatchKind::Created, {path}});
+      deliver(WatchReport{false, WatchKind::Created, {path}, {}});
       if (is_dir) watch_new_folder(path, true);
     } else if (event.mask & IN_DELETE) {
       scanned.erase(name);
-      deliver(WatchReport{false, WatchKind::Removed, {path}});
+      deliver(WatchReport{false, WatchKind::Removed, {path}, {}});
     } else if (event.mask & IN_MOVED_FROM) {
       scanned.erase(name);
       if (is_dir) unwatch_below(path);
-      deliver(WatchReport{false, WatchKind::RenamedFrom, {path}});
+      if (moves_.size() >= kMaxPendingMoves) moves_.clear();
+      moves_[event.cookie] = path;
+      deliver(WatchReport{false, WatchKind::RenamedFrom, {path}, {}});
     } else if (event.mask & IN_MOVED_TO) {
       scanned.erase(name);
-      deliver(WatchReport{false, WatchKind::RenamedTo, {path}});
+      WatchReport report{false, WatchKind::RenamedTo, {path}, {}};
+      if (auto from = moves_.find(event.cookie); from != moves_.end()) {
+        report.renamed_from = std::move(from->second);
+        moves_.erase(from);
+      }
+      deliver(report);
       if (is_dir) watch_new_folder(path, false);
     }
   }
@@ -177,7 +187,7 @@ class WatchSet::Impl {
     if (!is_real_folder(folder)) return;
     int wd = ::inotify_add_watch(inotify_.get(), folder.c_str(), kWatchMask);
     if (wd < 0) {
-      if (errno != ENOENT) deliver(WatchReport{true, WatchKind::Other, {}});
+      if (errno != ENOENT) deliver(WatchReport{true, WatchKind::Other, {}, {}});
       return;
     }
     remember(wd, folder);
@@ -186,7 +196,7 @@ class WatchSet::Impl {
       const fs::path child = it->path();
       if (report_contents) {
         scanned_[wd].insert(child.filename().string());
-        deliver(WatchReport{false, WatchKind::Created, {child}});
+        deliver(WatchReport{false, WatchKind::Created, {child}, {}});
       }
       watch_new_folder(child, report_contents);
     }
@@ -228,6 +238,7 @@ class WatchSet::Impl {
   int root_wd_ = -1;                                        // constant once watch_tree ran
   std::unordered_map<int, fs::path> paths_;                 // watcher thread only
   std::unordered_map<int, std::set<std::string>> scanned_;  // watcher thread only
+  std::unordered_map<uint32_t, fs::path> moves_;  // watcher thread only: rename cookie -> old path
   std::atomic<bool> alive_{true};
   std::mutex subscribers_mutex_;
   std::vector<WatchSubscriber> subscribers_;  // guarded by subscribers_mutex_

@@ -1,0 +1,180 @@
+#include "vault/vault_files.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace vellox::vault {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kTempMarker = ".vellox-tmp-";
+
+std::string random_suffix() {
+  static thread_local std::mt19937_64 engine{std::random_device{}()};
+  return fmt::format("{:016x}", engine());
+}
+
+Result<> write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fs_error(std::error_code(errno, std::system_category()));
+    }
+    content.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+// Breaks a path into its named components, dropping "." and empty ones.
+std::vector<std::string> named_components(const fs::path& p) {
+  std::vector<std::string> out;
+  for (const auto& part : p) {
+    auto text = part.string();
+    if (text.empty() || text == "." || text == "/") continue;
+    out.push_back(std::move(text));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string error_text(const std::error_code& ec) { return ec.message(); }
+
+Error fs_error(const std::error_code& ec) { return Error{error_text(ec)}; }
+
+bool is_valid_utf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    if (s[i + 1] < lo || s[i + 1] > hi) return false;
+    for (std::size_t k = 2; k < len; ++k) {
+      if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+Result<std::string> read_text_file(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fs_error(std::error_code(errno, std::system_category()));
+  std::string content;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return fs_error(std::error_code(err, std::system_category()));
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!is_valid_utf8(content)) return Error{"stream did not contain valid UTF-8"};
+  return content;
+}
+
+bool is_temporary_name(std::string_view name) {
+  return name.find(kTempMarker) != std::string_view::npos;
+}
+
+Result<> write_file_atomically(const fs::path& file, std::string_view content) {
+  if (file.native().find('\0') != std::string::npos) {
+    return fs_error(std::make_error_code(std::errc::invalid_argument));
+  }
+  const fs::path folder = file.parent_path();
+  const fs::path temp =
+      folder / fmt::format(".{}{}{}", file.filename().string(), kTempMarker, random_suffix());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return fs_error(std::error_code(errno, std::system_category()));
+  auto written = write_all(fd, content);
+  if (written && ::fsync(fd) != 0)
+    written = fs_error(std::error_code(errno, std::system_category()));
+  if (::close(fd) != 0 && written)
+    written = fs_error(std::error_code(errno, std::system_category()));
+  if (!written) {
+    ::unlink(temp.c_str());
+    return written;
+  }
+  // A new file appears whole through a second name; an existing one is replaced by the rename.
+  if (::link(temp.c_str(), file.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return {};
+  }
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
+    std::error_code ec(errno, std::system_category());
+    ::unlink(temp.c_str());
+    return fs_error(ec);
+  }
+  return {};
+}
+
+bool exists_at(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec) && !ec;
+}
+
+std::string relative_form(const fs::path& path, const fs::path& root) {
+  const auto root_parts = named_components(root);
+  const auto parts = named_components(path);
+  bool under = parts.size() >= root_parts.size() &&
+               std::equal(root_parts.begin(), root_parts.end(), parts.begin());
+  // Only an absolute root matches an absolute path (and a relative one a relative one).
+  if (under && root.is_absolute() != path.is_absolute()) under = false;
+  std::string out;
+  if (!under) {
+    out = path.string();
+  } else {
+    for (std::size_t i = root_parts.size(); i < parts.size(); ++i) {
+      if (!out.empty()) out += '/';
+      out += parts[i];
+    }
+  }
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
+fs::path trim_trailing_dots(fs::path path) {
+  while (path.has_relative_path() && (path.filename().empty() || path.filename() == ".")) {
+    path = path.parent_path();
+  }
+  return path;
+}
+
+}  // namespace vellox::vault
