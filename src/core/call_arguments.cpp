@@ -1,26 +1,12 @@
 #include <fmt/format.h>
 #include <limits>
 
+#include "core/call_argument_reader.hpp"
 #include "core/command_table.hpp"
 #include "records/json_describe.hpp"
 
 namespace vellox::core {
 namespace {
-
-// The JSON value under `key`, or the reason it cannot be had.
-Result<const nlohmann::json*> lookup(std::string_view command, const nlohmann::json* payload,
-                                     std::string_view key) {
-  if (!payload) {
-    return Error{
-        fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
-                    command, key)};
-  }
-  if (payload->is_object()) {
-    auto it = payload->find(key);
-    if (it != payload->end()) return &*it;
-  }
-  return Error{fmt::format("command {} missing required key {}", command, key)};
-}
 
 template <class Int>
 Result<Int> read_unsigned(const nlohmann::json& v, std::string_view word) {
@@ -50,19 +36,6 @@ Error sequence_expected(const nlohmann::json& v) {
 }
 
 }  // namespace
-
-// Reads argument `key` with `convert`, wrapping any reason into the rejection text.
-template <class T, class Convert>
-Result<T> read_argument(std::string_view command, const nlohmann::json* payload,
-                        std::string_view key, Convert convert) {
-  auto found = lookup(command, payload, key);
-  Result<T> value = found ? convert(**found) : Result<T>(found.error());
-  if (!value) {
-    return Error{
-        fmt::format("invalid args `{}` for command `{}`: {}", key, command, value.error().text)};
-  }
-  return value;
-}
 
 Result<std::string> Call::text(std::string_view key) const {
   return read_argument<std::string>(command_, payload_, key, read_text);

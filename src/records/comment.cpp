@@ -1,0 +1,90 @@
+#include "records/comment.hpp"
+
+#include "records/record_reader.hpp"
+
+namespace vellox::records {
+namespace {
+
+using C = Comment;
+constexpr RecordShape<C, 6> kShape{
+    "struct Comment",
+    "struct Comment with 6 elements",
+    {{
+        field<C, &C::id>("id", Presence::Required),
+        field<C, &C::line>("line", Presence::Required),
+        field<C, &C::line_preview>("linePreview", Presence::Required),
+        field<C, &C::text>("text", Presence::Required),
+        field<C, &C::created_at>("createdAt", Presence::Required),
+        field<C, &C::updated_at>("updatedAt", Presence::Required),
+    }},
+};
+
+std::string list_to_text(const std::vector<Comment>& comments, JsonStyle style) {
+  std::string out;
+  JsonWriter writer(out, style);
+  writer.begin_array();
+  for (const auto& comment : comments) write_json(writer, comment);
+  writer.end_array();
+  return out;
+}
+
+}  // namespace
+
+void write_json(JsonWriter& writer, const Comment& comment) {
+  writer.begin_object();
+  writer.key("id").string(comment.id);
+  writer.key("line").unsigned_integer(comment.line);
+  writer.key("linePreview").string(comment.line_preview);
+  writer.key("text").string(comment.text);
+  writer.key("createdAt").signed_integer(comment.created_at);
+  writer.key("updatedAt").signed_integer(comment.updated_at);
+  writer.end_object();
+}
+
+std::string comment_to_json(const Comment& comment) {
+  std::string out;
+  JsonWriter writer(out);
+  write_json(writer, comment);
+  return out;
+}
+
+std::string comment_to_json_pretty(const Comment& comment, int depth) {
+  std::string out;
+  JsonWriter writer(out, JsonStyle::Indented, depth);
+  write_json(writer, comment);
+  return out;
+}
+
+std::string comment_list_to_json(const std::vector<Comment>& comments) {
+  return list_to_text(comments, JsonStyle::Compact);
+}
+
+std::string comment_list_to_json_pretty(const std::vector<Comment>& comments) {
+  return list_to_text(comments, JsonStyle::Indented);
+}
+
+Result<Comment> comment_from_json(JsonTextReader& reader) { return read_record(reader, kShape); }
+
+Result<Comment> comment_from_json(std::string_view text) { return record_from_text(text, kShape); }
+
+Result<std::vector<Comment>> comment_list_from_json(std::string_view text) {
+  return record_list_from_text(text, kShape);
+}
+
+Result<Comment> comment_from_value(const nlohmann::json& value) {
+  return read_record(value, kShape);
+}
+
+Result<Comment> comment_from_json_object(const nlohmann::json& object) {
+  return read_record_object(object, kShape);
+}
+
+Result<Comment> comment_from_json_array(const nlohmann::json& array) {
+  return read_record_array(array, kShape);
+}
+
+Result<std::vector<Comment>> comment_list_from_value(const nlohmann::json& value) {
+  return record_list_from_value(value, kShape);
+}
+
+}  // namespace vellox::records

@@ -1,0 +1,99 @@
+#include "records/macro.hpp"
+
+#include "records/record_reader.hpp"
+
+namespace vellox::records {
+namespace {
+
+using M = Macro;
+constexpr RecordShape<M, 11> kShape{
+    "struct Macro",
+    "struct Macro with 11 elements",
+    {{
+        field<M, &M::id>("id", Presence::Required),
+        field<M, &M::label>("label", Presence::Required),
+        field<M, &M::payload>("payload", Presence::Required),
+        field<M, &M::mode>("mode", Presence::Required),
+        field<M, &M::color>("color", Presence::Positional),
+        field<M, &M::group>("group", Presence::Positional),
+        field<M, &M::run_mode>("runMode", Presence::Defaulted),
+        field<M, &M::trigger_pattern>("triggerPattern", Presence::Defaulted),
+        field<M, &M::trigger_is_regex>("triggerIsRegex", Presence::Defaulted),
+        field<M, &M::interval_ms>("intervalMs", Presence::Defaulted),
+        field<M, &M::repeat_count>("repeatCount", Presence::Defaulted),
+    }},
+};
+
+std::string list_to_text(const std::vector<Macro>& macros, JsonStyle style) {
+  std::string out;
+  JsonWriter writer(out, style);
+  writer.begin_array();
+  for (const auto& macro : macros) write_json(writer, macro);
+  writer.end_array();
+  return out;
+}
+
+}  // namespace
+
+void write_json(JsonWriter& writer, const Macro& macro) {
+  writer.begin_object();
+  writer.key("id").string(macro.id);
+  writer.key("label").string(macro.label);
+  writer.key("payload").string(macro.payload);
+  writer.key("mode").string(macro.mode);
+  writer.key("color");
+  if (macro.color) {
+    writer.unsigned_integer(*macro.color);
+  } else {
+    writer.null();
+  }
+  writer.key("group").optional_string(macro.group);
+  if (macro.run_mode) writer.key("runMode").string(*macro.run_mode);
+  if (macro.trigger_pattern) writer.key("triggerPattern").string(*macro.trigger_pattern);
+  if (macro.trigger_is_regex) writer.key("triggerIsRegex").boolean(*macro.trigger_is_regex);
+  if (macro.interval_ms) writer.key("intervalMs").unsigned_integer(*macro.interval_ms);
+  if (macro.repeat_count) writer.key("repeatCount").unsigned_integer(*macro.repeat_count);
+  writer.end_object();
+}
+
+std::string macro_to_json(const Macro& macro) {
+  std::string out;
+  JsonWriter writer(out);
+  write_json(writer, macro);
+  return out;
+}
+
+std::string macro_to_json_pretty(const Macro& macro, int depth) {
+  std::string out;
+  JsonWriter writer(out, JsonStyle::Indented, depth);
+  write_json(writer, macro);
+  return out;
+}
+
+std::string macro_list_to_json(const std::vector<Macro>& macros) {
+  return list_to_text(macros, JsonStyle::Compact);
+}
+
+std::string macro_list_to_json_pretty(const std::vector<Macro>& macros) {
+  return list_to_text(macros, JsonStyle::Indented);
+}
+
+Result<Macro> macro_from_json(JsonTextReader& reader) { return read_record(reader, kShape); }
+
+Result<Macro> macro_from_json(std::string_view text) { return record_from_text(text, kShape); }
+
+Result<std::vector<Macro>> macro_list_from_json(std::string_view text) {
+  return record_list_from_text(text, kShape);
+}
+
+Result<Macro> macro_from_value(const nlohmann::json& value) { return read_record(value, kShape); }
+
+Result<Macro> macro_from_json_object(const nlohmann::json& object) {
+  return read_record_object(object, kShape);
+}
+
+Result<Macro> macro_from_json_array(const nlohmann::json& array) {
+  return read_record_array(array, kShape);
+}
+
+}  // namespace vellox::records

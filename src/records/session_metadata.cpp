@@ -1,0 +1,70 @@
+#include "records/session_metadata.hpp"
+
+#include "records/record_reader.hpp"
+
+namespace vellox::records {
+namespace {
+
+using M = SessionMetadata;
+constexpr RecordShape<M, 12> kShape{
+    "struct SessionMetadata",
+    "struct SessionMetadata with 12 elements",
+    {{
+        field<M, &M::id>("id", Presence::Required),
+        field<M, &M::name>("name", Presence::Required),
+        field<M, &M::port_name>("portName", Presence::Required),
+        field<M, &M::device_id>("deviceId", Presence::Positional),
+        field<M, &M::baud_rate>("baudRate", Presence::Required),
+        field<M, &M::data_bits>("dataBits", Presence::Required),
+        field<M, &M::parity>("parity", Presence::Required),
+        field<M, &M::stop_bits>("stopBits", Presence::Required),
+        field<M, &M::started_at>("startedAt", Presence::Required),
+        field<M, &M::ended_at>("endedAt", Presence::Positional),
+        field<M, &M::line_count>("lineCount", Presence::Required),
+        field<M, &M::byte_count>("byteCount", Presence::Required),
+    }},
+};
+
+std::string to_text(const SessionMetadata& metadata, JsonStyle style) {
+  std::string out;
+  JsonWriter writer(out, style);
+  write_json(writer, metadata);
+  return out;
+}
+
+}  // namespace
+
+void write_json(JsonWriter& writer, const SessionMetadata& metadata) {
+  writer.begin_object();
+  writer.key("id").string(metadata.id);
+  writer.key("name").string(metadata.name);
+  writer.key("portName").string(metadata.port_name);
+  writer.key("deviceId").optional_string(metadata.device_id);
+  writer.key("baudRate").unsigned_integer(metadata.baud_rate);
+  writer.key("dataBits").unsigned_integer(metadata.data_bits);
+  writer.key("parity").string(metadata.parity);
+  writer.key("stopBits").unsigned_integer(metadata.stop_bits);
+  writer.key("startedAt").signed_integer(metadata.started_at);
+  writer.key("endedAt").optional_signed(metadata.ended_at);
+  writer.key("lineCount").unsigned_integer(metadata.line_count);
+  writer.key("byteCount").unsigned_integer(metadata.byte_count);
+  writer.end_object();
+}
+
+std::string session_metadata_to_json_pretty(const SessionMetadata& metadata) {
+  return to_text(metadata, JsonStyle::Indented);
+}
+
+std::string session_metadata_to_json(const SessionMetadata& metadata) {
+  return to_text(metadata, JsonStyle::Compact);
+}
+
+Result<SessionMetadata> session_metadata_from_json(std::string_view text) {
+  return record_from_text(text, kShape);
+}
+
+Result<SessionMetadata> session_metadata_from_value(const nlohmann::json& value) {
+  return read_record(value, kShape);
+}
+
+}  // namespace vellox::records

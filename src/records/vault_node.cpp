@@ -1,0 +1,35 @@
+#include "records/vault_node.hpp"
+
+namespace vellox::records {
+
+void write_json(JsonWriter& writer, const VaultNode& node) {
+  writer.begin_object();
+  writer.key("id").string(node.id);
+  writer.key("name").string(node.name);
+  writer.key("nodeType").string(node.node_type);
+  writer.key("children").begin_array();
+  for (const auto& child : node.children) write_json(writer, child);
+  writer.end_array();
+  writer.key("sessionId").optional_string(node.session_id);
+  writer.key("portName").optional_string(node.port_name);
+  writer.key("startedAt").optional_signed(node.started_at);
+  writer.end_object();
+}
+
+std::string vault_node_to_json(const VaultNode& node) {
+  std::string out;
+  JsonWriter writer(out);
+  write_json(writer, node);
+  return out;
+}
+
+std::string vault_tree_to_json(const std::vector<VaultNode>& nodes) {
+  std::string out;
+  JsonWriter writer(out);
+  writer.begin_array();
+  for (const auto& node : nodes) write_json(writer, node);
+  writer.end_array();
+  return out;
+}
+
+}  // namespace vellox::records
