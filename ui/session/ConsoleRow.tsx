@@ -1,0 +1,71 @@
+// One row of the console: comment dot, time, TX tag, text; background from
+// the selection or the first matching highlight rule.
+
+import { memo, type MouseEvent } from "react";
+import type { Comment } from "../bindings/records";
+import type { SessionLine } from "./sessionTypes";
+import type { RuleMatcher } from "./highlightRules";
+import { ReceivedText, MarkedText } from "./LineText";
+import { formatUtcTime } from "./paneFormat";
+
+export interface ConsoleRowProps {
+  line: SessionLine;
+  showTimestamps: boolean;
+  showAnsi: boolean;
+  marker: RegExp | null;
+  rule: RuleMatcher | null;
+  selected: boolean;
+  comment: Comment | undefined;
+  commentsEnabled: boolean;
+  onClick: (lineIndex: number) => void;
+  onContextMenu: ((lineIndex: number, text: string, x: number, y: number) => void) | undefined;
+}
+
+function ConsoleRowImpl(props: ConsoleRowProps) {
+  const { line, rule, selected, comment, onContextMenu } = props;
+  const background = selected ? undefined : rule;
+  const openComment = (event: MouseEvent) => {
+    event.preventDefault();
+    onContextMenu?.(line.lineIndex, line.data, event.clientX, event.clientY);
+  };
+  return (
+    <div
+      className={`vx-console-row${selected ? " vx-console-row-selected" : ""}${background ? " vx-console-row-ruled" : ""}`}
+      style={background ? { backgroundColor: background.colour.tint, boxShadow: `inset 3px 0 0 ${background.colour.bar}` } : undefined}
+      data-line-index={line.lineIndex}
+      data-direction={line.direction}
+      data-rule={background ? background.colour.id : undefined}
+      onClick={() => {
+        if ((window.getSelection()?.toString() ?? "") === "") props.onClick(line.lineIndex);
+      }}
+      onContextMenu={onContextMenu ? openComment : undefined}
+    >
+      {props.commentsEnabled && (
+        <span
+          className={`vx-console-dot${comment ? " vx-console-dot-set" : ""}`}
+          title={comment ? comment.text : "Right-click to add comment"}
+          onClick={(event) => {
+            if (!comment) return;
+            event.stopPropagation();
+            openComment(event);
+          }}
+        >
+          ●
+        </span>
+      )}
+      {props.showTimestamps && <span className="vx-console-time">{formatUtcTime(line.ts)}</span>}
+      {line.direction === "tx" ? (
+        <span className="vx-console-text vx-console-tx">
+          <span className="vx-console-tag">TX</span>
+          <MarkedText text={line.data} marker={props.marker} />
+        </span>
+      ) : (
+        <span className="vx-console-text vx-console-rx">
+          <ReceivedText line={line} showAnsi={props.showAnsi} marker={props.marker} />
+        </span>
+      )}
+    </div>
+  );
+}
+
+export const ConsoleRow = memo(ConsoleRowImpl);

@@ -1,0 +1,128 @@
+// The one-line send box of a live session's console: text with a line
+// ending, hex bytes, Ctrl+C/D/Z, and a history of the last 50 sends.
+
+import { useRef, useState, type KeyboardEvent } from "react";
+import { send_bytes, send_data } from "../bindings/commands";
+import {
+  controlKeySend,
+  historyNewer,
+  historyOlder,
+  lineEndingLabel,
+  nextLineEnding,
+  planSend,
+  pushHistory,
+} from "./inputEncoding";
+import "./inputBar.css";
+
+export interface InputBarProps {
+  portName: string;
+  disabled: boolean;
+  localEcho: boolean;
+  lineEnding: string;
+  onLineEndingChange: (value: string) => void;
+  hexMode: boolean;
+  onHexModeChange: (on: boolean) => void;
+  /** Called with the text as typed after each successful send while local echo is on. */
+  onSent: (text: string) => void;
+}
+
+export function InputBar(props: InputBarProps) {
+  const { portName, localEcho, onSent } = props;
+  const [text, setText] = useState("");
+  const [history, setHistory] = useState<string[]>([]);
+  const [position, setPosition] = useState(-1);
+  const [invalid, setInvalid] = useState(false);
+  const fieldRef = useRef<HTMLInputElement>(null);
+
+  const send = async () => {
+    const plan = planSend(text, props.hexMode, props.lineEnding);
+    if (plan.kind === "nothing") return;
+    if (plan.kind === "invalid") {
+      setInvalid(true);
+      return;
+    }
+    setInvalid(false);
+    try {
+      if (plan.kind === "bytes") await send_bytes(portName, plan.bytes);
+      else await send_data(portName, plan.data);
+    } catch (error) {
+      console.error("send error", error);
+      return;
+    }
+    if (localEcho) onSent(plan.echo);
+    setHistory((h) => pushHistory(h, plan.echo));
+    setText("");
+    setPosition(-1);
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    const control = controlKeySend(event);
+    if (control) {
+      event.preventDefault();
+      send_bytes(portName, control.bytes).then(
+        () => {
+          if (localEcho) onSent(control.echo);
+        },
+        (error: unknown) => console.error("send error", error),
+      );
+      return;
+    }
+    const step =
+      event.key === "ArrowUp" ? historyOlder(history, position) : event.key === "ArrowDown" ? historyNewer(history, position) : null;
+    if (step) {
+      event.preventDefault();
+      setPosition(step.position);
+      setText(step.text);
+    } else if (event.key === "Enter") {
+      event.preventDefault();
+      void send();
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      setText("");
+      setPosition(-1);
+    }
+  };
+
+  return (
+    <div className="vx-inputbar" onClick={() => fieldRef.current?.focus()}>
+      <span className="vx-inputbar-prompt">›</span>
+      <input
+        ref={fieldRef}
+        className={`vx-inputbar-field${invalid ? " vx-inputbar-invalid" : ""}`}
+        value={text}
+        disabled={props.disabled}
+        spellCheck={false}
+        autoComplete="off"
+        aria-label="Send to device"
+        aria-invalid={invalid}
+        placeholder={props.hexMode ? "Hex bytes e.g. 03 0A FF" : "Type a command — Enter to send, Esc to clear"}
+        onChange={(event) => {
+          setText(event.target.value);
+          setInvalid(false);
+        }}
+        onKeyDown={onKeyDown}
+      />
+      <button
+        type="button"
+        className={`vx-inputbar-button${props.hexMode ? " vx-inputbar-hex-on" : ""}`}
+        title={props.hexMode ? "Hex mode — click for text" : "Text mode — click for hex"}
+        onClick={() => {
+          props.onHexModeChange(!props.hexMode);
+          setInvalid(false);
+        }}
+      >
+        HEX
+      </button>
+      {!props.hexMode && (
+        <button
+          type="button"
+          className="vx-inputbar-button"
+          title="Click to cycle line ending"
+          onClick={() => props.onLineEndingChange(nextLineEnding(props.lineEnding))}
+        >
+          {lineEndingLabel(props.lineEnding)}
+        </button>
+      )}
+    </div>
+  );
+}

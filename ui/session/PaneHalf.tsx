@@ -1,0 +1,48 @@
+// One half of the split view: its own mode strip, and in Console mode its own
+// filter row and "▶ Live".
+
+import type { ReactNode, Ref } from "react";
+import { ConsoleView, type ConsoleHandle, type ConsoleViewProps } from "./ConsoleView";
+import { availableModes, effectiveMode, PANE_VIEWS, type PaneViewContext, type ViewModeId } from "./paneViews";
+
+interface PaneHalfProps {
+  mode: ViewModeId;
+  onModeChange: (mode: ViewModeId) => void;
+  placement: "top" | "bottom";
+  console: Omit<ConsoleViewProps, "ref">;
+  consoleRef?: Ref<ConsoleHandle>;
+  filterRow: ReactNode;
+  showLive: boolean;
+  onGoLive: () => void;
+  viewContext: Omit<PaneViewContext, "placement">;
+}
+
+export function PaneHalf(props: PaneHalfProps) {
+  const mode = effectiveMode(props.mode, true);
+  const view = mode === "terminal" ? undefined : PANE_VIEWS[mode];
+  return (
+    <div className="vx-half" data-testid={`pane-half-${props.placement}`}>
+      <div className="vx-half-strip">
+        {availableModes(true).map((m) => (
+          <button
+            key={m.id}
+            type="button"
+            className={`vx-pane-button${m.id === mode ? " vx-pane-button-on" : ""}`}
+            onClick={() => props.onModeChange(m.id)}
+          >
+            {m.label}
+          </button>
+        ))}
+        {mode === "terminal" && props.filterRow}
+        {mode === "terminal" && props.showLive && (
+          <button type="button" className="vx-pane-button vx-golive" onClick={props.onGoLive}>
+            ▶ Live
+          </button>
+        )}
+      </div>
+      <div className="vx-half-body">
+        {view ? view.render({ ...props.viewContext, placement: props.placement }) : <ConsoleView {...props.console} ref={props.consoleRef} />}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,65 @@
+// The recording bar of a live session: auto-logging, logging, paused, or idle.
+
+interface RecordingBarProps {
+  isLogging: boolean;
+  folder: string | null;
+  lastLoggingFolder: string | null;
+  onSaveToVault?: () => void;
+  onStartLogging: (folder: string) => void;
+  onStopLogging: () => void;
+}
+
+export function RecordingBar(props: RecordingBarProps) {
+  const { isLogging, folder, lastLoggingFolder } = props;
+  if (isLogging && folder !== null && folder.startsWith("Auto Log/")) {
+    return (
+      <div className="vx-recbar">
+        <span className="vx-recbar-dot vx-recbar-amber vx-recbar-pulse" />
+        <span>
+          Auto-logging — <span className="vx-recbar-unsaved">not saved to vault</span>
+        </span>
+        <button type="button" className="vx-pane-button" onClick={() => props.onSaveToVault?.()}>
+          Save to Vault
+        </button>
+        <button type="button" className="vx-pane-button" onClick={props.onStopLogging}>
+          Discard
+        </button>
+      </div>
+    );
+  }
+  if (isLogging) {
+    return (
+      <div className="vx-recbar">
+        <span className="vx-recbar-dot vx-recbar-danger vx-recbar-pulse" />
+        <span>
+          Logging to <span className="vx-recbar-folder">{folder ?? ""}</span>
+        </span>
+        <button type="button" className="vx-pane-button" onClick={props.onStopLogging}>
+          Stop
+        </button>
+      </div>
+    );
+  }
+  if (lastLoggingFolder !== null) {
+    return (
+      <div className="vx-recbar">
+        <span className="vx-recbar-dot" />
+        <span>Not logging</span>
+        <button
+          type="button"
+          className="vx-pane-button"
+          title={`Resume logging to ${lastLoggingFolder}`}
+          onClick={() => props.onStartLogging(lastLoggingFolder)}
+        >
+          Resume
+        </button>
+      </div>
+    );
+  }
+  return (
+    <div className="vx-recbar">
+      <span className="vx-recbar-dot" />
+      <span>Auto-logging to vault</span>
+    </div>
+  );
+}

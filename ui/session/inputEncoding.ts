@@ -1,0 +1,93 @@
+// What the input bar sends: typed text with a line ending, the bytes that
+// typed hex digits spell, and the control bytes of Ctrl+C, Ctrl+D and Ctrl+Z;
+// plus the history of sent texts.
+
+export interface LineEndingOption {
+  /** Shown on the button: backslash notation written out as text. */
+  label: string;
+  value: string;
+}
+
+export const LINE_ENDING_OPTIONS: readonly LineEndingOption[] = [
+  { label: "\\n", value: "\n" },
+  { label: "\\r\\n", value: "\r\n" },
+  { label: "\\r", value: "\r" },
+  { label: "None", value: "" },
+];
+
+export const HISTORY_LIMIT = 50;
+
+/** The button label of a line ending; "\n" for a value not in the list. */
+export function lineEndingLabel(value: string): string {
+  return LINE_ENDING_OPTIONS.find((o) => o.value === value)?.label ?? LINE_ENDING_OPTIONS[0].label;
+}
+
+/** The next line ending in cycle order; a value not in the list continues with the first. */
+export function nextLineEnding(value: string): string {
+  const at = LINE_ENDING_OPTIONS.findIndex((o) => o.value === value);
+  return LINE_ENDING_OPTIONS[(at + 1) % LINE_ENDING_OPTIONS.length].value;
+}
+
+/** The bytes that hex digits spell, ignoring white space and colons; null unless a non-empty, even run of hex digits is left. */
+export function parseHexInput(text: string): number[] | null {
+  const digits = text.replace(/[\s:]/g, "");
+  if (digits === "" || digits.length % 2 !== 0 || !/^[0-9a-fA-F]+$/.test(digits)) return null;
+  const bytes: number[] = [];
+  for (let i = 0; i < digits.length; i += 2) bytes.push(parseInt(digits.slice(i, i + 2), 16));
+  return bytes;
+}
+
+export type SendPlan =
+  | { kind: "nothing" }
+  | { kind: "invalid" }
+  | { kind: "bytes"; bytes: number[]; echo: string }
+  | { kind: "text"; data: string; echo: string };
+
+/** What Enter sends for the typed text: nothing for blank text; the echo is the text exactly as typed. */
+export function planSend(text: string, hexMode: boolean, lineEnding: string): SendPlan {
+  if (text.trim() === "") return { kind: "nothing" };
+  if (hexMode) {
+    const bytes = parseHexInput(text);
+    return bytes === null ? { kind: "invalid" } : { kind: "bytes", bytes, echo: text };
+  }
+  return { kind: "text", data: text + lineEnding, echo: text };
+}
+
+export interface ControlKeySend {
+  bytes: number[];
+  echo: string;
+}
+
+const CONTROL_KEYS: Readonly<Record<string, ControlKeySend>> = {
+  c: { bytes: [3], echo: "^C" },
+  d: { bytes: [4], echo: "^D" },
+  z: { bytes: [26], echo: "^Z" },
+};
+
+/** The control byte for Ctrl (not Cmd) with a lower-case c, d or z; null for any other key. */
+export function controlKeySend(key: { ctrlKey: boolean; key: string }): ControlKeySend | null {
+  if (!key.ctrlKey) return null;
+  return Object.hasOwn(CONTROL_KEYS, key.key) ? CONTROL_KEYS[key.key] : null;
+}
+
+/** The history after a successful send: newest first, at most 50, duplicates kept. */
+export function pushHistory(history: readonly string[], text: string): string[] {
+  return [text, ...history].slice(0, HISTORY_LIMIT);
+}
+
+export interface HistoryStep {
+  position: number;
+  text: string;
+}
+
+/** ArrowUp: one entry older, stopping at the oldest; empty text when there is no history. */
+export function historyOlder(history: readonly string[], position: number): HistoryStep {
+  const next = Math.min(position + 1, history.length - 1);
+  return { position: next, text: next >= 0 ? history[next] : "" };
+}
+
+/** ArrowDown: one entry newer; past the newest the position is -1 and the text empty. */
+export function historyNewer(history: readonly string[], position: number): HistoryStep {
+  const next = Math.max(position - 1, -1);
+  return { position: next, text: next === -1 ? "" : history[next] };
+}

@@ -1,0 +1,57 @@
+// The view modes of the session pane. The console ("terminal") is built into
+// the pane; every other view registers its renderer in `PANE_VIEWS`, and the
+// mode switches offer a mode only once its view is registered.
+
+import type { ReactNode } from "react";
+import type { RawChunk, SessionRecord } from "./sessionTypes";
+
+export type ViewModeId = "terminal" | "tty" | "plot" | "hex" | "modbus" | "packet";
+
+/** Every mode in the order of the switch, with its label. */
+export const VIEW_MODES: ReadonlyArray<{ id: ViewModeId; label: string }> = [
+  { id: "terminal", label: "Console" },
+  { id: "tty", label: "TTY" },
+  { id: "plot", label: "Plot" },
+  { id: "hex", label: "Hex" },
+  { id: "modbus", label: "Modbus" },
+  { id: "packet", label: "Packets" },
+];
+
+/** What the pane hands to a registered view. */
+export interface PaneViewContext {
+  sessionKey: string;
+  session: SessionRecord;
+  rawChunks: readonly RawChunk[];
+  isLive: boolean;
+  isConnected: boolean;
+  autoScroll: boolean;
+  onAutoScrollChange: (on: boolean) => void;
+  /** A reopened recording without raw chunks: the byte views show their historical empty state. */
+  historicalWithoutBytes: boolean;
+  /** Where the view is drawn: the whole body, or one half of the split view. */
+  placement: "full" | "top" | "bottom";
+}
+
+export interface PaneView {
+  render: (context: PaneViewContext) => ReactNode;
+  /** Whether a split-view half offers this mode (all but the TTY view). */
+  inHalf: boolean;
+}
+
+export const PANE_VIEWS: Partial<Record<Exclude<ViewModeId, "terminal">, PaneView>> = {};
+
+export function isAvailable(mode: ViewModeId, inHalf: boolean): boolean {
+  if (mode === "terminal") return true;
+  const view = PANE_VIEWS[mode];
+  return view !== undefined && (!inHalf || view.inHalf);
+}
+
+/** The modes a switch offers, in order. */
+export function availableModes(inHalf: boolean) {
+  return VIEW_MODES.filter((m) => isAvailable(m.id, inHalf));
+}
+
+/** The mode to draw: the chosen one when its view is registered, else the console. */
+export function effectiveMode(mode: ViewModeId, inHalf: boolean): ViewModeId {
+  return isAvailable(mode, inHalf) ? mode : "terminal";
+}
