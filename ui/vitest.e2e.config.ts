@@ -1,7 +1,9 @@
 import { defineConfig } from "vitest/config";
+import { resolveFromUi } from "./resolveFromUi";
 
 // End-to-end journeys: the real program (`vellox --serve`) driven through headless Chromium.
 export default defineConfig({
+  plugins: [resolveFromUi],
   test: {
     root: "..",
     include: ["tests/e2e/**/*.e2e.ts"],
