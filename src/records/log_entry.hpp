@@ -14,10 +14,10 @@
 namespace vellox::records {
 
 struct LogEntry {
-  uint64_t ts = 0;                 // ms since the Unix epoch
-  std::string data;                // the received or sent text
-  std::string dir = "rx";          // "rx" or "tx", or whatever text the line held
-  std::optional<std::string> hex;  // present when the line had a text `hex`
+  uint64_t ts = 0;                   // ms since the Unix epoch
+  std::string data;                  // the received or sent text
+  std::string dir = "rx";            // "rx" or "tx", or whatever text the line held
+  std::optional<std::string> hex{};  // present when the line had a text `hex`
 
   friend bool operator==(const LogEntry&, const LogEntry&) = default;
 };

@@ -23,14 +23,14 @@ struct Macro {
   std::string label;
   std::string payload;
   std::string mode;
-  std::optional<uint8_t> color;      // positional: written as null when absent
-  std::optional<std::string> group;  // positional: written as null when absent
+  std::optional<uint8_t> color{};      // positional: written as null when absent
+  std::optional<std::string> group{};  // positional: written as null when absent
   // Defaulted: left out when absent.
-  std::optional<std::string> run_mode;         // "runMode"
-  std::optional<std::string> trigger_pattern;  // "triggerPattern"
-  std::optional<bool> trigger_is_regex;        // "triggerIsRegex"
-  std::optional<uint64_t> interval_ms;         // "intervalMs"
-  std::optional<uint32_t> repeat_count;        // "repeatCount"
+  std::optional<std::string> run_mode{};         // "runMode"
+  std::optional<std::string> trigger_pattern{};  // "triggerPattern"
+  std::optional<bool> trigger_is_regex{};        // "triggerIsRegex"
+  std::optional<uint64_t> interval_ms{};         // "intervalMs"
+  std::optional<uint32_t> repeat_count{};        // "repeatCount"
 
   friend bool operator==(const Macro&, const Macro&) = default;
 };

@@ -23,11 +23,11 @@ struct WireNotice {
   NoticeSeverity severity = NoticeSeverity::Critical;
   std::string title;
   std::string body;
-  std::optional<std::string> url;
-  std::optional<std::string> link_label;
-  std::optional<std::string> confirm_label;
-  std::optional<std::string> min_version;
-  std::optional<std::string> max_version;
+  std::optional<std::string> url{};
+  std::optional<std::string> link_label{};
+  std::optional<std::string> confirm_label{};
+  std::optional<std::string> min_version{};
+  std::optional<std::string> max_version{};
 
   friend bool operator==(const WireNotice&, const WireNotice&) = default;
 };
@@ -37,9 +37,9 @@ struct Notice {
   NoticeSeverity severity = NoticeSeverity::Critical;
   std::string title;
   std::string body;
-  std::optional<std::string> url;            // written as null when absent
-  std::optional<std::string> link_label;     // written as null when absent
-  std::optional<std::string> confirm_label;  // written as null when absent
+  std::optional<std::string> url{};            // written as null when absent
+  std::optional<std::string> link_label{};     // written as null when absent
+  std::optional<std::string> confirm_label{};  // written as null when absent
 
   friend bool operator==(const Notice&, const Notice&) = default;
 };

@@ -17,16 +17,16 @@ namespace vellox::records {
 struct SessionMetadata {
   std::string id;
   std::string name;
-  std::string port_name;                 // "portName"
-  std::optional<std::string> device_id;  // "deviceId"
-  uint32_t baud_rate = 0;                // "baudRate"
-  uint8_t data_bits = 0;                 // "dataBits"
+  std::string port_name;                   // "portName"
+  std::optional<std::string> device_id{};  // "deviceId"
+  uint32_t baud_rate = 0;                  // "baudRate"
+  uint8_t data_bits = 0;                   // "dataBits"
   std::string parity;
-  uint8_t stop_bits = 0;            // "stopBits"
-  int64_t started_at = 0;           // "startedAt", ms since the Unix epoch
-  std::optional<int64_t> ended_at;  // "endedAt"
-  uint64_t line_count = 0;          // "lineCount"
-  uint64_t byte_count = 0;          // "byteCount"
+  uint8_t stop_bits = 0;              // "stopBits"
+  int64_t started_at = 0;             // "startedAt", ms since the Unix epoch
+  std::optional<int64_t> ended_at{};  // "endedAt"
+  uint64_t line_count = 0;            // "lineCount"
+  uint64_t byte_count = 0;            // "byteCount"
 
   friend bool operator==(const SessionMetadata&, const SessionMetadata&) = default;
 };

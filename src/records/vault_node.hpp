@@ -15,11 +15,11 @@ struct VaultNode {
   std::string id;         // path relative to the vault root, "/"-separated
   std::string name;       // the folder's own name
   std::string node_type;  // "nodeType": "folder" or "session"
-  std::vector<VaultNode> children;
+  std::vector<VaultNode> children{};
   // Session nodes whose metadata was read; absent otherwise (written as null).
-  std::optional<std::string> session_id;  // "sessionId"
-  std::optional<std::string> port_name;   // "portName"
-  std::optional<int64_t> started_at;      // "startedAt"
+  std::optional<std::string> session_id{};  // "sessionId"
+  std::optional<std::string> port_name{};   // "portName"
+  std::optional<int64_t> started_at{};      // "startedAt"
 
   friend bool operator==(const VaultNode&, const VaultNode&) = default;
 };
