@@ -73,7 +73,7 @@ TEST(WireNoticeTest, RejectsWithTheTextOfTheFirstFault) {
       {R"({"id":"n","title":"T","body":"B"})", "missing field `severity` at line 1 column 33"},
       {R"({"id":"n","severity":"Critical"})",
        "unknown variant `Critical`, expected one of `critical`, `warning`, `info` at line 1 column "
-       "32"},
+       "31"},
       {R"({"severity":1})", "expected value at line 1 column 13"},
       {R"({"severity":null})", "expected value at line 1 column 13"},
       {R"({"severity":["info"]})", "expected value at line 1 column 13"},
