@@ -1,11 +1,23 @@
 #include "notice/commands.hpp"
 
 #include "core/command_table.hpp"
+#include "notice/network_settings.hpp"
+#include "notice/notice_fetch.hpp"
 #include "notice/open_external_url.hpp"
+#include "records/notice.hpp"
 
 namespace vellox::notice {
 
 void register_commands(core::CommandTable& table) {
+  table.add(
+      "get_notice",
+      [](core::Call& call) -> core::Answer {
+        auto notice = fetch_notice(notice_source(network_settings()), call.app().version());
+        if (!notice) return core::null_answer();
+        return records::notice_to_json(*notice);
+      },
+      core::Runs::AsTask);
+
   table.add("open_external_url", [](core::Call& call) -> core::Answer {
     auto url = call.text("url");
     if (!url) return url.error();

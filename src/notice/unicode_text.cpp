@@ -3,69 +3,9 @@
 namespace vellox::notice {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// The number of continuation bytes after lead byte `b` and the allowed range
-// of the first of them (which excludes overlong forms, surrogates and values
-// above U+10FFFF); 0 continuation bytes for a byte that cannot lead.
-struct LeadRule {
-  int continuation = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-};
-
-LeadRule lead_rule(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return {1, 0x80, 0xBF};
-  if (b == 0xE0) return {2, 0xA0, 0xBF};
-  if (b == 0xED) return {2, 0x80, 0x9F};
-  if (b >= 0xE1 && b <= 0xEF) return {2, 0x80, 0xBF};
-  if (b == 0xF0) return {3, 0x90, 0xBF};
-  if (b >= 0xF1 && b <= 0xF3) return {3, 0x80, 0xBF};
-  if (b == 0xF4) return {3, 0x80, 0x8F};
-  return {};
-}
-
 }  // namespace
-
-std::string decode_utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++at;
-      continue;
-    }
-    LeadRule rule = lead_rule(lead);
-    std::size_t taken = 1;
-    bool complete = rule.continuation > 0;
-    for (int k = 0; complete && k < rule.continuation; ++k) {
-      if (at + taken >= bytes.size()) {
-        complete = false;
-        break;
-      }
-      auto b = static_cast<unsigned char>(bytes[at + taken]);
-      bool fits = k == 0 ? (b >= rule.low && b <= rule.high) : is_continuation(b);
-      if (!fits) {
-        complete = false;
-        break;
-      }
-      ++taken;
-    }
-    if (complete) {
-      out.append(bytes.substr(at, taken));
-    } else {
-      out.append(kReplacement);
-    }
-    at += taken;
-  }
-  return out;
-}
 
 char32_t decode_code_point(std::string_view text, std::size_t at, std::size_t& length) {
   auto b0 = static_cast<unsigned char>(text[at]);

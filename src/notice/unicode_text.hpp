@@ -1,16 +1,12 @@
 #pragma once
-// UTF-8 text helpers for texts that arrive from the network: lossy decoding,
-// trimming of Unicode white space and truncation by code points. Pure; any thread.
+// UTF-8 text helpers for texts that arrive from the network: trimming of
+// Unicode white space and truncation by code points. Pure; any thread.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace vellox::notice {
-
-// `bytes` as UTF-8 text; every ill-formed sequence (its longest valid prefix)
-// becomes one U+FFFD.
-[[nodiscard]] std::string decode_utf8_lossy(std::string_view bytes);
 
 // True for the code points with the Unicode White_Space property.
 [[nodiscard]] bool is_unicode_space(char32_t cp);

@@ -98,7 +98,7 @@ Result<std::string> download(const UpdaterSettings& settings, const std::string&
 
 }  // namespace
 
-Result<json> updater_check(const UpdaterSettings& settings) {
+Result<json> check_for_update(const UpdaterSettings& settings) {
   auto offer = find_offer(settings);
   if (!offer) return offer.error();
   if (!*offer) return json(nullptr);
@@ -109,7 +109,7 @@ Result<json> updater_check(const UpdaterSettings& settings) {
               {"body", optional_json(manifest.notes)}};
 }
 
-Result<> updater_download_and_install(const UpdaterSettings& settings, const UpdateEvents& events,
+Result<> download_and_install_update(const UpdaterSettings& settings, const UpdateEvents& events,
                                       const std::optional<std::string>& expected_version) {
   // The key is read first: a broken configuration must not cost a download.
   auto key = parse_minisign_public_key(settings.pubkey);

@@ -30,7 +30,7 @@ struct UpdaterSettings {
 // `settings.platform`, else the update:
 //   {"version": "1.0.6", "currentVersion": "1.0.5", "date": "..." | null, "body": "..." | null}
 // Fails when the manifest cannot be fetched or read.
-[[nodiscard]] Result<nlohmann::json> updater_check(const UpdaterSettings& settings);
+[[nodiscard]] Result<nlohmann::json> check_for_update(const UpdaterSettings& settings);
 
 // Receives the download events in order:
 //   {"event": "Started", "data": {"contentLength": 1234}}   (contentLength left out when unknown)
@@ -42,7 +42,7 @@ using UpdateEvents = std::function<void(const nlohmann::json& event)>;
 // signature and key id, and replaces `settings.program_file` with it. When
 // `expected_version` is given, the manifest must still offer exactly that
 // version. Fails with a display text; the program file is then unchanged.
-[[nodiscard]] Result<> updater_download_and_install(
+[[nodiscard]] Result<> download_and_install_update(
     const UpdaterSettings& settings, const UpdateEvents& events,
     const std::optional<std::string>& expected_version = std::nullopt);
 

@@ -7,35 +7,6 @@
 namespace vellox::notice {
 namespace {
 
-const std::string kFffd = "\xEF\xBF\xBD";
-
-TEST(UnicodeTextTest, DecodesUtf8ReplacingEachIllFormedSequence) {
-  struct Case {
-    const char* name;
-    std::string in;
-    std::string out;
-  };
-  const Case cases[] = {
-      {"ascii passes", "abc", "abc"},
-      {"two- to four-byte sequences pass", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
-       "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"stray byte",
-       "a\xFF"
-       "b",
-       "a" + kFffd + "b"},
-      {"sequence cut short by the end", "a\xE2\x82", "a" + kFffd},
-      {"sequence cut short by ascii", "\xE2\x82z", kFffd + "z"},
-      {"overlong form", "\xC0\xAF", kFffd + kFffd},
-      {"surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
-      {"above U+10FFFF", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
-      {"lone continuation", "\x80", kFffd},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(decode_utf8_lossy(c.in), c.out);
-  }
-}
-
 TEST(UnicodeTextTest, TrimsUnicodeWhiteSpaceAtBothEndsOnly) {
   struct Case {
     std::string in;

@@ -130,7 +130,7 @@ TEST_F(UpdaterTest, CheckOffersOnlyANewerVersionForThisPlatform) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
     offer(c.version, "unused");
-    auto answer = updater_check(settings());
+    auto answer = check_for_update(settings());
     ASSERT_TRUE(answer) << answer.error().text;
     if (c.offered) {
       EXPECT_EQ(*answer, (json{{"version", c.version},
@@ -147,7 +147,7 @@ TEST_F(UpdaterTest, CheckOffersOnlyANewerVersionForThisPlatform) {
                                {"platforms",
                                 {{"windows-x86_64", {{"url", "https://x/"}, {"signature", "s"}}}}}}
                               .dump()});
-  auto elsewhere = updater_check(settings());
+  auto elsewhere = check_for_update(settings());
   ASSERT_TRUE(elsewhere);
   EXPECT_TRUE(elsewhere->is_null()) << "a release for other platforms only is no update here";
 
@@ -156,7 +156,7 @@ TEST_F(UpdaterTest, CheckOffersOnlyANewerVersionForThisPlatform) {
       Reply{200, json{{"version", "9.0.0"},
                       {"platforms", {{kPlatform, {{"url", "https://x/"}, {"signature", "s"}}}}}}
                      .dump()});
-  auto bare = updater_check(settings());
+  auto bare = check_for_update(settings());
   ASSERT_TRUE(bare);
   EXPECT_EQ((*bare)["date"], nullptr);
   EXPECT_EQ((*bare)["body"], nullptr);
@@ -183,7 +183,7 @@ TEST_F(UpdaterTest, CheckFailsWhenTheManifestCannotBeHadOrRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     server_->set("/latest.json", c.reply);
-    auto answer = updater_check(settings());
+    auto answer = check_for_update(settings());
     ASSERT_FALSE(answer);
     EXPECT_TRUE(answer.error().text.starts_with(c.text_start)) << answer.error().text;
   }
@@ -193,13 +193,13 @@ TEST_F(UpdaterTest, CheckRefusesAServerOutsideTheTrustedAuthorities) {
   offer("1.0.6", "unused");
   auto s = settings();
   s.extra_ca_file.reset();
-  auto answer = updater_check(s);
+  auto answer = check_for_update(s);
   ASSERT_FALSE(answer);
   EXPECT_TRUE(answer.error().text.starts_with("update check failed: ")) << answer.error().text;
 
   s = settings();
   s.endpoint = "http://127.0.0.1:1/latest.json";
-  EXPECT_FALSE(updater_check(s)) << "plain http is never spoken";
+  EXPECT_FALSE(check_for_update(s)) << "plain http is never spoken";
 }
 
 TEST_F(UpdaterTest, InstallsASignedUpdateInPlaceWithProgress) {
@@ -213,7 +213,7 @@ TEST_F(UpdaterTest, InstallsASignedUpdateInPlaceWithProgress) {
 
     std::vector<json> events;
     auto installed =
-        updater_download_and_install(settings(), [&](const json& e) { events.push_back(e); });
+        download_and_install_update(settings(), [&](const json& e) { events.push_back(e); });
     ASSERT_TRUE(installed) << installed.error().text;
 
     EXPECT_EQ(read_file(program_), next);
@@ -280,7 +280,7 @@ TEST_F(UpdaterTest, RefusesAnythingNotSignedByTheTrustedKeyAndChangesNothing) {
     SCOPED_TRACE(c.name);
     server_->set("/program", c.download);
     offer("1.0.6", c.signature);
-    auto installed = updater_download_and_install(settings(), [](const json&) {});
+    auto installed = download_and_install_update(settings(), [](const json&) {});
     ASSERT_FALSE(installed);
     EXPECT_TRUE(installed.error().text.starts_with(c.text_start)) << installed.error().text;
     expect_program_untouched();
@@ -294,18 +294,18 @@ TEST_F(UpdaterTest, InstallNeedsAValidKeyAndTheVersionThatWasOffered) {
 
   auto s = settings();
   s.pubkey = base64("untrusted comment: minisign public key 0\nnot-base64!\n");
-  auto broken_key = updater_download_and_install(s, [](const json&) {});
+  auto broken_key = download_and_install_update(s, [](const json&) {});
   ASSERT_FALSE(broken_key);
   EXPECT_EQ(broken_key.error().text, "the update public key is not a minisign Ed25519 key");
 
-  auto moved_on = updater_download_and_install(
+  auto moved_on = download_and_install_update(
       settings(), [](const json&) {}, "1.0.6");
   ASSERT_FALSE(moved_on);
   EXPECT_EQ(moved_on.error().text,
             "the update server now offers 1.0.7 instead of 1.0.6; check again");
 
   offer("1.0.5", sign(next, "trusted", Form::Prehashed));
-  auto nothing_newer = updater_download_and_install(settings(), [](const json&) {});
+  auto nothing_newer = download_and_install_update(settings(), [](const json&) {});
   ASSERT_FALSE(nothing_newer);
   EXPECT_EQ(nothing_newer.error().text, "no update is offered for this platform");
   expect_program_untouched();
