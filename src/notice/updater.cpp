@@ -110,7 +110,7 @@ Result<json> check_for_update(const UpdaterSettings& settings) {
 }
 
 Result<> download_and_install_update(const UpdaterSettings& settings, const UpdateEvents& events,
-                                      const std::optional<std::string>& expected_version) {
+                                     const std::optional<std::string>& expected_version) {
   // The key is read first: a broken configuration must not cost a download.
   auto key = parse_minisign_public_key(settings.pubkey);
   if (!key) return key.error();

@@ -76,10 +76,10 @@ TEST(NoticeCleaningTest, CleansTextsAndKeepsIdAndSeverityAsSent) {
 
   auto cleaned = clean_notice(n, "1.0.5");
   ASSERT_TRUE(cleaned);
-  EXPECT_EQ(*cleaned, (Notice{" n-1 ", NoticeSeverity::Critical,
-                              std::string(120, 't') + "\xE2\x80\xA6",
-                              std::string(600, 'b') + "\xE2\x80\xA6", kAllowedUrl,
-                              std::string(40, 'l') + "\xE2\x80\xA6", "OK"}));
+  EXPECT_EQ(*cleaned,
+            (Notice{" n-1 ", NoticeSeverity::Critical, std::string(120, 't') + "\xE2\x80\xA6",
+                    std::string(600, 'b') + "\xE2\x80\xA6", kAllowedUrl,
+                    std::string(40, 'l') + "\xE2\x80\xA6", "OK"}));
 }
 
 TEST(NoticeCleaningTest, KeepsTextsAtTheirLimitsAndAnEmptyBody) {
@@ -101,8 +101,8 @@ TEST(NoticeCleaningTest, LinkAndLabelsFollowTheLinkCheck) {
     std::optional<std::string> out_url, out_link_label, out_confirm_label;
   };
   const Case cases[] = {
-      {"allowed link with label", kAllowedUrl, "Read more", std::nullopt, kAllowedUrl,
-       "Read more", std::nullopt},
+      {"allowed link with label", kAllowedUrl, "Read more", std::nullopt, kAllowedUrl, "Read more",
+       std::nullopt},
       {"blank label next to allowed link", kAllowedUrl, "   ", "  ", kAllowedUrl, std::nullopt,
        std::nullopt},
       {"refused link takes its label along", "https://evil.example/", "Read more", "Got it",

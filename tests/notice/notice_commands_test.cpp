@@ -51,9 +51,8 @@ class NoticeCommandsTest : public ::testing::Test {
 
 TEST_F(NoticeCommandsTest, GetNoticeRunsAsATaskAndUsesTheEnvironmentsEndpoint) {
   TlsTestServer server;
-  server.set("/v1/notice",
-             Reply{200, R"({"id":"x","severity":"critical","title":"T","body":"B",)"
-                        R"("confirm_label":"OK","max_version":"1.0.5"})"});
+  server.set("/v1/notice", Reply{200, R"({"id":"x","severity":"critical","title":"T","body":"B",)"
+                                      R"("confirm_label":"OK","max_version":"1.0.5"})"});
   // Read once per process: this is the only test here that reads the environment.
   ::setenv("VELLOX_NOTICE_ENDPOINT", server.url("/v1/notice").c_str(), 1);
   ::setenv("VELLOX_CA_BUNDLE", server.ca_file().c_str(), 1);
@@ -62,9 +61,8 @@ TEST_F(NoticeCommandsTest, GetNoticeRunsAsATaskAndUsesTheEnvironmentsEndpoint) {
   EXPECT_EQ(table_.find("get_notice")->runs, core::Runs::AsTask);
   auto answer = call("get_notice", nlohmann::json::object());
   ASSERT_TRUE(answer);
-  EXPECT_EQ(*answer,
-            R"({"id":"x","severity":"critical","title":"T","body":"B","url":null,)"
-            R"("link_label":null,"confirm_label":"OK"})");
+  EXPECT_EQ(*answer, R"({"id":"x","severity":"critical","title":"T","body":"B","url":null,)"
+                     R"("link_label":null,"confirm_label":"OK"})");
 
   server.set("/v1/notice", Reply{204, ""});
   answer = call("get_notice", nlohmann::json::object());
@@ -81,7 +79,8 @@ TEST_F(NoticeCommandsTest, OpenExternalUrlReadsItsArgumentAndRefusesOtherSites) 
 
   auto missing = call("open_external_url", nlohmann::json::object());
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().text.starts_with("invalid args `url` for command `open_external_url`"))
+  EXPECT_TRUE(
+      missing.error().text.starts_with("invalid args `url` for command `open_external_url`"))
       << missing.error().text;
 }
 

@@ -14,9 +14,8 @@ using namespace std::chrono_literals;
 using testing::Reply;
 using testing::TlsTestServer;
 
-const std::string kNotice =
-    R"({"id":"n-7","severity":"info","title":"Hello","body":"Body text",)"
-    R"("url":"https://pelmu.com/n","link_label":"More","extra":1})";
+const std::string kNotice = R"({"id":"n-7","severity":"info","title":"Hello","body":"Body text",)"
+                            R"("url":"https://pelmu.com/n","link_label":"More","extra":1})";
 
 class NoticeFetchTest : public ::testing::Test {
  protected:
@@ -101,8 +100,9 @@ TEST_F(NoticeFetchTest, AnswersNullForAServerOutsideTheTrustedAuthorities) {
 }
 
 TEST_F(NoticeFetchTest, ReadsTheBodyAsUtf8ReplacingInvalidBytes) {
-  EXPECT_EQ(answer_for(Reply{200, "{\"id\":\"a\",\"severity\":\"warning\",\"title\":\"T\xFF\","
-                                  "\"body\":\"\"}"}),
+  EXPECT_EQ(answer_for(Reply{200,
+                             "{\"id\":\"a\",\"severity\":\"warning\",\"title\":\"T\xFF\","
+                             "\"body\":\"\"}"}),
             "{\"id\":\"a\",\"severity\":\"warning\",\"title\":\"T\xEF\xBF\xBD\",\"body\":\"\","
             "\"url\":null,\"link_label\":null,\"confirm_label\":null}");
 }
