@@ -6,6 +6,7 @@ import type { LogEntry } from "../bindings/records";
  * Returns the same array.
  */
 export function appendCapped<T>(array: T[], items: readonly T[], cap: number): T[] {
+  if (items.length > cap) items = items.slice(items.length - cap);
   for (const item of items) array.push(item);
   const excess = array.length - cap;
   if (excess > 0) array.splice(0, excess);

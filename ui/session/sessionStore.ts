@@ -48,36 +48,65 @@ function withRecord(
   return { ...sessions, [key]: record };
 }
 
-/** Folds received chunks into the records; returns the sessions map unchanged when nothing matched. */
+interface PendingFold {
+  record: SessionRecord;
+  lines: SessionLine[];
+  chunks: RawChunk[];
+  lineBuffer: string;
+  nextLineIndex: number;
+  rxBytes: number;
+  changes: number;
+}
+
+/**
+ * Folds received chunks into the records; returns the sessions map unchanged when nothing matched.
+ * New lines and chunks are gathered per session and appended (and trimmed) once per batch, so a busy
+ * batch never shifts a full 100,000-line list once per chunk.
+ */
 export function foldDataBatch(
   sessions: Record<string, SessionRecord>,
   items: readonly DataBatchItem[],
 ): Record<string, SessionRecord> {
-  const touched = new Map<string, SessionRecord>();
+  const pending = new Map<string, PendingFold>();
   for (const item of items) {
-    const current = touched.get(item.portName) ?? recordOf(sessions, item.portName);
-    if (!current) continue;
-    const { lines, rest } = splitReceived(current.lineBuffer, item.data);
-    appendCapped(current.rawChunks, [{ hex: item.hex, ts: item.ts, direction: "rx" }], MAX_RAW_CHUNKS);
-    if (lines.length > 0) {
-      const start = current.nextLineIndex;
-      appendCapped(
-        current.lines,
-        lines.map((data, i) => ({ ts: item.ts, data, lineIndex: start + i, direction: "rx" as const })),
-        MAX_SESSION_LINES,
-      );
+    let fold = pending.get(item.portName);
+    if (!fold) {
+      const record = recordOf(sessions, item.portName);
+      if (!record) continue;
+      fold = {
+        record,
+        lines: [],
+        chunks: [],
+        lineBuffer: record.lineBuffer,
+        nextLineIndex: record.nextLineIndex,
+        rxBytes: record.rxBytes,
+        changes: 0,
+      };
+      pending.set(item.portName, fold);
     }
-    touched.set(item.portName, {
-      ...current,
-      lineBuffer: rest,
-      nextLineIndex: current.nextLineIndex + lines.length,
-      rxBytes: current.rxBytes + item.data.length,
-      _v: current._v + 1,
+    const { lines, rest } = splitReceived(fold.lineBuffer, item.data);
+    fold.chunks.push({ hex: item.hex, ts: item.ts, direction: "rx" });
+    for (const data of lines) {
+      fold.lines.push({ ts: item.ts, data, lineIndex: fold.nextLineIndex++, direction: "rx" });
+    }
+    fold.lineBuffer = rest;
+    fold.rxBytes += item.data.length;
+    fold.changes += 1;
+  }
+  if (pending.size === 0) return sessions;
+  let next = sessions;
+  for (const [key, fold] of pending) {
+    const { record } = fold;
+    appendCapped(record.rawChunks, fold.chunks, MAX_RAW_CHUNKS);
+    if (fold.lines.length > 0) appendCapped(record.lines, fold.lines, MAX_SESSION_LINES);
+    next = withRecord(next, key, {
+      ...record,
+      lineBuffer: fold.lineBuffer,
+      nextLineIndex: fold.nextLineIndex,
+      rxBytes: fold.rxBytes,
+      _v: record._v + fold.changes,
     });
   }
-  if (touched.size === 0) return sessions;
-  let next = sessions;
-  for (const [key, record] of touched) next = withRecord(next, key, record);
   return next;
 }
 
