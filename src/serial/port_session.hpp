@@ -1,29 +1,81 @@
 #pragma once
 // The open-ports map and the list of lost USB ports waiting to come back.
-// (Placeholder shapes: the serial subsystem fills in PortSession and DisconnectedPort.)
+//
+// Lock order, everywhere: PortSessions::mutex, then DisconnectedPorts::mutex
+// or a session's port_handle, then the session's log_folder. The two
+// lists are held together only to make "is it still open / still waiting"
+// and the change that depends on it one step.
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "serial/port_device.hpp"
+#include "serial/port_settings.hpp"
+#include "serial/stop_signal.hpp"
+
 namespace vellox::serial {
 
-// Placeholder: one open port.
-struct PortSession {};
+// The write side of an open port, shared by the session and any pending
+// clear-break thread; the device is released once the reader's handle and
+// this one are both closed.
+struct SharedPort {
+  explicit SharedPort(PortDevice d) : device(std::move(d)) {}
+  std::mutex mutex;   // lock order: after port_sessions, before log_folder
+  PortDevice device;  // guarded by mutex: every write, baud change, input clear and break
+};
 
-// Placeholder: a lost USB port waiting to be reopened.
-struct DisconnectedPort {};
+// Where a session records: empty while not logging, else the absolute folder
+// whose log.jsonl receives the received and sent lines. Every append to that
+// log.jsonl (by the reader thread and by the send commands) is made while
+// `mutex` is held, so a holder of `mutex` sees the file complete and may move
+// the recording to another folder without losing a line.
+struct LogFolderSlot {
+  std::mutex mutex;                             // lock order: last
+  std::optional<std::filesystem::path> folder;  // guarded by mutex
+};
+
+// One open port, the value of the open-ports map under its session key.
+// Dropping it stops the reader thread and closes the write side.
+struct PortSession {
+  uint64_t id = 0;         // unique per opening; tells a reopened session from the one before
+  StopSender stop_signal;  // the reader thread stops when this is sent or dropped
+  PortSettings
+      settings;  // as opened; the baud rate follows set_baud_rate. Guarded by port_sessions
+  std::optional<UsbDeviceId> usb_id;  // present for ports listed as USB when opened
+  std::string device_path;            // the path opened; differs from the key after a reconnect
+  std::shared_ptr<SharedPort> port_handle;    // never null
+  std::shared_ptr<LogFolderSlot> log_folder;  // never null; also held by the reader thread
+};
+
+// A lost USB port waiting to be reopened under its session key.
+struct DisconnectedPort {
+  std::string session_key;
+  PortSettings settings;
+  std::optional<UsbDeviceId> usb_id;  // an entry without one is never reopened
+  std::optional<std::filesystem::path>
+      log_folder;                // the lost session's recording, resumed on reopen
+  uint64_t lost_session_id = 0;  // the id of the session that was lost
+};
 
 struct PortSessions {
-  std::mutex mutex;  // lock order: first; before a session's port handle and log folder
+  std::mutex mutex;                                                        // lock order: first
   std::unordered_map<std::string, std::shared_ptr<PortSession>> sessions;  // guarded by mutex
 };
 
 struct DisconnectedPorts {
-  std::mutex mutex;                     // never held with another lock of the application state
+  std::mutex mutex;  // lock order: after port_sessions; never with a port's locks
   std::vector<DisconnectedPort> ports;  // guarded by mutex; in the order added
 };
+
+// Removes every entry under `session_key`, keeping the others in order; the
+// caller holds the list's lock. Answers how many were removed.
+std::size_t forget_disconnected_port(std::vector<DisconnectedPort>& ports,
+                                     const std::string& session_key);
 
 }  // namespace vellox::serial

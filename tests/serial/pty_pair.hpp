@@ -38,6 +38,7 @@ class PtyPair {
 
   [[nodiscard]] const std::string& path() const { return path_; }
   [[nodiscard]] int master() const { return master_.get(); }
+  [[nodiscard]] bool master_open() const { return static_cast<bool>(master_); }
   // The test's own handle of the device side; -1 after release_slave().
   [[nodiscard]] int slave() const { return slave_.get(); }
   // Closes the test's handle of the device side, so that the master sees a

@@ -1,0 +1,57 @@
+#pragma once
+// Opening a port as a session, and the two operations on the open-ports map
+// that the WebSocket server uses.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/app_handle.hpp"
+#include "core/app_state.hpp"
+#include "core/result.hpp"
+#include "serial/port_settings.hpp"
+
+namespace vellox::serial {
+
+// The read time-out of every session's port.
+inline constexpr std::chrono::milliseconds kReadTimeout{100};
+
+struct OpenRequest {
+  std::string device_path;  // what is opened
+  PortSettings settings;
+  std::optional<UsbDeviceId> usb_id;
+  std::string session_key;  // what the session is registered and announced under
+  // The folder the session records into from its first chunk on (a reset or a
+  // reconnect of a session that was recording); none: not logging.
+  std::optional<std::filesystem::path> log_folder;
+  // Set by the reconnect task: register the session only while the lost port
+  // with this session id is still waiting under the key.
+  std::optional<uint64_t> reclaims;
+};
+
+enum class Opened { Yes, NoLongerWaiting };
+
+// Opens the device (up to 15 attempts 300 ms apart while the failure text
+// names a busy, inaccessible, permission or resource problem; no lock is held
+// meanwhile), registers the session under its key, forgets any lost port
+// waiting under that key and starts the session's reader thread. Fails with
+// the device's text, or "Session {key} is already open"; a request that
+// reclaims a lost port which close_port (or another opening) took off the
+// list meanwhile answers NoLongerWaiting and leaves nothing open.
+// Blocks for up to about 4.2 seconds. `app` must outlive the reader thread.
+[[nodiscard]] Result<Opened> open_session(OpenRequest request, core::AppHandle& app,
+                                          const core::AppState& state);
+
+// Writes every byte through the session's write side; no log line.
+// Fails with "Port {key} is not open" or the write's text.
+[[nodiscard]] Result<> write_port(const core::AppState& state, const std::string& session_key,
+                                  std::span<const uint8_t> bytes);
+
+// The keys of the open sessions, in the map's order.
+[[nodiscard]] std::vector<std::string> open_port_names(const core::AppState& state);
+
+}  // namespace vellox::serial

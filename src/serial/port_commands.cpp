@@ -1,0 +1,191 @@
+#include "serial/port_commands.hpp"
+
+#include <fmt/format.h>
+
+#include <thread>
+
+#include "records/hex_text.hpp"
+#include "records/timestamp.hpp"
+#include "serial/open_session.hpp"
+#include "serial/port_discovery.hpp"
+#include "serial/port_session.hpp"
+#include "serial/session_log.hpp"
+#include "vault/vault_path.hpp"
+
+namespace vellox::serial {
+namespace {
+
+constexpr std::chrono::milliseconds kResetPause{150};
+constexpr std::chrono::milliseconds kBreakLength{300};
+
+Error not_open(const std::string& port_name) {
+  return Error{fmt::format("Port {} is not open", port_name)};
+}
+
+// The session under `key`, or null; the caller holds port_sessions.
+PortSession* find_session(const core::AppState& state, const std::string& key) {
+  auto& sessions = state.port_sessions->sessions;
+  auto it = sessions.find(key);
+  return it == sessions.end() ? nullptr : it->second.get();
+}
+
+Result<> send(const core::AppState& state, const std::string& port_name,
+              std::span<const uint8_t> bytes, std::optional<std::string_view> text) {
+  std::lock_guard sessions_lock(state.port_sessions->mutex);
+  PortSession* session = find_session(state, port_name);
+  if (session == nullptr) return Error{fmt::format("Port {} is not connected", port_name)};
+  std::lock_guard port_lock(session->port_handle->mutex);
+  if (auto written = session->port_handle->device.write_all(bytes); !written) return written;
+  const uint64_t ts = records::now_unix_millis();
+  std::lock_guard folder_lock(session->log_folder->mutex);
+  if (!session->log_folder->folder) return {};
+  const std::string hex = records::hex_text(bytes);
+  append_sent_line_locked(*session->log_folder, text ? *text : std::string_view(hex), hex, ts);
+  return {};
+}
+
+void clear_break_thread(std::shared_ptr<SharedPort> port) {
+  std::this_thread::sleep_for(kBreakLength);
+  std::lock_guard port_lock(port->mutex);
+  [[maybe_unused]] auto cleared = port->device.clear_break();
+}
+
+}  // namespace
+
+Result<std::vector<records::PortListItem>> list_ports(PortLister& lister) {
+  auto ports = lister.list_ports();
+  if (!ports) return ports.error();
+  std::vector<records::PortListItem> items;
+  items.reserve(ports->size());
+  for (const auto& port : *ports) items.push_back({port.name, port_type_text(port.kind)});
+  return items;
+}
+
+Result<> open_port(core::AppHandle& app, const core::AppState& state, PortLister& lister,
+                   const std::string& port_name, PortSettings settings) {
+  std::optional<UsbDeviceId> usb_id;
+  if (auto ports = lister.list_ports()) {
+    if (const ListedPort* port = find_port_by_name(*ports, port_name)) usb_id = usb_id_of(*port);
+  }
+  auto opened = open_session(
+      {port_name, std::move(settings), std::move(usb_id), port_name, std::nullopt, std::nullopt},
+      app, state);
+  if (!opened) return opened.error();
+  return {};
+}
+
+Result<> close_port(const core::AppState& state, const std::string& port_name) {
+  std::shared_ptr<PortSession> closed;  // dropped after the locks are released
+  std::lock_guard sessions_lock(state.port_sessions->mutex);
+  auto& sessions = state.port_sessions->sessions;
+  if (auto it = sessions.find(port_name); it != sessions.end()) {
+    closed = std::move(it->second);
+    sessions.erase(it);
+    closed->stop_signal.send();
+    return {};
+  }
+  // Checked while the map is still held: a reconnect cannot slip in between.
+  std::lock_guard parked_lock(state.disconnected_ports->mutex);
+  if (forget_disconnected_port(state.disconnected_ports->ports, port_name) == 0)
+    return not_open(port_name);
+  return {};
+}
+
+Result<> reset_port(core::AppHandle& app, const core::AppState& state,
+                    const std::string& port_name) {
+  OpenRequest reopen;
+  {
+    std::shared_ptr<PortSession> old;
+    {
+      std::lock_guard sessions_lock(state.port_sessions->mutex);
+      auto& sessions = state.port_sessions->sessions;
+      auto it = sessions.find(port_name);
+      if (it == sessions.end()) return not_open(port_name);
+      old = std::move(it->second);
+      sessions.erase(it);
+      old->stop_signal.send();
+      std::lock_guard folder_lock(old->log_folder->mutex);
+      reopen.log_folder = old->log_folder->folder;
+    }
+    reopen.device_path = old->device_path;
+    reopen.settings = old->settings;
+    reopen.usb_id = old->usb_id;
+    reopen.session_key = port_name;
+  }
+  // The old reader sees its stop at its next read time-out (100 ms) and lets go of the device.
+  std::this_thread::sleep_for(kResetPause);
+  auto opened = open_session(std::move(reopen), app, state);
+  if (!opened) return opened.error();
+  return {};
+}
+
+Result<> set_baud_rate(const core::AppState& state, const std::string& port_name,
+                       uint32_t baud_rate) {
+  std::lock_guard sessions_lock(state.port_sessions->mutex);
+  PortSession* session = find_session(state, port_name);
+  if (session == nullptr) return not_open(port_name);
+  std::lock_guard port_lock(session->port_handle->mutex);
+  auto& device = session->port_handle->device;
+  if (auto changed = device.set_baud_rate(baud_rate); !changed) return changed;
+  [[maybe_unused]] auto cleared = device.clear_input();
+  session->settings.baud_rate = baud_rate;
+  return {};
+}
+
+Result<> send_data(const core::AppState& state, const std::string& port_name,
+                   const std::string& data) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  return send(state, port_name, bytes, std::string_view(data));
+}
+
+Result<> send_bytes(const core::AppState& state, const std::string& port_name,
+                    std::span<const uint8_t> bytes) {
+  return send(state, port_name, bytes, std::nullopt);
+}
+
+Result<> send_break(const core::AppState& state, const std::string& port_name) {
+  std::shared_ptr<SharedPort> port;
+  {
+    std::lock_guard sessions_lock(state.port_sessions->mutex);
+    PortSession* session = find_session(state, port_name);
+    if (session == nullptr) return not_open(port_name);
+    port = session->port_handle;
+  }
+  {
+    std::lock_guard port_lock(port->mutex);
+    if (auto set = port->device.set_break(); !set) return set;
+  }
+  try {
+    std::thread(clear_break_thread, std::move(port)).detach();
+  } catch (const std::system_error& e) {
+    std::lock_guard port_lock(port->mutex);
+    [[maybe_unused]] auto cleared = port->device.clear_break();
+    return Error{e.what()};
+  }
+  return {};
+}
+
+Result<> start_logging(const core::AppState& state,
+                       const std::optional<std::filesystem::path>& vault_root,
+                       const std::string& port_name, std::string_view rel_folder_path) {
+  if (!vault_root) return Error{"Vault not initialized"};
+  auto folder = vault::join_vault_path(*vault_root, rel_folder_path);
+  if (!folder) return folder.error();
+  std::lock_guard sessions_lock(state.port_sessions->mutex);
+  PortSession* session = find_session(state, port_name);
+  if (session == nullptr) return not_open(port_name);
+  std::lock_guard folder_lock(session->log_folder->mutex);
+  session->log_folder->folder = std::move(*folder);
+  return {};
+}
+
+Result<> stop_logging(const core::AppState& state, const std::string& port_name) {
+  std::lock_guard sessions_lock(state.port_sessions->mutex);
+  PortSession* session = find_session(state, port_name);
+  if (session == nullptr) return not_open(port_name);
+  std::lock_guard folder_lock(session->log_folder->mutex);
+  session->log_folder->folder.reset();
+  return {};
+}
+
+}  // namespace vellox::serial

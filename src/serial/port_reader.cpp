@@ -1,0 +1,86 @@
+#include "serial/port_reader.hpp"
+
+#include <vector>
+
+#include "records/hex_text.hpp"
+#include "records/serial_data_payload.hpp"
+#include "records/timestamp.hpp"
+#include "records/utf8_lossy.hpp"
+#include "serial/session_events.hpp"
+#include "serial/session_log.hpp"
+
+namespace vellox::serial {
+namespace {
+
+enum class Loss { NotOurs, Announce, Park };
+
+// Takes the session off the map if it is still this thread's session, and
+// parks a USB port in the same step, so that close_port sees it either open
+// or waiting, never in between.
+Loss end_session(const ReaderInputs& in) {
+  std::shared_ptr<PortSession> session;
+  std::lock_guard sessions_lock(in.state.port_sessions->mutex);
+  auto& sessions = in.state.port_sessions->sessions;
+  auto it = sessions.find(in.session_key);
+  if (it == sessions.end() || it->second->id != in.session_id) return Loss::NotOurs;
+  session = std::move(it->second);
+  sessions.erase(it);
+  if (!session->usb_id) return Loss::Announce;
+
+  std::optional<std::filesystem::path> folder;
+  {
+    std::lock_guard folder_lock(session->log_folder->mutex);
+    folder = session->log_folder->folder;
+  }
+  std::lock_guard parked_lock(in.state.disconnected_ports->mutex);
+  in.state.disconnected_ports->ports.push_back(DisconnectedPort{
+      in.session_key, session->settings, session->usb_id, std::move(folder), session->id});
+  return Loss::Park;
+}
+
+void handle_loss(const ReaderInputs& in, core::AppHandle& app) {
+  switch (end_session(in)) {
+    case Loss::NotOurs:
+      return;
+    case Loss::Announce:
+      app.emit(kSerialError, connection_lost_payload(in.session_key));
+      return;
+    case Loss::Park:
+      app.emit(kSerialDisconnected, disconnected_payload(in.session_key));
+      return;
+  }
+}
+
+}  // namespace
+
+void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
+  std::vector<uint8_t> buffer(kReadChunkBytes);
+  std::string hex;
+  hex.reserve(kReadChunkBytes * 3);
+  ReceivedLog log(in.log_folder);
+  auto& broadcast = *in.state.serial_broadcast;
+
+  while (!in.stop.stop_requested()) {
+    auto n = in.device.read(buffer);
+    if (!n) {
+      handle_loss(in, app);
+      return;
+    }
+    if (*n == 0) continue;
+    const std::span<const uint8_t> chunk(buffer.data(), *n);
+    records::SerialDataPayload payload;
+    payload.ts = records::now_unix_millis();
+    payload.data = records::decode_utf8_lossy(chunk);
+    hex.clear();
+    records::append_hex_text(hex, chunk);
+
+    log.append(payload.data, hex, payload.ts);
+
+    payload.port = in.session_key;
+    payload.hex = hex;
+    if (broadcast.receiver_count() > 0) broadcast.send(payload);
+    app.emit(kSerialData, records::serial_data_payload_to_json(payload));
+  }
+}
+
+}  // namespace vellox::serial

@@ -1,0 +1,37 @@
+#include "serial/session_events.hpp"
+
+#include "records/json_writer.hpp"
+
+namespace vellox::serial {
+
+std::string connection_lost_payload(std::string_view session_key) {
+  std::string out;
+  records::JsonWriter(out)
+      .begin_object()
+      .key("error")
+      .string("Connection lost")
+      .key("port")
+      .string(session_key)
+      .end_object();
+  return out;
+}
+
+std::string disconnected_payload(std::string_view session_key) {
+  std::string out;
+  records::JsonWriter(out).begin_object().key("session_key").string(session_key).end_object();
+  return out;
+}
+
+std::string reconnected_payload(std::string_view port_name, std::string_view session_key) {
+  std::string out;
+  records::JsonWriter(out)
+      .begin_object()
+      .key("port")
+      .string(port_name)
+      .key("session_key")
+      .string(session_key)
+      .end_object();
+  return out;
+}
+
+}  // namespace vellox::serial

@@ -1,0 +1,22 @@
+#pragma once
+// The payloads of the serial events, compact JSON with their keys in sorted order.
+
+#include <string>
+#include <string_view>
+
+namespace vellox::serial {
+
+inline constexpr std::string_view kSerialData = "serial-data";
+inline constexpr std::string_view kSerialError = "serial-error";
+inline constexpr std::string_view kSerialDisconnected = "serial-disconnected";
+inline constexpr std::string_view kSerialReconnected = "serial-reconnected";
+
+// {"error":"Connection lost","port":key}
+[[nodiscard]] std::string connection_lost_payload(std::string_view session_key);
+// {"session_key":key}
+[[nodiscard]] std::string disconnected_payload(std::string_view session_key);
+// {"port":name,"session_key":key}
+[[nodiscard]] std::string reconnected_payload(std::string_view port_name,
+                                              std::string_view session_key);
+
+}  // namespace vellox::serial

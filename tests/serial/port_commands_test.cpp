@@ -1,0 +1,281 @@
+#include "serial/port_commands.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <nlohmann/json.hpp>
+
+#include "serial/port_custom_baud.hpp"
+#include "session_fixture.hpp"
+
+namespace vellox::serial {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::eventually;
+using testing::FakeLister;
+using testing::kSettings;
+using testing::SessionTest;
+
+class PortCommandsTest : public SessionTest {
+ protected:
+  PortSession& session(const std::string& key) { return *state_.port_sessions->sessions.at(key); }
+};
+
+std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+TEST_F(PortCommandsTest, SendsReachThePeerAndLogOneTxLineEach) {
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  ASSERT_TRUE(send_data(state_, "P", "not logged"));
+  EXPECT_EQ(pty.read(10), bytes_of("not logged"));
+  ASSERT_TRUE(start_logging(state_, dir_, "P", ""));
+
+  struct Case {
+    const char* name;
+    std::function<Result<>()> send;
+    std::vector<uint8_t> on_wire;
+    std::string line;  // without its ts
+  };
+  const Case cases[] = {
+      {"text with CR LF",
+       [&] { return send_data(state_, "P", "A\r\n"); },
+       {0x41, 0x0D, 0x0A},
+       R"({"data":"A\r\n","dir":"tx","hex":"41 0D 0A","ts":)"},
+      {"text in UTF-8",
+       [&] { return send_data(state_, "P", "\xC3\xA9"); },
+       {0xC3, 0xA9},
+       "{\"data\":\"\xC3\xA9\",\"dir\":\"tx\",\"hex\":\"C3 A9\",\"ts\":"},
+      {"bytes",
+       [&] {
+         return send_bytes(state_, "P", std::vector<uint8_t>{1, 171});
+       },
+       {0x01, 0xAB},
+       R"({"data":"01 AB","dir":"tx","hex":"01 AB","ts":)"},
+      {"no bytes",
+       [&] { return send_bytes(state_, "P", std::vector<uint8_t>{}); },
+       {},
+       R"({"data":"","dir":"tx","hex":"","ts":)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = log_lines(dir_).size();
+    ASSERT_TRUE(c.send());
+    EXPECT_EQ(pty.read(c.on_wire.size(), 200ms), c.on_wire);
+    auto lines = log_lines(dir_);
+    ASSERT_EQ(lines.size(), before + 1);
+    EXPECT_TRUE(lines.back().starts_with(c.line)) << lines.back();
+    EXPECT_NO_THROW(nlohmann::json::parse(lines.back()).at("ts").get<uint64_t>());
+  }
+  // The WebSocket server's writes log nothing.
+  ASSERT_TRUE(write_port(state_, "P", bytes_of("ws")));
+  EXPECT_EQ(pty.read(2), bytes_of("ws"));
+  EXPECT_EQ(log_lines(dir_).size(), std::size(cases));
+}
+
+TEST_F(PortCommandsTest, AnswersTheTextsOfAPortThatIsNotOpen) {
+  struct Case {
+    const char* name;
+    std::function<Result<>()> call;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"close_port", [&] { return close_port(state_, "COM9"); }, "Port COM9 is not open"},
+      {"reset_port", [&] { return reset_port(app_, state_, "COM9"); }, "Port COM9 is not open"},
+      {"set_baud_rate", [&] { return set_baud_rate(state_, "COM9", 9600); },
+       "Port COM9 is not open"},
+      {"send_data", [&] { return send_data(state_, "COM9", "x"); }, "Port COM9 is not connected"},
+      {"send_bytes", [&] { return send_bytes(state_, "COM9", bytes_of("x")); },
+       "Port COM9 is not connected"},
+      {"send_break", [&] { return send_break(state_, "COM9"); }, "Port COM9 is not open"},
+      {"write_port", [&] { return write_port(state_, "COM9", bytes_of("x")); },
+       "Port COM9 is not open"},
+      {"start_logging", [&] { return start_logging(state_, dir_, "COM9", "a"); },
+       "Port COM9 is not open"},
+      {"start_logging without vault",
+       [&] { return start_logging(state_, std::nullopt, "COM9", "a"); }, "Vault not initialized"},
+      {"start_logging outside the vault",
+       [&] { return start_logging(state_, dir_, "COM9", "../a"); }, "Invalid path"},
+      {"stop_logging", [&] { return stop_logging(state_, "COM9"); }, "Port COM9 is not open"},
+      {"open_port of a missing device",
+       [&] {
+         return open_port(app_, state_, *std::make_shared<FakeLister>(), "/dev/vellox-none",
+                          kSettings);
+       },
+       "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = c.call();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().text, c.text);
+  }
+}
+
+TEST_F(PortCommandsTest, StartLoggingChecksTheVaultAndThePathBeforeThePort) {
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  for (std::string_view rel : {"/abs", "a/../../b", "x/..\0y"}) {
+    auto result = start_logging(state_, dir_, "P", rel);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().text, "Invalid path");
+  }
+  EXPECT_EQ(start_logging(state_, std::nullopt, "P", "a").error().text, "Vault not initialized");
+  ASSERT_TRUE(start_logging(state_, dir_, "P", "Auto Log/run"));
+  EXPECT_EQ(session("P").log_folder->folder, dir_ / "Auto Log/run");
+  ASSERT_TRUE(stop_logging(state_, "P"));
+  EXPECT_EQ(session("P").log_folder->folder, std::nullopt);
+  EXPECT_TRUE(stop_logging(state_, "P"));
+}
+
+TEST_F(PortCommandsTest, OpenPortTakesTheUsbIdentityOfTheListedPortAndKeepsTheSettingsAsGiven) {
+  auto& usb = make_pty();
+  auto& plain = make_pty();
+  FakeLister lister;
+  lister.set({testing::usb_port(usb.path(), std::nullopt), ListedPort{plain.path(), PciPort{}}});
+  const PortSettings odd{9600, 9, "Even", 0, "rts"};
+  ASSERT_TRUE(open_port(app_, state_, lister, usb.path(), odd));
+  ASSERT_TRUE(open_port(app_, state_, lister, plain.path(), kSettings));
+  EXPECT_EQ(session(usb.path()).usb_id, (UsbDeviceId{0x0403, 0x6001, std::nullopt}));
+  EXPECT_EQ(session(usb.path()).settings, odd);
+  EXPECT_EQ(session(plain.path()).usb_id, std::nullopt);
+
+  auto names = open_port_names(state_);
+  std::sort(names.begin(), names.end());
+  auto expected = std::vector<std::string>{usb.path(), plain.path()};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+}
+
+TEST_F(PortCommandsTest, ListsThePortsInListingOrderOrTheFailure) {
+  FakeLister lister;
+  EXPECT_TRUE(list_ports(lister)->empty());
+  lister.set({ListedPort{"/dev/ttyS0", UnknownPort{}}, testing::usb_port("/dev/ttyUSB0")});
+  auto items = list_ports(lister);
+  ASSERT_TRUE(items);
+  EXPECT_EQ(
+      records::port_list_to_json(*items),
+      R"json([{"name":"/dev/ttyS0","port_type":"Unknown"},{"name":"/dev/ttyUSB0","port_type":"USB (vid 0403, pid 6001, serial number SN1, manufacturer Maker, product Cable)"}])json");
+}
+
+TEST_F(PortCommandsTest, ASecondOpenOfTheSameDeviceIsRetriedAndFailsBusy) {
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  const auto started = std::chrono::steady_clock::now();
+  auto again = open(pty.path(), "P");
+  ASSERT_FALSE(again);
+  EXPECT_NE(again.error().text.find("busy"), std::string::npos) << again.error().text;
+  // 15 attempts, 14 pauses of 300 ms.
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 14 * 300ms);
+  EXPECT_EQ(open_port_names(state_), std::vector<std::string>{"P"});
+}
+
+TEST_F(PortCommandsTest, ABusyDeviceIsOpenedOnceTheOtherProgramLetsGo) {
+  auto& pty = make_pty();
+  UniqueFd other(::open(pty.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+  std::thread release([&] {
+    std::this_thread::sleep_for(700ms);
+    other.reset();
+  });
+  auto opened = open(pty.path(), "P");
+  release.join();
+  EXPECT_TRUE(opened) << opened.error().text;
+}
+
+TEST_F(PortCommandsTest, ASessionKeyIsOpenOnlyOnce) {
+  auto& first = make_pty();
+  auto& second = make_pty();
+  ASSERT_TRUE(open(first.path(), "P"));
+  auto again = open(second.path(), "P");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().text, "Session P is already open");
+  second.release_slave();
+  EXPECT_TRUE(second.device_released());
+  first.write(std::string("still here"));
+  EXPECT_EQ(app_.wait_for("serial-data", 1).size(), 1u);
+}
+
+TEST_F(PortCommandsTest, CloseAndExitStopTheReaderAndReleaseTheDevice) {
+  auto& closed = make_pty();
+  auto& at_exit_a = make_pty();
+  auto& at_exit_b = make_pty();
+  ASSERT_TRUE(open(closed.path(), "C"));
+  ASSERT_TRUE(open(at_exit_a.path(), "A"));
+  ASSERT_TRUE(open(at_exit_b.path(), "B"));
+
+  ASSERT_TRUE(close_port(state_, "C"));
+  closed.release_slave();
+  EXPECT_TRUE(closed.device_released());
+  EXPECT_EQ(close_port(state_, "C").error().text, "Port C is not open");
+
+  stop_all_sessions(*state_.port_sessions);
+  EXPECT_TRUE(open_port_names(state_).empty());
+  for (auto* pty : {&at_exit_a, &at_exit_b}) {
+    pty->release_slave();
+    EXPECT_TRUE(pty->device_released());
+  }
+}
+
+TEST_F(PortCommandsTest, ClosePortForgetsALostPortWaitingUnderItsKey) {
+  {
+    std::lock_guard lock(state_.disconnected_ports->mutex);
+    state_.disconnected_ports->ports.push_back({"COM5", kSettings, UsbDeviceId{1, 2, {}}, {}, 7});
+    state_.disconnected_ports->ports.push_back({"COM6", kSettings, UsbDeviceId{1, 3, {}}, {}, 8});
+  }
+  EXPECT_TRUE(close_port(state_, "COM5"));
+  ASSERT_EQ(parked().size(), 1u);
+  EXPECT_EQ(parked()[0].session_key, "COM6");
+  EXPECT_EQ(close_port(state_, "COM5").error().text, "Port COM5 is not open");
+}
+
+TEST_F(PortCommandsTest, ChangesTheBaudRateAndKeepsItForTheReset) {
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  ASSERT_TRUE(set_baud_rate(state_, "P", 230400));
+  EXPECT_EQ(get_custom_baud(pty.slave()).value(), 230400u);
+  EXPECT_EQ(session("P").settings.baud_rate, 230400u);
+
+  ASSERT_TRUE(set_baud_rate(state_, "P", 9600));
+  ASSERT_TRUE(reset_port(app_, state_, "P"));
+  EXPECT_EQ(session("P").settings.baud_rate, 9600u);
+  EXPECT_EQ(get_custom_baud(pty.slave()).value(), 9600u);
+}
+
+TEST_F(PortCommandsTest, ResetReopensUnderTheKeyAndGoesOnRecordingIntoTheSameLog) {
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  ASSERT_TRUE(start_logging(state_, dir_, "P", ""));
+  pty.write(std::string("before"));
+  app_.wait_for("serial-data", 1);
+  const uint64_t old_id = session("P").id;
+
+  ASSERT_TRUE(reset_port(app_, state_, "P"));
+  EXPECT_NE(session("P").id, old_id);
+  pty.write(std::string("after"));
+  app_.wait_for("serial-data", 2);
+  ASSERT_TRUE(send_data(state_, "P", "sent"));
+
+  auto lines = log_lines(dir_);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(nlohmann::json::parse(lines[1]).at("data"), "after");
+  EXPECT_EQ(nlohmann::json::parse(lines[2]).at("dir"), "tx");
+  EXPECT_TRUE(app_.events("serial-error").empty());
+}
+
+// A break cannot be seen through a pseudo-terminal; its clearing thread can:
+// it keeps the write side open for 300 ms, even after the port is closed.
+TEST_F(PortCommandsTest, BreakIsClearedByAThreadThatHoldsThePortFor300Ms) {
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  ASSERT_TRUE(send_break(state_, "P"));
+  ASSERT_TRUE(send_break(state_, "P"));
+  ASSERT_TRUE(close_port(state_, "P"));
+  pty.release_slave();
+  EXPECT_FALSE(pty.device_released(150ms));
+  EXPECT_TRUE(pty.device_released());
+}
+
+}  // namespace
+}  // namespace vellox::serial

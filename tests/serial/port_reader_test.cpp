@@ -1,0 +1,188 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "records/timestamp.hpp"
+#include "serial/port_commands.hpp"
+#include "session_fixture.hpp"
+
+namespace vellox::serial {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::eventually;
+using testing::SessionTest;
+
+class PortReaderTest : public SessionTest {};
+
+uint64_t ts_of(const std::string& json) {
+  return nlohmann::json::parse(json).at("ts").get<uint64_t>();
+}
+
+// Each write is read as a chunk of its own: the next write waits for the previous payload.
+TEST_F(PortReaderTest, TurnsEachChunkIntoOnePayloadAndOneLogLine) {
+  struct Chunk {
+    std::vector<uint8_t> bytes;
+    std::string data_json;  // the `data` value as written in JSON
+    std::string hex;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Chunk> chunks;
+  };
+  const Case cases[] = {
+      {"line with CR LF", {{{0x68, 0x69, 0x0D, 0x0A}, R"("hi\r\n")", "68 69 0D 0A"}}},
+      {"invalid byte", {{{0xFF}, "\"\xEF\xBF\xBD\"", "FF"}}},
+      {"character split over two reads",
+       {{{0xC3}, "\"\xEF\xBF\xBD\"", "C3"}, {{0xA9}, "\"\xEF\xBF\xBD\"", "A9"}}},
+      {"character in one read", {{{0xC3, 0xA9}, "\"\xC3\xA9\"", "C3 A9"}}},
+      {"control characters",
+       {{{0x00, 0x1B, 0x7F, 0x22, 0x5C}, "\"\\u0000\\u001b\x7F\\\"\\\\\"", "00 1B 7F 22 5C"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& pty = make_pty();
+    const std::string key = pty.path();
+    ASSERT_TRUE(open(pty.path(), key));
+    ASSERT_TRUE(start_logging(state_, dir_, key, ""));
+    std::filesystem::remove(dir_ / "log.jsonl");
+    const std::size_t before = app_.events("serial-data").size();
+    const uint64_t earliest = records::now_unix_millis();
+
+    for (std::size_t i = 0; i < c.chunks.size(); ++i) {
+      pty.write(c.chunks[i].bytes);
+      auto events = app_.wait_for("serial-data", before + i + 1);
+      ASSERT_EQ(events.size(), before + i + 1);
+    }
+    auto events = app_.events("serial-data");
+    auto lines = log_lines(dir_);
+    ASSERT_EQ(lines.size(), c.chunks.size());
+    for (std::size_t i = 0; i < c.chunks.size(); ++i) {
+      const auto& payload = events[before + i].payload;
+      const uint64_t ts = ts_of(payload);
+      EXPECT_GE(ts, earliest);
+      EXPECT_LE(ts, records::now_unix_millis());
+      EXPECT_EQ(payload, fmt::format(R"({{"port":"{}","data":{},"hex":"{}","ts":{}}})", key,
+                                     c.chunks[i].data_json, c.chunks[i].hex, ts));
+      EXPECT_EQ(lines[i], fmt::format(R"({{"data":{},"dir":"rx","hex":"{}","ts":{}}})",
+                                      c.chunks[i].data_json, c.chunks[i].hex, ts));
+    }
+    ASSERT_TRUE(close_port(state_, key));
+  }
+}
+
+TEST_F(PortReaderTest, CopiesChunksToTheBroadcastOnlyWhileSomeoneListens) {
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  pty.write(std::string("before"));
+  app_.wait_for("serial-data", 1);
+
+  auto receiver = state_.serial_broadcast->subscribe();
+  pty.write(std::string("after"));
+  auto events = app_.wait_for("serial-data", 2);
+  ASSERT_EQ(events.size(), 2u);
+  auto received = receiver.try_recv();
+  ASSERT_TRUE(std::holds_alternative<records::SerialDataPayload>(received));
+  const auto& copy = std::get<records::SerialDataPayload>(received);
+  EXPECT_EQ(copy.port, "P");
+  EXPECT_EQ(copy.data, "after");
+  EXPECT_EQ(copy.hex, "61 66 74 65 72");
+  EXPECT_EQ(copy.ts, ts_of(events[1].payload));
+  EXPECT_TRUE(std::holds_alternative<core::BroadcastChannel<records::SerialDataPayload>::Empty>(
+      receiver.try_recv()));
+}
+
+TEST_F(PortReaderTest, StartsTheLogFileOnceItsFolderExistsAndAppendsAfterARestart) {
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  const auto folder = dir_ / "later";
+  ASSERT_TRUE(start_logging(state_, dir_, "P", "later"));
+  pty.write(std::string("a"));
+  app_.wait_for("serial-data", 1);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+
+  std::filesystem::create_directory(folder);
+  pty.write(std::string("b"));
+  app_.wait_for("serial-data", 2);
+  ASSERT_TRUE(stop_logging(state_, "P"));
+  pty.write(std::string("c"));
+  app_.wait_for("serial-data", 3);
+  ASSERT_TRUE(start_logging(state_, dir_, "P", "later"));
+  pty.write(std::string("d"));
+  app_.wait_for("serial-data", 4);
+
+  auto lines = log_lines(folder);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(lines[0]).at("data"), "b");
+  EXPECT_EQ(nlohmann::json::parse(lines[1]).at("data"), "d");
+}
+
+TEST_F(PortReaderTest, LossOfAPortWithoutUsbIdentityIsOneConnectionLostAndNothingParked) {
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  pty.release_slave();
+  pty.close_master();
+  auto errors = app_.wait_for("serial-error", 1);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].payload, R"({"error":"Connection lost","port":"P"})");
+  EXPECT_TRUE(open_port_names(state_).empty());
+  EXPECT_TRUE(parked().empty());
+  // The loop must end, not spin on the hang-up: no second report follows.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(app_.events("serial-error").size(), 1u);
+  EXPECT_TRUE(app_.events("serial-disconnected").empty());
+}
+
+TEST_F(PortReaderTest, LossOfAUsbPortParksItWithItsSettingsIdentityAndRecording) {
+  auto& pty = make_pty();
+  const UsbDeviceId id{0x0403, 0x6001, "SN1"};
+  const PortSettings settings{9600, 7, "even", 2, "none"};
+  ASSERT_TRUE(open(pty.path(), "P", settings, id));
+  ASSERT_TRUE(set_baud_rate(state_, "P", 57600));
+  ASSERT_TRUE(start_logging(state_, dir_, "P", "rec"));
+  pty.release_slave();
+  pty.close_master();
+
+  auto lost = app_.wait_for("serial-disconnected", 1);
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0].payload, R"({"session_key":"P"})");
+  auto waiting = parked();
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0].session_key, "P");
+  EXPECT_EQ(waiting[0].settings, (PortSettings{57600, 7, "even", 2, "none"}));
+  EXPECT_EQ(waiting[0].usb_id, id);
+  EXPECT_EQ(waiting[0].log_folder, dir_ / "rec");
+  EXPECT_TRUE(open_port_names(state_).empty());
+  EXPECT_TRUE(app_.events("serial-error").empty());
+}
+
+// The reader of a closed session may still be inside its last read when the
+// same key is opened again; its failure must not end the new session.
+TEST_F(PortReaderTest, ALateReaderLeavesTheNextSessionUnderItsKeyAlone) {
+  auto& first = make_pty();
+  auto& second = make_pty();
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    auto& old_pty = round % 2 == 0 ? first : second;
+    auto& new_pty = round % 2 == 0 ? second : first;
+    if (round == 0) {
+      ASSERT_TRUE(open(old_pty.path(), "P"));
+    }
+    ASSERT_TRUE(close_port(state_, "P"));
+    ASSERT_TRUE(open(new_pty.path(), "P"));
+    // The old device vanishes while its reader may still be waiting on it.
+    old_pty.release_slave();
+    old_pty.close_master();
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(open_port_names(state_), std::vector<std::string>{"P"});
+    EXPECT_TRUE(app_.events("serial-error").empty());
+    new_pty.write(std::string("x"));
+    ASSERT_EQ(app_.wait_for("serial-data", static_cast<std::size_t>(round + 1)).size(),
+              static_cast<std::size_t>(round + 1));
+    // A fresh pair takes the place of the vanished one for the next round.
+    old_pty = testing::PtyPair();
+  }
+}
+
+}  // namespace
+}  // namespace vellox::serial
