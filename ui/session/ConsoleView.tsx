@@ -2,7 +2,7 @@
 // colours, filter marks, rule tints and autoscroll.
 
 import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, type Ref } from "react";
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { useVirtualizer, type Key } from "@tanstack/react-virtual";
 import type { Comment } from "../bindings/records";
 import type { SessionLine, SessionStatus } from "./sessionTypes";
 import { compileRuleMatchers, firstMatchingRule, type HighlightRule, type RuleMatcher } from "./highlightRules";
@@ -42,6 +42,24 @@ const ESTIMATED_ROW_HEIGHT = 20;
 const OVERSCAN_ROWS = 20;
 const BOTTOM_SLACK = 50;
 
+const estimateSize = () => ESTIMATED_ROW_HEIGHT;
+const SIZE_CACHE_PRUNE_AT = 4096;
+
+// Measured row heights are kept by line number. They belong to one line
+// list: another list (another session, a cleared buffer, another filter)
+// starts afresh, and heights of lines that left the front are dropped, so the
+// cache stays bounded however long a session runs.
+function useRowSizeCache(sizes: Map<Key, number>, lines: readonly SessionLine[]) {
+  const owner = useRef(lines);
+  if (owner.current !== lines) {
+    owner.current = lines;
+    sizes.clear();
+  } else if (sizes.size > SIZE_CACHE_PRUNE_AT && lines.length > 0) {
+    const first = lines[0].lineIndex;
+    for (const key of sizes.keys()) if (typeof key === "number" && key < first) sizes.delete(key);
+  }
+}
+
 export function snapToPixel(offset: number, ratio = window.devicePixelRatio || 1): number {
   return Math.round(offset * ratio) / ratio;
 }
@@ -78,14 +96,22 @@ export function ConsoleView(props: ConsoleViewProps) {
   );
   const ruleFor = useRuleLookup(props.highlightRules);
 
+  // The virtualizer lays out every row again whenever this function changes,
+  // so it changes only with the content (once per fold), not on every render.
+  const version = props.version;
+  const getItemKey = useCallback(
+    (i: number) => lines[firstRow + i]?.lineIndex ?? -1 - i,
+    [lines, firstRow, version],
+  );
   const virtualizer = useVirtualizer({
     count: rowCount,
     getScrollElement: () => scrollRef.current,
-    estimateSize: () => ESTIMATED_ROW_HEIGHT,
+    estimateSize,
     overscan: OVERSCAN_ROWS,
-    getItemKey: (i) => lines[firstRow + i]?.lineIndex ?? -1 - i,
+    getItemKey,
     paddingEnd: props.paddingBottom ?? 0,
   });
+  useRowSizeCache(virtualizer.itemSizeCache, lines);
 
   const markOwnScroll = useCallback(() => {
     ownScroll.current = true;

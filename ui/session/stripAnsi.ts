@@ -16,6 +16,8 @@ const strippedByLine = new WeakMap<object, string>();
 
 /** `stripAnsi` of a line's text, computed once per line object (lines never change after they are made). */
 export function strippedText(line: { data: string }): string {
+  // Plain lines need no cache entry: the test for ESC is cheaper than a lookup.
+  if (!line.data.includes("\x1b")) return line.data;
   let text = strippedByLine.get(line);
   if (text === undefined) {
     text = stripAnsi(line.data);

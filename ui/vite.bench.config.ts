@@ -1,0 +1,17 @@
+import { fileURLToPath } from "node:url";
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+import { resolveFromUi } from "./resolveFromUi";
+
+// Builds the browser benchmark pages of bench/ui into VELLOX_BENCH_OUT.
+export default defineConfig({
+  root: fileURLToPath(new URL("../bench/ui", import.meta.url)),
+  base: "./",
+  plugins: [resolveFromUi, react()],
+  logLevel: "warn",
+  build: {
+    outDir: process.env.VELLOX_BENCH_OUT ?? fileURLToPath(new URL("./dist-bench", import.meta.url)),
+    emptyOutDir: true,
+    rollupOptions: { input: { console: fileURLToPath(new URL("../bench/ui/console.html", import.meta.url)) } },
+  },
+});
