@@ -3,10 +3,17 @@ import type { SessionRecord } from "../session/sessionTypes";
 
 const SHOWN_LINES = 200;
 
-export function PanePlaceholder({ session }: { session: SessionRecord }) {
+export function PanePlaceholder({ session, onPopOut }: { session: SessionRecord; onPopOut?: () => void }) {
   const lines = session.lines.slice(-SHOWN_LINES);
   return (
     <div className="vx-pane-placeholder" data-v={session._v}>
+      {onPopOut && (
+        <div className="vx-pane-placeholder-bar">
+          <button type="button" className="vx-btn" title="Pop out" onClick={onPopOut}>
+            Pop out
+          </button>
+        </div>
+      )}
       {lines.map((line) => (
         <div key={line.lineIndex} className={line.direction === "tx" ? "vx-line vx-line-tx" : "vx-line vx-line-rx"}>
           {line.data}

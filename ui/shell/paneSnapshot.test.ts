@@ -36,9 +36,9 @@ describe("hand-over record key and window address", () => {
   });
 
   it("asks for an 800 × 620 window labelled by time and titled with the short port name", () => {
-    expect(paneWindowRequest("/dev/ttyUSB0", "app://x/index.html", 1700000000000)).toEqual({
+    expect(paneWindowRequest("/dev/ttyUSB0", "/?token=abc", 1700000000000)).toEqual({
       label: "pane-1700000000000",
-      url: "app://x/index.html#pane/%2Fdev%2FttyUSB0",
+      url: "/?token=abc#pane/%2Fdev%2FttyUSB0",
       title: "ttyUSB0 — Vellox",
       width: 800,
       height: 620,

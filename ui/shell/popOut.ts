@@ -13,10 +13,14 @@ function inBrowserBridge(): boolean {
   return window.location.protocol === "http:" || window.location.protocol === "https:";
 }
 
-export function paneWindowRequest(sessionKey: string, href: string, now: number): WindowRequest {
+/**
+ * The window request; `pageAddress` is the page's own address relative to its origin (path and query),
+ * which the shell accepts as one of the application's pages.
+ */
+export function paneWindowRequest(sessionKey: string, pageAddress: string, now: number): WindowRequest {
   return {
     label: `pane-${now}`,
-    url: paneAddress(href, sessionKey),
+    url: paneAddress(pageAddress, sessionKey),
     title: `${display_port_name(sessionKey)} — ${PRODUCT_NAME}`,
     width: 800,
     height: 620,
@@ -40,10 +44,16 @@ export function pop_out_session(sessionKey: string): void {
   const text = JSON.stringify(snapshot);
   if (!writeText(storageKey, text)) return;
 
-  const request = paneWindowRequest(sessionKey, window.location.href, Date.now());
-  // The browser only opens windows during the click, so the bridge's window is opened right here.
+  const { pathname, search } = window.location;
+  const request = paneWindowRequest(sessionKey, pathname + search, Date.now());
+  // The browser opens windows only during the click, so the bridge's window is opened right here; it
+  // carries the label as its window name and, in its address, the page's token.
   const browserWindow = inBrowserBridge()
-    ? window.open(request.url, request.label, `popup,width=${request.width},height=${request.height}`)
+    ? window.open(
+        paneAddress(window.location.href, sessionKey),
+        request.label,
+        `popup,width=${request.width},height=${request.height}`,
+      )
     : null;
   const fail = (reason: string) => {
     // A record that no window will read would wait in storage for ever: take it back.

@@ -1,6 +1,7 @@
 import { recordOf, useSessionStore } from "../../session/sessionStore";
 import { ErrorBoundary } from "../ErrorBoundary";
 import { PanePlaceholder } from "../PanePlaceholder";
+import { pop_out_session } from "../popOut";
 import { useShellStore } from "../shellStore";
 import { EmptyState } from "./EmptyState";
 
@@ -13,7 +14,7 @@ export function MainArea() {
     <div className="vx-main-area">
       {key !== null && session ? (
         <ErrorBoundary name="Session view" resetKey={key}>
-          <PanePlaceholder session={session} />
+          <PanePlaceholder session={session} onPopOut={() => pop_out_session(key)} />
         </ErrorBoundary>
       ) : (
         <EmptyState />
