@@ -7,6 +7,7 @@ import { resolveFromUi } from "./resolveFromUi";
 export default defineConfig({
   root: fileURLToPath(new URL("../bench/ui", import.meta.url)),
   base: "./",
+  cacheDir: fileURLToPath(new URL("./node_modules/.vite", import.meta.url)),
   plugins: [resolveFromUi, react()],
   logLevel: "warn",
   build: {

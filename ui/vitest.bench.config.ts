@@ -1,9 +1,12 @@
+import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 import { resolveFromUi } from "./resolveFromUi";
 
 // Browser benchmarks: bench/ui pages built with Vite and measured in headless Chromium.
 export default defineConfig({
   plugins: [resolveFromUi],
+  // The root is the checkout; keep Vite's cache inside ui/node_modules.
+  cacheDir: fileURLToPath(new URL("./node_modules/.vite", import.meta.url)),
   test: {
     root: "..",
     include: ["bench/ui/**/*.run.ts"],
