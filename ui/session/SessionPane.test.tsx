@@ -1,0 +1,164 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { SessionPane, type SessionPaneProps } from "./SessionPane";
+import { historicalRecord, newLiveRecord } from "./sessionStore";
+import type { SessionLine, SessionRecord } from "./sessionTypes";
+
+// React needs this flag to accept act() outside a test renderer.
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const lines = (texts: string[], from = 0): SessionLine[] =>
+  texts.map((data, i) => ({ ts: 0, data, lineIndex: from + i, direction: "rx" }));
+
+function liveSession(texts: string[]): SessionRecord {
+  const record = newLiveRecord("/dev/ttyUSB0", { baudRate: 115200, dataBits: 8, parity: "none", stopBits: 1, flowControl: "none" }, Date.now() - 61_000);
+  record.lines.push(...lines(texts));
+  return { ...record, nextLineIndex: texts.length, rxBytes: 1536, _v: 1 };
+}
+
+let container: HTMLDivElement;
+let root: Root;
+let cleared: string[];
+
+function render(session: SessionRecord, extra: Partial<SessionPaneProps> = {}) {
+  const props: SessionPaneProps = {
+    paneId: "main-pane",
+    sessionKey: session.portName,
+    session,
+    rawChunks: session.rawChunks,
+    sessionFolderPath: null,
+    isLogging: false,
+    lastLoggingFolder: null,
+    onClearBuffer: (key) => cleared.push(key),
+    onAppendTx: () => {},
+    onError: () => {},
+    onStartLogging: () => {},
+    onStopLogging: () => {},
+    showNotes: false,
+    showComments: false,
+    onNotesToggle: () => {},
+    onCommentsToggle: () => {},
+    ...extra,
+  };
+  act(() => root.render(<SessionPane {...props} />));
+}
+
+const text = () => container.textContent ?? "";
+const query = <T extends Element>(selector: string) => container.querySelector<T>(selector);
+const button = (label: string) => [...container.querySelectorAll("button")].find((b) => b.textContent === label);
+
+function typeFilter(value: string) {
+  const box = query<HTMLInputElement>("input[data-filter-box]");
+  if (!box) throw new Error("no filter box");
+  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set;
+  act(() => {
+    setValue?.call(box, value);
+    box.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  cleared = [];
+  container = document.createElement("div");
+  document.body.append(container);
+  root = createRoot(container);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+});
+
+describe("SessionPane", () => {
+  it.each<[string, string, boolean, string]>([
+    ["plain a.b is literal", "a.b", false, "1/3"],
+    ["regex a.b matches any middle", "a.b", true, "2/3"],
+    ["nothing matches", "zzz", false, "—"],
+    ["a regex that does not compile", "(", true, "err"],
+  ])("filter counter: %s", (_name, filter, isRegex, counter) => {
+    render(liveSession(["a.b", "axb", "ok"]));
+    if (isRegex) act(() => button(".*")?.click());
+    typeFilter(filter);
+    expect(query("[data-testid=filter-counter]")?.textContent).toBe(counter);
+    expect(query(".vx-filter-invalid") !== null).toBe(counter === "err");
+    if (counter === "—") expect(text()).toContain("No lines match filter");
+  });
+
+  it("hides lines before a Clear Screen of its own pane only, and shows them again under a filter", () => {
+    render(liveSession(["one", "two"]));
+    act(() => {
+      window.dispatchEvent(new CustomEvent("serial:clear-screen", { detail: { paneId: "detached" } }));
+    });
+    expect(text()).not.toContain("Waiting for data…");
+    act(() => {
+      window.dispatchEvent(new CustomEvent("serial:clear-screen", { detail: { paneId: "main-pane" } }));
+    });
+    expect(text()).toContain("Waiting for data…");
+    typeFilter("o");
+    expect(query("[data-testid=filter-counter]")?.textContent).toBe("2/2");
+    expect(text()).not.toContain("No lines match filter");
+  });
+
+  it("does not carry a Clear Screen mark over to another session", () => {
+    render(liveSession(["one", "two"]));
+    act(() => {
+      window.dispatchEvent(new CustomEvent("serial:clear-screen", { detail: { paneId: "main-pane" } }));
+    });
+    const other = historicalRecord("Inbox/run 1", "run 1", lines(["x", "y", "z"]), [], 0);
+    render(other);
+    expect(text()).not.toContain("Waiting for data…");
+    expect(text()).toContain("Read-only — historical session (3 lines)");
+  });
+
+  it("shows the stats of a live session and the options it offers", () => {
+    render(liveSession(["a", "b"]));
+    const stats = query("[data-testid=stats-bar]")?.textContent ?? "";
+    expect(stats).toContain("2 lines");
+    expect(stats).toContain("1.5 KB RX");
+    expect(stats).toMatch(/1m \d+s/);
+    expect(stats).toContain("115200 8N1");
+    expect(text()).toContain("Auto-logging to vault");
+    act(() => button("⋯")?.click());
+    for (const entry of ["Local Echo", "Reset Port", "Send BREAK", "Clear Buffer"]) expect(text()).toContain(entry);
+    act(() => button("Clear Buffer")?.click());
+    expect(cleared).toEqual(["/dev/ttyUSB0"]);
+  });
+
+  it("offers a historical session no live controls", () => {
+    render(historicalRecord("Inbox/run", "run", lines(["x"]), [], 0));
+    expect(query("input[aria-label='Send to device']")).toBeNull();
+    expect(button("Input Mode")).toBeUndefined();
+    act(() => button("⋯")?.click());
+    for (const entry of ["Local Echo", "Reset Port", "Send BREAK", "Line ending"]) expect(text()).not.toContain(entry);
+  });
+
+  it("counts enabled highlight rules with a pattern on the Rules button", () => {
+    localStorage.setItem(
+      "serial_highlight_rules",
+      JSON.stringify([
+        { id: "a", pattern: "err", isRegex: false, color: "red", enabled: true },
+        { id: "b", pattern: "", isRegex: false, color: "amber", enabled: true },
+        { id: "c", pattern: "warn", isRegex: false, color: "green", enabled: false },
+      ]),
+    );
+    render(liveSession(["a"]));
+    expect(button("Rules · 1")).toBeDefined();
+  });
+
+  it.each<[string, boolean, string | null, string]>([
+    ["auto-logging", true, "Auto Log/2026-12-16_13-00 ttyUSB0", "Auto-logging — not saved to vault"],
+    ["logging to a named folder", true, "Bench/run 1", "Logging to Bench/run 1"],
+  ])("recording bar while %s", (_name, isLogging, folder, expected) => {
+    render(liveSession(["a"]), { isLogging, sessionFolderPath: folder });
+    expect(text()).toContain(expected);
+  });
+
+  it("offers Resume into the last folder when not logging", () => {
+    const resumed: string[] = [];
+    render(liveSession(["a"]), { lastLoggingFolder: "Bench/run 1", onStartLogging: (f) => resumed.push(f) });
+    act(() => button("Resume")?.click());
+    expect(resumed).toEqual(["Bench/run 1"]);
+  });
+});
