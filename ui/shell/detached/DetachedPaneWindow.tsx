@@ -15,7 +15,7 @@ import { ErrorBoundary } from "../ErrorBoundary";
 import { errorText } from "../errorText";
 import { defaultVaultPath } from "../facilities";
 import type { PaneSnapshot } from "../paneSnapshot";
-import { PanePlaceholder } from "../PanePlaceholder";
+import { SessionPane } from "../../session/SessionPane";
 import { detachedStart } from "./handover";
 
 function statusClass(record: SessionRecord | null): string {
@@ -79,7 +79,8 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
     };
   }, [sessionKey]);
 
-  // Kept for the session pane, which takes these callbacks.
+  const [showNotes, setShowNotes] = useState(false);
+  const [showComments, setShowComments] = useState(false);
   const callbacks = {
     onAppendTx: (key: string, text: string, ts: number) => {
       if (key !== sessionKey) return;
@@ -107,10 +108,6 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
       setLogging(false);
     },
   };
-  void callbacks;
-  void folder;
-  void isLogging;
-  void lastFolder;
 
   return (
     <div className="vx-app vx-detached">
@@ -137,7 +134,24 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
       )}
       <div className="vx-main-area">
         <ErrorBoundary name="Session view">
-          <PanePlaceholder session={record} />
+          <SessionPane
+            paneId="detached"
+            sessionKey={sessionKey}
+            session={record}
+            rawChunks={record.rawChunks}
+            sessionFolderPath={folder}
+            isLogging={isLogging}
+            lastLoggingFolder={lastFolder}
+            onClearBuffer={callbacks.onClearBuffer}
+            onAppendTx={callbacks.onAppendTx}
+            onError={(text) => setError(text)}
+            onStartLogging={(target) => void callbacks.onStartLogging(target)}
+            onStopLogging={() => void callbacks.onStopLogging()}
+            showNotes={showNotes}
+            showComments={showComments}
+            onNotesToggle={() => setShowNotes((v) => !v)}
+            onCommentsToggle={() => setShowComments((v) => !v)}
+          />
         </ErrorBoundary>
       </div>
     </div>
