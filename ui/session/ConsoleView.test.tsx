@@ -1,0 +1,134 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { ConsoleView, type ConsoleViewProps } from "./ConsoleView";
+import type { HighlightRule } from "./highlightRules";
+import type { SessionLine } from "./sessionTypes";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const ESC = "\x1b";
+let container: HTMLDivElement;
+let root: Root;
+let clicked: number[];
+
+const line = (data: string, lineIndex: number, direction: "rx" | "tx" = "rx", ts = 0): SessionLine => ({ data, lineIndex, direction, ts });
+const rule = (id: string, pattern: string, color: string, enabled = true): HighlightRule => ({ id, pattern, isRegex: false, color, enabled });
+
+function render(lines: SessionLine[], extra: Partial<ConsoleViewProps> = {}) {
+  const props: ConsoleViewProps = {
+    lines,
+    version: 1,
+    status: "connected",
+    autoScroll: true,
+    onAutoScrollChange: () => {},
+    showTimestamps: true,
+    showAnsi: true,
+    screenStartIndex: 0,
+    highlightRules: [],
+    highlightedLineIndex: null,
+    onLineClick: (i) => clicked.push(i),
+    ...extra,
+  };
+  act(() => root.render(<ConsoleView {...props} />));
+}
+
+const rowOf = (lineIndex: number) => container.querySelector<HTMLElement>(`.vx-console-row[data-line-index="${lineIndex}"]`);
+const textOf = (lineIndex: number) => rowOf(lineIndex)?.querySelector(".vx-console-text")?.textContent ?? null;
+// Each styled span as [text, colour]; marks as [text] in brackets.
+const spans = (lineIndex: number) =>
+  [...(rowOf(lineIndex)?.querySelectorAll(".vx-console-text span[style]") ?? [])].map((s) => [s.textContent, (s as HTMLElement).style.color]);
+const marks = (lineIndex: number) => [...(rowOf(lineIndex)?.querySelectorAll("mark") ?? [])].map((m) => m.textContent);
+
+// jsdom lays nothing out; give the scrolling area a size so the list draws its rows.
+const sizeProps = ["clientHeight", "clientWidth", "offsetHeight", "offsetWidth"] as const;
+beforeAll(() => {
+  for (const prop of sizeProps) Object.defineProperty(HTMLElement.prototype, prop, { configurable: true, get: () => 400 });
+});
+afterAll(() => {
+  for (const prop of sizeProps) delete (HTMLElement.prototype as unknown as Record<string, unknown>)[prop];
+});
+
+beforeEach(() => {
+  clicked = [];
+  container = document.createElement("div");
+  document.body.append(container);
+  root = createRoot(container);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+});
+
+describe("ConsoleView rows", () => {
+  it("colours ANSI spans when on and shows the stripped text when off", () => {
+    const lines = [line(`${ESC}[31mERR ${ESC}[0mok`, 0), line(`${ESC}[2Kprogress`, 1)];
+    render(lines);
+    expect(spans(0)).toEqual([["ERR ", "rgb(187, 0, 0)"]]);
+    expect(textOf(0)).toBe("ERR ok");
+    expect(textOf(1)).toBe("progress");
+    render(lines, { showAnsi: false });
+    expect(spans(0)).toEqual([]);
+    expect(textOf(0)).toBe("ERR ok");
+  });
+
+  it("shows UTC times, the TX tag, and device text only as text", () => {
+    render([line("<b>hi</b>", 0, "rx", 0), line("AT", 1, "tx", Date.UTC(2026, 0, 2, 3, 4, 5, 6))]);
+    expect(rowOf(0)?.querySelector(".vx-console-time")?.textContent).toBe("00:00:00.000");
+    expect(rowOf(0)?.querySelector("b")).toBeNull();
+    expect(textOf(0)).toBe("<b>hi</b>");
+    expect(rowOf(1)?.querySelector(".vx-console-time")?.textContent).toBe("03:04:05.006");
+    expect(rowOf(1)?.querySelector(".vx-console-tag")?.textContent).toBe("TX");
+    render([line("x", 0)], { showTimestamps: false });
+    expect(rowOf(0)?.querySelector(".vx-console-time")).toBeNull();
+  });
+
+  it("marks every filter match, inside ANSI spans too, without repeating group text", () => {
+    render([line("abcabd", 0), line(`${ESC}[32mabx${ESC}[0m ab`, 1)], { highlight: { text: "(a)b", isRegex: true } });
+    expect(marks(0)).toEqual(["ab", "ab"]);
+    expect(textOf(0)).toBe("abcabd");
+    expect(marks(1)).toEqual(["ab", "ab"]);
+    expect(textOf(1)).toBe("abx ab");
+  });
+
+  it.each<[string, HighlightRule[], number | null, string | null]>([
+    ["first matching rule wins", [rule("a", "err", "red"), rule("b", "err", "blue")], null, "red"],
+    ["a disabled first rule lets the second show", [rule("a", "err", "red", false), rule("b", "err", "blue")], null, "blue"],
+    ["the selected line ignores the rules", [rule("a", "err", "red")], 0, null],
+    ["no rule matches", [rule("a", "zzz", "red")], null, null],
+  ])("row tint: %s", (_name, rules, selected, tint) => {
+    render([line(`${ESC}[31mERR${ESC}[0m 1`, 0)], { highlightRules: rules, highlightedLineIndex: selected });
+    expect(rowOf(0)?.getAttribute("data-rule") ?? null).toBe(tint);
+    expect(rowOf(0)?.classList.contains("vx-console-row-selected")).toBe(selected === 0);
+  });
+
+  it("shows rows from the Clear Screen mark on, and the empty texts", () => {
+    render([line("old", 4), line("new", 5)], { screenStartIndex: 5 });
+    expect(rowOf(4)).toBeNull();
+    expect(textOf(5)).toBe("new");
+    render([line("old", 4)], { screenStartIndex: 5 });
+    expect(container.textContent).toContain("Waiting for data…");
+    render([], { highlight: { text: "x", isRegex: false } });
+    expect(container.textContent).toContain("No lines match filter");
+  });
+
+  it("shows the disconnected banner while waiting", () => {
+    render([line("x", 0)], { status: "waiting" });
+    expect(container.textContent).toContain("Device disconnected — waiting to reconnect…");
+  });
+
+  it("reports a click on a row unless text is selected", () => {
+    render([line("one", 7)]);
+    act(() => rowOf(7)?.click());
+    expect(clicked).toEqual([7]);
+    const text = rowOf(7)?.querySelector(".vx-console-text")?.firstChild;
+    if (!text) throw new Error("no text node");
+    const range = document.createRange();
+    range.selectNodeContents(text);
+    window.getSelection()?.addRange(range);
+    act(() => rowOf(7)?.click());
+    expect(clicked).toEqual([7]);
+    window.getSelection()?.removeAllRanges();
+  });
+});
