@@ -36,5 +36,33 @@ TEST(VaultNodeTest, WritesChildrenDepthFirst) {
   EXPECT_EQ(vault_tree_to_json({}), "[]");
 }
 
+TEST(VaultNodeTest, IndentedFormNestsChildrenTwoSpacesDeeperAndKeepsEmptyListsInline) {
+  VaultNode session{"a/s", "s", "session", {}, "id", "p", 5};
+  VaultNode folder{"a", "a", "folder", {session}};
+  std::string out;
+  JsonWriter writer(out, JsonStyle::Indented);
+  write_json(writer, folder);
+  EXPECT_EQ(out,
+            "{\n"
+            "  \"id\": \"a\",\n"
+            "  \"name\": \"a\",\n"
+            "  \"nodeType\": \"folder\",\n"
+            "  \"children\": [\n"
+            "    {\n"
+            "      \"id\": \"a/s\",\n"
+            "      \"name\": \"s\",\n"
+            "      \"nodeType\": \"session\",\n"
+            "      \"children\": [],\n"
+            "      \"sessionId\": \"id\",\n"
+            "      \"portName\": \"p\",\n"
+            "      \"startedAt\": 5\n"
+            "    }\n"
+            "  ],\n"
+            "  \"sessionId\": null,\n"
+            "  \"portName\": null,\n"
+            "  \"startedAt\": null\n"
+            "}");
+}
+
 }  // namespace
 }  // namespace vellox::records
