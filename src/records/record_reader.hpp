@@ -95,61 +95,59 @@ constexpr FieldShape<R> field(std::string_view key, Presence presence) {
           &detail::member_from_value<R, Member>};
 }
 
-// Reads one record at the reader's position (object or array form).
-template <class R, std::size_t N>
-Result<R> read_record(JsonTextReader& reader, const RecordShape<R, N>& shape) {
-  auto start = reader.read_scalar();
-  if (!start) return start.error();
-  const bool object = start->kind == JsonScalar::Kind::Object;
-  if (!object && start->kind != JsonScalar::Kind::Array) {
-    return reader.invalid_type(*start, shape.expectation);
-  }
-  R record{};
-  if (object) {
-    uint32_t seen = 0;
-    std::size_t index = N;
-    auto ok = reader.read_object(
-        [&](const std::string& key) -> Result<> {
-          index = detail::field_index(shape, key);
-          if (index < N && (seen & (uint32_t{1} << index))) {
-            return reader.error_here(fmt::format("duplicate field `{}`", key));
-          }
-          return {};
-        },
-        [&](const std::string&) -> Result<> {
-          if (index == N) return reader.skip_value();
-          seen |= uint32_t{1} << index;
-          return shape.fields[index].from_text(reader, record);
-        });
-    if (!ok) return ok.error();
-    if (auto all = detail::check_required(
-            shape, seen, [&](std::string_view text) { return reader.error_here(text); });
-        !all) {
-      return all.error();
-    }
-    return record;
-  }
+namespace detail {
 
+// The object form, with the reader at its opening brace.
+template <class R, std::size_t N>
+Result<R> read_object_form(JsonTextReader& reader, const RecordShape<R, N>& shape) {
+  R record{};
+  uint32_t seen = 0;
+  std::size_t index = N;  // the field of the member being read; N for a key not in the record
+  auto ok = reader.read_object(
+      [&](const std::string& key) -> Result<> {
+        index = field_index(shape, key);
+        if (index < N && (seen & (uint32_t{1} << index))) {
+          return reader.error_here(fmt::format("duplicate field `{}`", key));
+        }
+        return {};
+      },
+      [&](const std::string&) -> Result<> {
+        if (index == N) return reader.skip_value();
+        seen |= uint32_t{1} << index;
+        return shape.fields[index].from_text(reader, record);
+      });
+  if (!ok) return ok.error();
+  if (auto all = check_required(shape, seen,
+                                [&](std::string_view text) { return reader.error_here(text); });
+      !all) {
+    return all.error();
+  }
+  return record;
+}
+
+// The array form, with the reader at its opening bracket. An element after
+// the last field is "trailing characters", not a separator fault.
+template <class R, std::size_t N>
+Result<R> read_array_form(JsonTextReader& reader, const RecordShape<R, N>& shape) {
   if (auto ok = reader.enter(); !ok) return ok.error();
+  R record{};
   std::size_t count = 0;
   auto c = reader.peek();
   if (!c) return reader.error_at_next("EOF while parsing a list");
-  if (*c != ']') {
-    while (true) {
-      if (auto ok = shape.fields[count].from_text(reader, record); !ok) return ok.error();
-      ++count;
-      c = reader.peek();
-      if (!c) return reader.error_at_next("EOF while parsing a list");
-      if (*c == ']') break;
-      if (*c != ',') {
-        return reader.error_at_next(count == N ? "trailing characters" : "expected `,` or `]`");
-      }
-      reader.bump();
-      c = reader.peek();
-      if (!c) return reader.error_at_next("EOF while parsing a value");
-      if (*c == ']') return reader.error_at_next("trailing comma");
-      if (count == N) return reader.error_at_next("trailing characters");
+  while (*c != ']') {
+    if (auto ok = shape.fields[count].from_text(reader, record); !ok) return ok.error();
+    ++count;
+    c = reader.peek();
+    if (!c) return reader.error_at_next("EOF while parsing a list");
+    if (*c == ']') break;
+    if (*c != ',') {
+      return reader.error_at_next(count == N ? "trailing characters" : "expected `,` or `]`");
     }
+    reader.bump();
+    c = reader.peek();
+    if (!c) return reader.error_at_next("EOF while parsing a value");
+    if (*c == ']') return reader.error_at_next("trailing comma");
+    if (count == N) return reader.error_at_next("trailing characters");
   }
   if (count < shape.min_length()) {
     return reader.error_at_next(
@@ -158,6 +156,23 @@ Result<R> read_record(JsonTextReader& reader, const RecordShape<R, N>& shape) {
   reader.bump();
   reader.leave();
   return record;
+}
+
+}  // namespace detail
+
+// Reads one record at the reader's position (object or array form).
+template <class R, std::size_t N>
+Result<R> read_record(JsonTextReader& reader, const RecordShape<R, N>& shape) {
+  auto start = reader.read_scalar();
+  if (!start) return start.error();
+  switch (start->kind) {
+    case JsonScalar::Kind::Object:
+      return detail::read_object_form(reader, shape);
+    case JsonScalar::Kind::Array:
+      return detail::read_array_form(reader, shape);
+    default:
+      return reader.invalid_type(*start, shape.expectation);
+  }
 }
 
 // Reads one record from a parsed object (members in ascending key order).
