@@ -10,6 +10,7 @@ import {
   selectRootView,
 } from "./paneSnapshot";
 import { paneWindowRequest } from "./popOut";
+import { removeStaleHandovers } from "./startup";
 
 afterEach(() => {
   localStorage.clear();
@@ -132,5 +133,15 @@ describe("reading the hand-over in the detached window", () => {
     );
     expect(snapshot).toMatchObject({ status: "connected", baudRate: 0 });
     expect(snapshot?.lines).toEqual([{ ts: 2, data: "ok", lineIndex: 0, direction: "rx" }]);
+  });
+});
+
+describe("hand-over records left behind", () => {
+  it("are removed when the main window starts, other keys untouched", () => {
+    localStorage.setItem(pane_snapshot_key("COM3"), "{}");
+    localStorage.setItem(pane_snapshot_key("/dev/ttyUSB0"), "{}");
+    localStorage.setItem("serial_theme", "dark");
+    removeStaleHandovers();
+    expect(Object.keys(localStorage)).toEqual(["serial_theme"]);
   });
 });

@@ -10,7 +10,7 @@ import { logo_alt_text, logo_dark_theme } from "../../bindings/logos";
 import { appendTxTo, clearedRecord, foldDataBatch } from "../../session/sessionStore";
 import type { SessionRecord } from "../../session/sessionTypes";
 import { ChunkQueue, startFlushTimer } from "../chunkQueue";
-import { display_port_name, frame_text } from "../constants";
+import { display_port_name, frame_text, PRODUCT_NAME } from "../constants";
 import { ErrorBoundary } from "../ErrorBoundary";
 import { errorText } from "../errorText";
 import { defaultVaultPath } from "../facilities";
@@ -34,6 +34,10 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
   const [error, setError] = useState<string | null>(null);
   const recordRef = useRef(record);
   recordRef.current = record;
+
+  useEffect(() => {
+    document.title = `${display_port_name(sessionKey)} — ${PRODUCT_NAME}`;
+  }, [sessionKey]);
 
   useEffect(() => {
     let gone = false;
