@@ -85,6 +85,7 @@ export function ConsoleView(props: ConsoleViewProps) {
   const { lines, autoScroll, onAutoScrollChange, ref } = props;
   const scrollRef = useRef<HTMLDivElement>(null);
   const ownScroll = useRef(false);
+  const dragging = useRef(false);
   const firstRow = firstLineAtOrAfter(lines, props.screenStartIndex);
   const rowCount = lines.length - firstRow;
 
@@ -127,40 +128,110 @@ export function ConsoleView(props: ConsoleViewProps) {
     el.scrollTop = el.scrollHeight;
   }, [markOwnScroll]);
 
+  const totalSize = virtualizer.getTotalSize();
+  useLayoutEffect(() => {
+    if (autoScroll && rowCount > 0 && !dragging.current) scrollToBottom();
+  }, [rowCount, autoScroll, totalSize, props.version, scrollToBottom]);
+
+  // Away from the bottom the view keeps its first visible line in place, also
+  // while the oldest lines leave the front of a full buffer.
+  const anchor = useRef<{ lineIndex: number; delta: number } | null>(null);
+  const readAnchor = useCallback(() => {
+    const el = scrollRef.current;
+    const item = el ? virtualizer.getVirtualItemForOffset(el.scrollTop) : undefined;
+    anchor.current = el && item && typeof item.key === "number" ? { lineIndex: item.key, delta: el.scrollTop - item.start } : null;
+  }, [virtualizer]);
+  useLayoutEffect(() => {
+    const el = scrollRef.current;
+    if (!el || autoScroll) {
+      anchor.current = null;
+      return;
+    }
+    if (dragging.current) {
+      readAnchor();
+      return;
+    }
+    const saved = anchor.current;
+    const at = saved ? findLinePosition(lines, saved.lineIndex) - firstRow : -1;
+    const item = saved && at >= 0 ? virtualizer.measurementsCache[at] : undefined;
+    if (saved && item) {
+      const target = item.start + saved.delta;
+      if (Math.abs(el.scrollTop - target) >= 1) {
+        markOwnScroll();
+        el.scrollTop = target;
+      }
+    } else {
+      readAnchor();
+    }
+  });
+
   useImperativeHandle(
     ref,
     () => ({
       scrollToBottom,
       scrollToLine: (lineIndex: number) => {
-        const at = findLinePosition(lines, lineIndex);
-        if (at < firstRow) return;
-        virtualizer.scrollToIndex(at - firstRow, { align: "center" });
+        const el = scrollRef.current;
+        const at = findLinePosition(lines, lineIndex) - firstRow;
+        const item = at >= 0 ? virtualizer.measurementsCache[at] : undefined;
+        if (!el || !item) return;
+        const delta = -Math.max(0, (el.clientHeight - item.size) / 2);
+        const target = item.start + delta;
+        if (target + el.clientHeight < el.scrollHeight - BOTTOM_SLACK) {
+          anchor.current = { lineIndex, delta };
+          onAutoScrollChange(false);
+        }
+        markOwnScroll();
+        el.scrollTop = target;
       },
     }),
-    [scrollToBottom, lines, firstRow, virtualizer],
+    [scrollToBottom, lines, firstRow, virtualizer, onAutoScrollChange, markOwnScroll],
   );
-
-  const totalSize = virtualizer.getTotalSize();
-  useLayoutEffect(() => {
-    if (autoScroll && rowCount > 0) scrollToBottom();
-  }, [rowCount, autoScroll, totalSize, props.version, scrollToBottom]);
 
   useEffect(() => {
     const el = scrollRef.current;
     if (!el) return;
     const onScroll = () => {
-      if (ownScroll.current) return;
+      if (ownScroll.current || dragging.current) return;
+      readAnchor();
       onAutoScrollChange(el.scrollTop + el.clientHeight >= el.scrollHeight - BOTTOM_SLACK);
     };
+    // While data streams in, every fold pins the view to the bottom again,
+    // which would cut short a wheel or keyboard scroll before it is 50 px
+    // away. A gesture upwards therefore leaves autoscroll at once, and while
+    // the scroll bar is held the view is not pinned.
+    const onWheel = (event: WheelEvent) => {
+      if (event.deltaY < 0) onAutoScrollChange(false);
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "PageUp" || event.key === "ArrowUp" || event.key === "Home") onAutoScrollChange(false);
+    };
+    const onPointerDown = (event: PointerEvent) => {
+      if (event.target !== el) return;
+      dragging.current = true;
+      const release = () => {
+        dragging.current = false;
+        window.removeEventListener("pointerup", release);
+        onScroll();
+      };
+      window.addEventListener("pointerup", release);
+    };
     el.addEventListener("scroll", onScroll, { passive: true });
-    return () => el.removeEventListener("scroll", onScroll);
-  }, [onAutoScrollChange]);
+    el.addEventListener("wheel", onWheel, { passive: true });
+    el.addEventListener("keydown", onKey);
+    el.addEventListener("pointerdown", onPointerDown);
+    return () => {
+      el.removeEventListener("scroll", onScroll);
+      el.removeEventListener("wheel", onWheel);
+      el.removeEventListener("keydown", onKey);
+      el.removeEventListener("pointerdown", onPointerDown);
+    };
+  }, [onAutoScrollChange, readAnchor]);
 
   const commentsEnabled = props.commentsByLine !== undefined;
   return (
     <div className="vx-console-frame">
       {props.status === "waiting" && <div className="vx-console-banner">Device disconnected — waiting to reconnect…</div>}
-      <div className="vx-console" ref={scrollRef} data-testid="console">
+      <div className="vx-console" ref={scrollRef} data-testid="console" tabIndex={-1}>
       {rowCount === 0 ? (
         <div className="vx-console-empty">{props.highlight ? "No lines match filter" : "Waiting for data…"}</div>
       ) : (
