@@ -8,7 +8,10 @@ scripts/setup.sh
 scripts/format-check.sh
 scripts/build.sh debug
 ctest --preset debug
+# The start command and the benchmarks use the optimised build: keep it building too.
+cmake --preset release >/dev/null
+cmake --build --preset release
 (cd ui && npm run typecheck && npm test)
-if [[ -n "$(find tests/e2e -name '*.e2e.ts' -print -quit)" ]]; then
+if [[ -n "$(find tests/e2e -name '*.e2e.ts' -print -quit 2>/dev/null)" ]]; then
   (cd ui && npm run e2e)
 fi
