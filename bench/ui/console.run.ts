@@ -1,5 +1,14 @@
 // Runs the console benchmarks of console.html in headless Chromium and prints
 // their figures beside the goals. Goals are reported, never asserted.
+//
+// Feed figures: `updateP95Ms` is one fold's main-thread work (store update,
+// render, commit, layout), the part a frame must fit; `frameP95Ms` is the
+// interval between animation frames, shown beside `idleFrameP95Ms`, the same
+// page's intervals with no data, since headless Chromium still paces frames.
+// `heap` is sampled after a forced collection and levels off once the
+// session's line and chunk caps are reached.
+//
+//   cd ui && npm run bench:ui            (VELLOX_BENCH_SECONDS=30 by default)
 
 import { spawnSync } from "node:child_process";
 import { createReadStream, existsSync, mkdtempSync, rmSync } from "node:fs";
@@ -90,7 +99,7 @@ describe("console benchmarks", () => {
       (options) => window.velloxBench.feed(options),
       { seconds: FEED_SECONDS, bytesPerSecond: 1_000_000, filter },
     );
-    report(`feed 1 MB/s, filter "${filter}"`, { ...figures, goalFrameP95Ms: 16 });
+    report(`feed 1 MB/s, filter "${filter}"`, { ...figures, goalUpdateP95Ms: 16 });
     expect(figures.linesInStore).toBeGreaterThan(0);
     expect(figures.linesInStore).toBeLessThanOrEqual(100_000);
   });

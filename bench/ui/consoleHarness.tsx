@@ -1,6 +1,7 @@
 // Browser benchmark page for the console: the line filter over 100,000 lines,
 // and the whole session pane fed at 1 MB/s through the session store's 33 ms folds.
 
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { createLineFilter } from "../../ui/session/lineFilter";
 import { SessionPane } from "../../ui/session/SessionPane";
@@ -45,12 +46,16 @@ function timeIt(run: () => void): number {
 
 /** Filtering 100,000 lines: a first pass over fresh lines, a new pattern over known lines, and one fold's worth of new lines. */
 function benchFilter(rounds = 7) {
+  const baseline: number[] = [];
   const cold: number[] = [];
   const newPattern: number[] = [];
   const fold: number[] = [];
   let passing = 0;
   for (let round = 0; round < rounds; round++) {
     const lines = makeLines(LINE_COUNT);
+    // Baseline: the least any filter must do, one test of the raw text per line.
+    const plain = /err/i;
+    baseline.push(timeIt(() => lines.filter((l) => plain.test(l.data))));
     const filter = createLineFilter<SessionLine>();
     cold.push(timeIt(() => (passing = filter(lines, "err", false).lines.length)));
     newPattern.push(timeIt(() => filter(lines, "t(e|a)mp=\\d{2}", true)));
@@ -66,7 +71,9 @@ function benchFilter(rounds = 7) {
   return {
     lines: LINE_COUNT,
     passingFirstPattern: passing,
+    baselineMedianMs: median(baseline),
     coldMedianMs: median(cold),
+    coldToBaseline: median(cold) / median(baseline),
     coldMaxMs: Math.max(...cold),
     newPatternMedianMs: median(newPattern),
     foldMedianMs: median(fold),
@@ -83,6 +90,22 @@ function makeChunks(): Array<{ data: string; hex: string }> {
     chunks.push({ data, hex });
   }
   return chunks;
+}
+
+/** Frame lengths over `seconds` of animation frames. */
+function frameTimes(seconds: number): Promise<number[]> {
+  const frames: number[] = [];
+  return new Promise((done) => {
+    const start = performance.now();
+    let last = start;
+    const tick = (now: number) => {
+      frames.push(now - last);
+      last = now;
+      if (now - start < seconds * 1000) requestAnimationFrame(tick);
+      else done(frames);
+    };
+    requestAnimationFrame(tick);
+  });
 }
 
 function heapBytes(): number | null {
@@ -144,19 +167,29 @@ async function benchFeed({ seconds, bytesPerSecond, filter }: FeedOptions) {
     }
   }
 
+  const idleFrames = await frameTimes(2);
   const chunks = makeChunks();
-  const chunksPerFold = Math.max(1, Math.round((bytesPerSecond * FOLD_MS) / 1000 / CHUNK_BYTES));
   let next = 0;
   let sentBytes = 0;
   const foldTimes: number[] = [];
+  const feedStart = performance.now();
   const timer = window.setInterval(() => {
+    // Whatever arrived since the last fold, at the set rate even when a timer fires late.
+    const due = (bytesPerSecond * (performance.now() - feedStart)) / 1000;
     const items: DataBatchItem[] = [];
-    for (let i = 0; i < chunksPerFold; i++) {
+    while (sentBytes < due) {
       const chunk = chunks[next++ % chunks.length];
       items.push({ portName: PORT, data: chunk.data, hex: chunk.hex, ts: Date.now() });
       sentBytes += chunk.data.length;
     }
-    foldTimes.push(timeIt(() => useSessionStore.getState().appendDataBatch(items)));
+    // One fold's whole main-thread work: the store update, the pane's render
+    // and commit, and the layout the browser then needs (forced here).
+    foldTimes.push(
+      timeIt(() => {
+        flushSync(() => useSessionStore.getState().appendDataBatch(items));
+        void document.body.offsetHeight;
+      }),
+    );
   }, FOLD_MS);
 
   const frames: number[] = [];
@@ -190,8 +223,11 @@ async function benchFeed({ seconds, bytesPerSecond, filter }: FeedOptions) {
     frames: frames.length,
     frameP50Ms: percentile(frames, 50),
     frameP95Ms: percentile(frames, 95),
+    idleFrameP95Ms: percentile(idleFrames, 95),
+    frameP95ToIdle: percentile(frames, 95) / percentile(idleFrames, 95),
     frameMaxMs: Math.max(...frames),
-    foldP95Ms: percentile(foldTimes, 95),
+    updateP50Ms: percentile(foldTimes, 50),
+    updateP95Ms: percentile(foldTimes, 95),
     linesInStore: session?.lines.length ?? 0,
     rawChunksInStore: session?.rawChunks.length ?? 0,
     consoleRowsInDom: document.querySelectorAll(".vx-console-row").length,
