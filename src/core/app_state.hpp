@@ -2,8 +2,9 @@
 // The application-wide native state of the serial sessions and the WebSocket
 // server: six separately shared parts, each with its own lock or atomic.
 // Copies share every part. Lock order: port_sessions, then a session's port
-// handle, then its log folder; disconnected_ports and ws_shutdown are never
-// held together with another lock of this state.
+// handle, then its log folder; disconnected_ports only right after
+// port_sessions, never with a session's locks (serial/port_session.hpp);
+// ws_shutdown is never held together with another lock of this state.
 
 #include <atomic>
 #include <cstdint>

@@ -1,0 +1,73 @@
+#include "serial/commands.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "core/command_table.hpp"
+#include "session_fixture.hpp"
+#include "vault/vault_state.hpp"
+
+namespace vellox::serial {
+namespace {
+
+using testing::FakeLister;
+using testing::SessionTest;
+
+class SerialCommandTableTest : public SessionTest {
+ protected:
+  SerialCommandTableTest() {
+    register_commands(table_);
+    replace_port_lister(lister_);
+  }
+
+  core::Answer call(std::string_view name, const nlohmann::json& args) {
+    const auto* command = table_.find(name);
+    if (command == nullptr) return Error{"no such command"};
+    core::Call call(name, &args, app_, state_, vault_);
+    return command->entry(call);
+  }
+
+  core::CommandTable table_;
+  vault::VaultState vault_;
+  std::shared_ptr<FakeLister> lister_ = std::make_shared<FakeLister>();
+};
+
+TEST_F(SerialCommandTableTest, RunsThePortCommandsWithTheirArgumentKeys) {
+  auto& pty = make_pty();
+  lister_->set({ListedPort{pty.path(), UnknownPort{}}});
+  const nlohmann::json port{{"portName", pty.path()}};
+
+  EXPECT_EQ(call("list_ports", nlohmann::json::object()).value(),
+            nlohmann::json::array({{{"name", pty.path()}, {"port_type", "Unknown"}}}).dump());
+  EXPECT_EQ(call("get_open_ports", nlohmann::json::object()).value(), "[]");
+  EXPECT_EQ(call("open_port", {{"portName", pty.path()},
+                               {"baudRate", 57600u},
+                               {"dataBits", 8u},
+                               {"parity", "none"},
+                               {"stopBits", 1u},
+                               {"flowControl", "none"}})
+                .value(),
+            "null");
+  EXPECT_EQ(call("get_open_ports", nlohmann::json::object()).value(),
+            nlohmann::json::array({pty.path()}).dump());
+  EXPECT_EQ(call("set_baud_rate", {{"portName", pty.path()}, {"baudRate", 9600u}}).value(), "null");
+  EXPECT_EQ(call("send_data", {{"portName", pty.path()}, {"data", "hi"}}).value(), "null");
+  EXPECT_EQ(call("send_bytes", {{"portName", pty.path()}, {"bytes", {0u, 255u}}}).value(), "null");
+  EXPECT_EQ(pty.read(4), (std::vector<uint8_t>{'h', 'i', 0x00, 0xFF}));
+  EXPECT_EQ(call("send_break", port).value(), "null");
+  EXPECT_EQ(call("start_logging", {{"portName", pty.path()}, {"relFolderPath", "a"}}).error().text,
+            "Vault not initialized");
+  EXPECT_EQ(call("stop_logging", port).value(), "null");
+  EXPECT_EQ(call("reset_port", port).value(), "null");
+  EXPECT_EQ(call("close_port", port).value(), "null");
+  EXPECT_EQ(call("close_port", port).error().text, "Port " + pty.path() + " is not open");
+}
+
+TEST_F(SerialCommandTableTest, RejectsABadArgumentBeforeTheBodyRuns) {
+  auto answer = call("send_bytes", {{"portName", "P"}, {"bytes", {1u, 256u}}});
+  ASSERT_FALSE(answer);
+  EXPECT_NE(answer.error().text.find("bytes"), std::string::npos) << answer.error().text;
+}
+
+}  // namespace
+}  // namespace vellox::serial
