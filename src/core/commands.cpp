@@ -1,10 +1,24 @@
-#include "notice/commands.hpp"
+#include <cstdlib>
+
 #include "core/command_table.hpp"
+#include "notice/commands.hpp"
 #include "serial/commands.hpp"
 #include "vault/commands.hpp"
 #include "ws_server/commands.hpp"
 
 namespace vellox::core {
+namespace {
+
+// The commands whose bodies live in the core.
+void register_core_commands(CommandTable& table) {
+  // Never answers: the process is replaced before an answer could be sent.
+  table.add("restart_app", [](Call& call) -> Answer {
+    call.app().restart();
+    std::abort();  // restart() does not return
+  });
+}
+
+}  // namespace
 
 CommandTable build_command_table() {
   CommandTable table;
@@ -12,6 +26,7 @@ CommandTable build_command_table() {
   vault::register_commands(table);
   ws_server::register_commands(table);
   notice::register_commands(table);
+  register_core_commands(table);
   return table;
 }
 

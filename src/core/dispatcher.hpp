@@ -1,0 +1,39 @@
+#pragma once
+// The command dispatcher: the one door from the pages to the own commands.
+// `invoke_handler` runs on the event-loop thread; synchronous entries run to
+// completion inside it, `get_notice`-style entries (Runs::AsTask) move to the
+// shared runtime and answer from there.
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+#include "core/app_handle.hpp"
+#include "core/app_state.hpp"
+#include "core/command_table.hpp"
+#include "core/responder.hpp"
+
+namespace vellox::core {
+
+// One call of one page, as the shell hands it over. The states and the
+// application outlive every request.
+struct CommandRequest {
+  std::string name;                       // exactly as the page sent it
+  std::optional<nlohmann::json> payload;  // empty when the call carried raw bytes
+  AppHandle& app;
+  AppState state;
+  vault::VaultState& vault;
+  Responder responder;
+};
+
+// True when `request.name` is in `table`: the request is consumed and its
+// entry answers it, at once or later from a task. False otherwise: nothing is
+// answered and the shell rejects the call with "Command {} not found".
+// `table` must outlive every task it starts.
+bool invoke_handler(const CommandTable& table, CommandRequest request);
+
+// The rejection text of a name that is not in the table.
+[[nodiscard]] std::string command_not_found(std::string_view name);
+
+}  // namespace vellox::core

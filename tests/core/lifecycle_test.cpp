@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "core/app_state.hpp"
+#include "core/lifecycle.hpp"
+#include "support/test_app.hpp"
+
+namespace vellox::core {
+namespace {
+
+TEST(RunEventHandlerTest, ActsOnTheFinalExitOnlyAndReleasesTheLock) {
+  AppState state = AppState::create();
+  RunEventHandler handler(state.port_sessions);
+  for (RunEvent event : {RunEvent::Ready, RunEvent::ExitRequested, RunEvent::WindowEvent,
+                         RunEvent::Exit, RunEvent::Exit}) {
+    handler(event);
+  }
+  std::unique_lock lock(state.port_sessions->mutex, std::try_to_lock);
+  EXPECT_TRUE(lock.owns_lock());
+  EXPECT_TRUE(state.port_sessions->sessions.empty());
+}
+
+TEST(SetupHookTest, ReturnsWithoutWaitingForTheTasks) {
+  testing::TestApp app;
+  AppState state = AppState::create();
+  setup_hook(app, state, state);
+  EXPECT_EQ(state.ws_port->load(), kDefaultWsPort);
+}
+
+}  // namespace
+}  // namespace vellox::core
