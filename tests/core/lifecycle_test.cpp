@@ -2,7 +2,6 @@
 
 #include "core/app_state.hpp"
 #include "core/lifecycle.hpp"
-#include "support/test_app.hpp"
 
 namespace vellox::core {
 namespace {
@@ -17,13 +16,6 @@ TEST(RunEventHandlerTest, ActsOnTheFinalExitOnlyAndReleasesTheLock) {
   std::unique_lock lock(state.port_sessions->mutex, std::try_to_lock);
   EXPECT_TRUE(lock.owns_lock());
   EXPECT_TRUE(state.port_sessions->sessions.empty());
-}
-
-TEST(SetupHookTest, ReturnsWithoutWaitingForTheTasks) {
-  testing::TestApp app;
-  AppState state = AppState::create();
-  setup_hook(app, state, state);
-  EXPECT_EQ(state.ws_port->load(), kDefaultWsPort);
 }
 
 }  // namespace

@@ -20,7 +20,11 @@ struct RestartRequested : std::runtime_error {
 
 class TestApp : public core::AppHandle {
  public:
-  ~TestApp() override { pool_.join(); }
+  // Tasks that run until the process ends (the reconnect task, say) are stopped here.
+  ~TestApp() override {
+    pool_.stop();
+    pool_.join();
+  }
 
   void emit(std::string_view name, std::string payload_json) override {
     std::lock_guard lock(mutex_);
