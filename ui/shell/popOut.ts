@@ -46,28 +46,24 @@ export function pop_out_session(sessionKey: string): void {
 
   const { pathname, search } = window.location;
   const request = paneWindowRequest(sessionKey, pathname + search, Date.now());
-  // The browser opens windows only during the click, so the bridge's window is opened right here; it
-  // carries the label as its window name and, in its address, the page's token.
-  const browserWindow = inBrowserBridge()
-    ? window.open(
-        paneAddress(window.location.href, sessionKey),
-        request.label,
-        `popup,width=${request.width},height=${request.height}`,
-      )
-    : null;
   const fail = (reason: string) => {
     // A record that no window will read would wait in storage for ever: take it back.
     if (readText(storageKey) === text) removeKey(storageKey);
     useShellStore.getState().setError(`Failed to open window: ${reason}`);
   };
-  if (inBrowserBridge() && browserWindow === null) {
-    fail("the browser refused to open a new window");
-  } else {
-    createWebviewWindow(request).catch((failure: unknown) => {
-      browserWindow?.close();
-      fail(errorText(failure));
-    });
-  }
+  createWebviewWindow(request)
+    .then(() => {
+      if (!inBrowserBridge()) return;
+      // In the bridge the browser opens the window itself, still within the click's user activation;
+      // it carries the label as its window name and, in its address, the page's token.
+      const opened = window.open(
+        paneAddress(window.location.href, sessionKey),
+        request.label,
+        `popup,width=${request.width},height=${request.height}`,
+      );
+      if (opened === null) fail("the browser refused to open a new window");
+    })
+    .catch((failure: unknown) => fail(errorText(failure)));
 
   if (useShellStore.getState().activeSessionKey === sessionKey) {
     useShellStore.getState().setActiveSession(firstOtherSession(sessionKey));
