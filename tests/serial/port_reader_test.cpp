@@ -156,6 +156,22 @@ TEST_F(PortReaderTest, LossOfAUsbPortParksItWithItsSettingsIdentityAndRecording)
   EXPECT_TRUE(app_.events("serial-error").empty());
 }
 
+TEST_F(PortReaderTest, AReadFailureAfterCloseAnnouncesNothing) {
+  auto& usb = make_pty();
+  auto& plain = make_pty();
+  ASSERT_TRUE(open(usb.path(), "U", testing::kSettings, UsbDeviceId{1, 2, "S"}));
+  ASSERT_TRUE(open(plain.path(), "N"));
+  for (auto* pty : {&usb, &plain}) {
+    ASSERT_TRUE(close_port(state_, pty == &usb ? "U" : "N"));
+    pty->release_slave();
+    pty->close_master();
+  }
+  std::this_thread::sleep_for(250ms);
+  EXPECT_TRUE(app_.events("serial-error").empty());
+  EXPECT_TRUE(app_.events("serial-disconnected").empty());
+  EXPECT_TRUE(parked().empty());
+}
+
 // The reader of a closed session may still be inside its last read when the
 // same key is opened again; its failure must not end the new session.
 TEST_F(PortReaderTest, ALateReaderLeavesTheNextSessionUnderItsKeyAlone) {
