@@ -97,9 +97,18 @@ TEST_F(ReconnectTaskTest, DoesNotReopenAPortClosedWhileThePassRuns) {
 TEST_F(ReconnectTaskTest, LeavesAPortParkedWhileItsDeviceCannotBeOpened) {
   auto& lost = make_pty();
   open_and_lose(lost);
-  // Listed under a name that cannot be opened: one failed attempt, still parked.
-  lister_->set({usb_port("/dev/vellox-gone")});
+  // Not listed: skipped without a word.
+  ::testing::internal::CaptureStderr();
   run_reconnect_pass(app_, state_, *lister_);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(parked().size(), 1u);
+
+  // Listed under a name that cannot be opened: one failed attempt and one diagnostic line.
+  lister_->set({usb_port("/dev/vellox-gone")});
+  ::testing::internal::CaptureStderr();
+  run_reconnect_pass(app_, state_, *lister_);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[hotplug] reconnect failed for " + lost.path() + ": No such file or directory\n");
   EXPECT_EQ(parked().size(), 1u);
   EXPECT_TRUE(open_port_names(state_).empty());
   EXPECT_TRUE(app_.events("serial-reconnected").empty());
