@@ -82,13 +82,6 @@ std::string_view update_platform_key() {
 #endif
 }
 
-Result<std::filesystem::path> running_program_file() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return Error{fmt::format("cannot find the program file: {}", ec.message())};
-  return path;
-}
-
 Result<> replace_program_file(const std::filesystem::path& target, std::string_view contents) {
   struct stat info {};
   if (::stat(target.c_str(), &info) != 0) return failure(target, "cannot read the program file");

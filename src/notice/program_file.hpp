@@ -1,5 +1,5 @@
 #pragma once
-// The running program's own file and its replacement by an update. This is
+// The replacement of the program's own file by an update. This is
 // the platform seam for updates (Linux here). Any thread.
 
 #include <filesystem>
@@ -12,9 +12,6 @@ namespace vellox::notice {
 // The platform key under which the update manifest lists this build
 // ("linux-x86_64", "linux-aarch64").
 [[nodiscard]] std::string_view update_platform_key();
-
-// The absolute path of the running executable.
-[[nodiscard]] Result<std::filesystem::path> running_program_file();
 
 // Replaces the regular file `target` with `contents` in one step: the bytes go
 // to a temporary file beside it, which takes the target's permission bits,

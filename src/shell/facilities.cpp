@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "notice/updater_facility.hpp"
 #include "shell/core_facilities.hpp"
 #include "shell/facility_table.hpp"
 #include "shell/opener.hpp"
@@ -37,9 +38,8 @@ Result<std::function<void(std::string)>> FacilityCall::channel(std::string_view 
 FacilityTable build_facility_table() {
   FacilityTable table;
   // The updater registers first, then the opener, then the core's own facilities.
-  // The updater (src/notice/updater*) adds its two entries here:
-  //   table.add("plugin:updater|check", notice::updater_check);
-  //   table.add("plugin:updater|download_and_install", notice::updater_download_and_install);
+  table.add("plugin:updater|check", notice::updater_check);
+  table.add("plugin:updater|download_and_install", notice::updater_download_and_install);
   add_opener_facilities(table);
   add_core_facilities(table);
   return table;

@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/thread_pool.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <map>
 #include <string>
 
-#include "core/app_handle.hpp"
 #include "core/app_state.hpp"
 #include "core/command_table.hpp"
 #include "notice/network_settings.hpp"
@@ -23,17 +21,6 @@ namespace {
 using testing::Reply;
 using testing::TlsTestServer;
 
-class QuietApp : public core::AppHandle {
- public:
-  void emit(std::string_view, std::string) override {}
-  boost::asio::any_io_executor runtime() override { return pool_.get_executor(); }
-  [[nodiscard]] std::string version() const override { return "1.0.5"; }
-  [[noreturn]] void restart() override { std::abort(); }
-
- private:
-  boost::asio::thread_pool pool_{1};
-};
-
 class NoticeCommandsTest : public ::testing::Test {
  protected:
   core::Answer call(std::string_view name, const nlohmann::json& args) {
@@ -44,7 +31,7 @@ class NoticeCommandsTest : public ::testing::Test {
   }
 
   core::CommandTable table_ = core::build_command_table();
-  QuietApp app_;
+  testing::TestApp app_;
   core::AppState state_;
   vault::VaultState vault_;
 };

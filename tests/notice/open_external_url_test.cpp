@@ -102,7 +102,8 @@ TEST_F(OpenExternalUrlTest, ReportsAHandlerThatCannotStart) {
   ::setenv("PATH", (dir_.path() / "empty").c_str(), 1);
   auto opened = open_external_url("https://" + std::string(kAllowedLinkDomain));
   ASSERT_FALSE(opened);
-  EXPECT_EQ(opened.error().text, "could not open browser: No such file or directory");
+  EXPECT_EQ(opened.error().text,
+            "could not open browser: cannot start xdg-open: No such file or directory");
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include "notice/updater.hpp"
 
+#include "notice/updater_facility.hpp"
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include <future>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "shell/facility_table.hpp"
 #include "test_support.hpp"
 #include "tls_test_server.hpp"
 
@@ -308,6 +313,124 @@ TEST_F(UpdaterTest, InstallNeedsAValidKeyAndTheVersionThatWasOffered) {
   auto nothing_newer = download_and_install_update(settings(), [](const json&) {});
   ASSERT_FALSE(nothing_newer);
   EXPECT_EQ(nothing_newer.error().text, "no update is offered for this platform");
+  expect_program_untouched();
+}
+
+// The shell as the facilities see it: records what is sent to a window.
+class FakeShell : public shell::ShellServices {
+ public:
+  core::AppHandle& app() override { return app_; }
+  void emit_to(std::string_view label, std::string_view event, std::string payload) override {
+    std::lock_guard lock(mutex_);
+    sent_.push_back({std::string(label), std::string(event), std::move(payload)});
+  }
+  [[nodiscard]] const shell::Context& context() const override { std::abort(); }
+  [[nodiscard]] const shell::UpdaterSettings& updater_settings() const override { return updater_; }
+  [[nodiscard]] const std::string& home_dir() const override { return home_; }
+  Result<> create_window(const shell::WindowRequest&) override { return Error{"no windows"}; }
+  Result<> close_window(std::string_view) override { return Error{"no windows"}; }
+  [[nodiscard]] std::vector<std::string> window_labels() const override { return {}; }
+
+  struct Sent {
+    std::string window, event, payload;
+  };
+  std::vector<Sent> sent() const {
+    std::lock_guard lock(mutex_);
+    return sent_;
+  }
+
+ private:
+  testing::TestApp app_;
+  shell::UpdaterSettings updater_{{"https://127.0.0.1:1/latest.json"}, "key"};
+  std::string home_ = "/nonexistent";
+  mutable std::mutex mutex_;
+  std::vector<Sent> sent_;  // guarded by mutex_
+};
+
+// A facility call from window "main" whose answer can be awaited.
+struct PendingCall {
+  std::shared_ptr<std::promise<core::Answer>> promise =
+      std::make_shared<std::promise<core::Answer>>();
+  shell::FacilityCall call;
+
+  PendingCall(FakeShell& shell, std::string identifier, json args)
+      : call{std::move(identifier),
+             std::move(args),
+             "main",
+             {},
+             &shell,
+             core::Responder([p = promise](core::Answer a) { p->set_value(std::move(a)); })} {}
+
+  core::Answer wait() {
+    auto future = promise->get_future();
+    EXPECT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    return future.get();
+  }
+};
+
+TEST_F(UpdaterTest, FacilityAnswersTheCheckAndStreamsInstallEventsOnTheCallersChannel) {
+  FakeShell shell;
+  const std::string next = "#!/bin/sh\necho new program\n";
+  server_->set("/program", Reply{200, next});
+  offer("1.0.6", sign(next, "trusted", Form::Prehashed));
+
+  PendingCall check(shell, "plugin:updater|check", json::object());
+  answer_update_check(check.call, settings());
+  auto found = check.wait();
+  ASSERT_TRUE(found) << found.error().text;
+  EXPECT_EQ(json::parse(*found), (json{{"version", "1.0.6"},
+                                       {"currentVersion", "1.0.5"},
+                                       {"date", "2025-03-01T10:00:00Z"},
+                                       {"body", "Faster plots."}}));
+
+  PendingCall install(shell, "plugin:updater|download_and_install",
+                      {{"onEvent", 7u}, {"version", "1.0.6"}});
+  answer_download_and_install(install.call, settings());
+  auto installed = install.wait();
+  ASSERT_TRUE(installed) << installed.error().text;
+  EXPECT_EQ(*installed, "null");
+  EXPECT_EQ(read_file(program_), next);
+
+  auto sent = shell.sent();
+  ASSERT_GE(sent.size(), 3u);
+  for (const auto& s : sent) {
+    EXPECT_EQ(s.window, "main");
+    EXPECT_EQ(s.event, shell::channel_event_name(7));
+  }
+  EXPECT_EQ(sent.front().payload,
+            json({{"event", "Started"}, {"data", {{"contentLength", next.size()}}}}).dump());
+  EXPECT_EQ(sent.back().payload, R"({"event":"Finished"})");
+}
+
+TEST_F(UpdaterTest, FacilityRejectsBadArgumentsAndAnUnknownProgramFile) {
+  FakeShell shell;
+  struct Case {
+    const char* name;
+    json args;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"no channel", json::object(),
+       "invalid args `onEvent` for command `download_and_install`: expected a channel"},
+      {"version not a text",
+       {{"onEvent", 1u}, {"version", 6}},
+       "invalid args `version` for command `download_and_install`: expected a string"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PendingCall install(shell, "plugin:updater|download_and_install", c.args);
+    answer_download_and_install(install.call, settings());
+    auto answer = install.wait();
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().text, c.text);
+  }
+
+  // This test program never recorded a program file of its own, so nothing may be replaced.
+  PendingCall install(shell, "plugin:updater|download_and_install", {{"onEvent", 1u}});
+  updater_download_and_install(install.call);
+  auto answer = install.wait();
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().text, "the program file is not known");
   expect_program_untouched();
 }
 
