@@ -6,6 +6,7 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "notice/minisign.hpp"
 #include "shell/facility_table.hpp"
+#include "shell/shell_config.hpp"
 #include "test_support.hpp"
 #include "tls_test_server.hpp"
 
@@ -292,6 +295,25 @@ TEST_F(UpdaterTest, RefusesAnythingNotSignedByTheTrustedKeyAndChangesNothing) {
   }
 }
 
+TEST_F(UpdaterTest, AWrongKeyIsNamedByBothKeyIds) {
+  auto printed_id = [](const std::string& name) {
+    std::string pub = read_file(keys_->path() / (name + ".pub"));
+    std::string first_line = pub.substr(0, pub.find('\n'));
+    // The key file's comment ends with the id, space-padded where ours is zero-padded.
+    std::string id = first_line.substr(first_line.size() - 16);
+    std::replace(id.begin(), id.end(), ' ', '0');
+    return id;
+  };
+  const std::string next = "new";
+  server_->set("/program", Reply{200, next});
+  offer("1.0.6", sign(next, "other", Form::Legacy));
+  auto installed = download_and_install_update(settings(), [](const json&) {});
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error().text, "the update was signed with key " + printed_id("other") +
+                                        ", not with the trusted key " + printed_id("trusted"));
+  expect_program_untouched();
+}
+
 TEST_F(UpdaterTest, InstallNeedsAValidKeyAndTheVersionThatWasOffered) {
   const std::string next = "new";
   server_->set("/program", Reply{200, next});
@@ -314,6 +336,17 @@ TEST_F(UpdaterTest, InstallNeedsAValidKeyAndTheVersionThatWasOffered) {
   ASSERT_FALSE(nothing_newer);
   EXPECT_EQ(nothing_newer.error().text, "no update is offered for this platform");
   expect_program_untouched();
+}
+
+TEST(UpdaterConfigurationTest, TheBuildsEndpointAndKeyAreUsable) {
+  auto config = shell::parse_shell_config(shell::embedded_shell_config());
+  ASSERT_TRUE(config) << config.error().text;
+  ASSERT_EQ(config->updater.endpoints.size(), 1u);
+  EXPECT_TRUE(config->updater.endpoints[0].starts_with("https://"));
+  EXPECT_TRUE(config->updater.endpoints[0].ends_with("/latest.json"));
+  EXPECT_EQ(config->updater.pubkey.size(), 152u);
+  auto key = parse_minisign_public_key(config->updater.pubkey);
+  EXPECT_TRUE(key) << key.error().text;
 }
 
 // The shell as the facilities see it: records what is sent to a window.
