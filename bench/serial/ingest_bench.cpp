@@ -155,7 +155,7 @@ double session_ingest(const std::vector<uint8_t>& bytes, const std::string& expe
   std::thread writer = start_writer(pty.master.get(), bytes);
   while (app.received_.load(std::memory_order_relaxed) < bytes.size() &&
          Clock::now() - started < std::chrono::seconds(60)) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   writer.join();
