@@ -37,10 +37,10 @@ class NoticeCommandsTest : public ::testing::Test {
 };
 
 TEST_F(NoticeCommandsTest, GetNoticeRunsAsATaskAndUsesTheEnvironmentsEndpoint) {
-  TlsTestServer server;
+  // The environment is read once per process, so every run in this process uses one server.
+  static TlsTestServer server;
   server.set("/v1/notice", Reply{200, R"({"id":"x","severity":"critical","title":"T","body":"B",)"
                                       R"("confirm_label":"OK","max_version":"1.0.5"})"});
-  // Read once per process: this is the only test here that reads the environment.
   ::setenv("VELLOX_NOTICE_ENDPOINT", server.url("/v1/notice").c_str(), 1);
   ::setenv("VELLOX_CA_BUNDLE", server.ca_file().c_str(), 1);
 
