@@ -1,9 +1,24 @@
 #include "ws_server/commands.hpp"
 
 #include "core/command_table.hpp"
+#include "ws_server/lifecycle.hpp"
 
 namespace vellox::ws_server {
 
-void register_commands(core::CommandTable& /*table*/) {}
+void register_commands(core::CommandTable& table) {
+  table.add("get_ws_status", [](core::Call& call) -> core::Answer {
+    return get_ws_status(call.app_state());
+  });
+  table.add("set_ws_port", [](core::Call& call) -> core::Answer {
+    auto port = call.u16("port");
+    if (!port) return port.error();
+    set_ws_port(call.app(), call.app_state(), *port);
+    return core::null_answer();
+  });
+  table.add("stop_ws_server", [](core::Call& call) -> core::Answer {
+    stop_ws_server(call.app_state());
+    return core::null_answer();
+  });
+}
 
 }  // namespace vellox::ws_server

@@ -1,7 +1,52 @@
 #include "ws_server/lifecycle.hpp"
 
-namespace vellox::ws_server {
+#include <nlohmann/json.hpp>
 
-void start_server(core::AppHandle& /*app*/, core::AppState /*state*/, uint16_t /*port*/) {}
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "ws_server/accept_loop.hpp"
+
+namespace vellox::ws_server {
+namespace {
+
+// Takes the sender out of the slot and signals it outside the lock; the
+// sender is dropped on return.
+void signal_running_server(ShutdownSlot& slot) {
+  std::shared_ptr<StopSender> sender;
+  {
+    std::lock_guard lock(slot.mutex);
+    sender.swap(slot.sender);
+  }
+  if (sender) sender->send();
+}
+
+}  // namespace
+
+void start_server(core::AppHandle& app, core::AppState state, uint16_t port) {
+  auto channel = make_stop_channel();
+  std::shared_ptr<StopSender> previous;
+  {
+    std::lock_guard lock(state.ws_shutdown->mutex);
+    previous = std::exchange(state.ws_shutdown->sender, std::move(channel.sender));
+  }
+  previous.reset();  // outside the lock: dropping it stops its loop
+  spawn_accept_loop(app, std::move(state), std::move(channel.receiver), port);
+}
+
+void set_ws_port(core::AppHandle& app, core::AppState state, uint16_t port) {
+  signal_running_server(*state.ws_shutdown);
+  state.ws_port->store(port);
+  start_server(app, std::move(state), port);
+}
+
+void stop_ws_server(core::AppState& state) { signal_running_server(*state.ws_shutdown); }
+
+std::string get_ws_status(const core::AppState& state) {
+  const nlohmann::json status{{"client_count", state.ws_client_count->load()},
+                              {"port", state.ws_port->load()}};
+  return status.dump();
+}
 
 }  // namespace vellox::ws_server

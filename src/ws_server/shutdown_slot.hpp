@@ -1,13 +1,13 @@
 #pragma once
-// The stop signal of the running WebSocket server, as the application state holds it.
-// (Placeholder shape: the WebSocket subsystem fills it in.)
+// The stop signal of the running WebSocket server, as the application state
+// holds it: at most one sender of the current stop channel.
 
 #include <memory>
 #include <mutex>
 
-namespace vellox::ws_server {
+#include "ws_server/stop_channel.hpp"
 
-class StopSender;
+namespace vellox::ws_server {
 
 struct ShutdownSlot {
   std::mutex mutex;                    // never held with another lock of the application state

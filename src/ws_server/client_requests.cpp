@@ -1,0 +1,48 @@
+#include "ws_server/client_requests.hpp"
+
+#include "ws_server/client_msg.hpp"
+#include "ws_server/port_access.hpp"
+
+namespace vellox::ws_server {
+namespace {
+
+struct Handler {
+  Subscriptions& subscriptions;
+  PendingBatches& pending;
+  core::AppState& state;
+  OutgoingQueue& queue;
+
+  void operator()(const ListPorts&) const { send_server_message(queue, Ports{open_ports(state)}); }
+  void operator()(const Subscribe& m) const { subscriptions.insert(m.port); }
+  void operator()(const Unsubscribe& m) const {
+    subscriptions.erase(m.port);
+    pending.erase(m.port);
+  }
+  void operator()(const Send& m) const {
+    const auto* first = reinterpret_cast<const uint8_t*>(m.data.data());
+    report(write_to_port(state, m.port, {first, m.data.size()}));
+  }
+  void operator()(const SendBytes& m) const { report(write_to_port(state, m.port, m.bytes)); }
+
+  void report(const Result<>& written) const {
+    if (!written) send_server_message(queue, ServerError{kPortNotOpen, written.error().text});
+  }
+};
+
+}  // namespace
+
+void send_server_message(OutgoingQueue& queue, const ServerMsg& msg) {
+  queue.try_put(server_msg_to_json(msg));
+}
+
+void handle_client_message(std::string_view text, Subscriptions& subscriptions,
+                           PendingBatches& pending, core::AppState& state, OutgoingQueue& queue) {
+  auto msg = client_msg_from_json(text);
+  if (!msg) {
+    send_server_message(queue, ServerError{kInvalidMessage, msg.error().text});
+    return;
+  }
+  std::visit(Handler{subscriptions, pending, state, queue}, *msg);
+}
+
+}  // namespace vellox::ws_server

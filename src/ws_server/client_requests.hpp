@@ -1,0 +1,24 @@
+#pragma once
+// Carrying out the requests of one WebSocket client. Runs inside that
+// connection's task, one frame at a time; a write to a port blocks it until
+// the port has taken all bytes.
+
+#include <string_view>
+
+#include "core/app_state.hpp"
+#include "ws_server/outgoing_queue.hpp"
+#include "ws_server/pending_batch.hpp"
+#include "ws_server/server_msg.hpp"
+
+namespace vellox::ws_server {
+
+// Writes `msg` as one text frame into `queue`; drops it silently when the queue is full or closed.
+void send_server_message(OutgoingQueue& queue, const ServerMsg& msg);
+
+// Reads one text frame as a request and carries it out, queuing at most one
+// reply: "ports" for list_ports, an "error" for a frame that is no request
+// ("INVALID_MESSAGE") or a send that fails ("PORT_NOT_OPEN").
+void handle_client_message(std::string_view text, Subscriptions& subscriptions,
+                           PendingBatches& pending, core::AppState& state, OutgoingQueue& queue);
+
+}  // namespace vellox::ws_server
