@@ -1,9 +1,9 @@
 #include "ws_server/accept_loop.hpp"
 
+#include <fmt/format.h>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -36,8 +36,8 @@ class ListenerRegistry {
     std::vector<std::function<void()>> waiters;
   };
 
-  std::mutex mutex;                      // held across bind and close, never with another lock
-  std::map<uint16_t, Holder> held;       // guarded by mutex
+  std::mutex mutex;                 // held across bind and close, never with another lock
+  std::map<uint16_t, Holder> held;  // guarded by mutex
 };
 
 class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
@@ -50,7 +50,9 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
         stop_(std::move(stop)),
         port_(port) {}
 
-  void start() { asio::post(strand_, [self = shared_from_this()] { self->bind_or_wait(); }); }
+  void start() {
+    asio::post(strand_, [self = shared_from_this()] { self->bind_or_wait(); });
+  }
 
  private:
   void bind_or_wait() {
@@ -77,9 +79,8 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
       return;
     }
     listening_ = true;
-    stop_.on_stop([self = shared_from_this()] {
-      asio::post(self->strand_, [self] { self->close(); });
-    });
+    stop_.on_stop(
+        [self = shared_from_this()] { asio::post(self->strand_, [self] { self->close(); }); });
     do_accept();
   }
 
@@ -103,11 +104,11 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
   }
 
   void do_accept() {
-    acceptor_.async_accept(asio::make_strand(app_.runtime()),
-                           [self = shared_from_this()](boost::system::error_code ec,
-                                                       tcp::socket socket) {
-                             self->on_accept(ec, std::move(socket));
-                           });
+    acceptor_.async_accept(
+        asio::make_strand(app_.runtime()),
+        [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
+          self->on_accept(ec, std::move(socket));
+        });
   }
 
   void on_accept(boost::system::error_code ec, tcp::socket socket) {

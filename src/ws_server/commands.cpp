@@ -6,9 +6,8 @@
 namespace vellox::ws_server {
 
 void register_commands(core::CommandTable& table) {
-  table.add("get_ws_status", [](core::Call& call) -> core::Answer {
-    return get_ws_status(call.app_state());
-  });
+  table.add("get_ws_status",
+            [](core::Call& call) -> core::Answer { return get_ws_status(call.app_state()); });
   table.add("set_ws_port", [](core::Call& call) -> core::Answer {
     auto port = call.u16("port");
     if (!port) return port.error();

@@ -320,14 +320,30 @@ class Reader {
       const char e = peek();
       ++at_;
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           auto cp = read_code_point();
           if (!cp) return cp.error();
@@ -378,8 +394,6 @@ std::string position_suffix(TextPosition at) {
   return fmt::format(" at line {} column {}", at.line, at.column);
 }
 
-Result<JsonTopLevel> read_json_top_level(std::string_view text) {
-  return Reader(text).top_level();
-}
+Result<JsonTopLevel> read_json_top_level(std::string_view text) { return Reader(text).top_level(); }
 
 }  // namespace vellox::ws_server

@@ -36,8 +36,8 @@ struct JsonMember {
 struct JsonTopLevel {
   enum class Kind { Object, Array, Other };
   Kind kind = Kind::Other;
-  std::vector<JsonMember> members;      // Object: in text order, repeats kept
-  std::vector<nlohmann::json> elements; // Array
+  std::vector<JsonMember> members;       // Object: in text order, repeats kept
+  std::vector<nlohmann::json> elements;  // Array
   std::vector<TextPosition> element_ends;
   nlohmann::json value;  // Other: the value itself
   TextPosition end;      // the closing bracket or the value's last character

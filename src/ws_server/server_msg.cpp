@@ -7,10 +7,13 @@ namespace {
 
 using Ordered = nlohmann::ordered_json;
 
-Ordered to_ordered(const Welcome& m) { return Ordered{{"type", "welcome"}, {"version", m.version}}; }
+Ordered to_ordered(const Welcome& m) {
+  return Ordered{{"type", "welcome"}, {"version", m.version}};
+}
 Ordered to_ordered(const Ports& m) { return Ordered{{"type", "ports"}, {"ports", m.ports}}; }
 Ordered to_ordered(const Data& m) {
-  return Ordered{{"type", "data"}, {"port", m.port}, {"data", m.data}, {"hex", m.hex}, {"ts", m.ts}};
+  return Ordered{
+      {"type", "data"}, {"port", m.port}, {"data", m.data}, {"hex", m.hex}, {"ts", m.ts}};
 }
 Ordered to_ordered(const ServerError& m) {
   return Ordered{{"type", "error"}, {"code", m.code}, {"message", m.message}};

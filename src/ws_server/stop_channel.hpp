@@ -25,9 +25,9 @@ class StopState {
 
  private:
   mutable std::mutex mutex_;
-  bool stopped_ = false;             // guarded by mutex_
-  bool receiver_alive_ = true;       // guarded by mutex_
-  std::function<void()> callback_;   // guarded by mutex_; called outside the lock
+  bool stopped_ = false;            // guarded by mutex_
+  bool receiver_alive_ = true;      // guarded by mutex_
+  std::function<void()> callback_;  // guarded by mutex_; called outside the lock
 };
 
 class StopSender {

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ws_server/loopback_origin.hpp"
+#include "ws_server/outgoing_queue.hpp"
+#include "ws_server/pending_batch.hpp"
+#include "ws_server/server_msg.hpp"
+
+namespace vellox::ws_server {
+namespace {
+
+TEST(ServerMsgTest, WritesCompactJsonWithTypeFirstAndFieldsInOrder) {
+  const std::pair<ServerMsg, std::string> cases[] = {
+      {Welcome{}, R"({"type":"welcome","version":"0.1.0"})"},
+      {Ports{}, R"({"type":"ports","ports":[]})"},
+      {Ports{{"/dev/ttyUSB0", "COM3"}}, R"({"type":"ports","ports":["/dev/ttyUSB0","COM3"]})"},
+      {Data{"p", "AB", "41 42", 1700000000123},
+       R"({"type":"data","port":"p","data":"AB","hex":"41 42","ts":1700000000123})"},
+      {ServerError{"PORT_NOT_OPEN", "Port x is not open"},
+       R"({"type":"error","code":"PORT_NOT_OPEN","message":"Port x is not open"})"},
+      // Only the quotation mark, the reverse solidus and U+0000 to U+001F are escaped.
+      {Data{"p", std::string("\"\\/\b\t\n\f\r\x01\x1f\x7f\xC3\xA9", 13), "", 0},
+       "{\"type\":\"data\",\"port\":\"p\",\"data\":\"\\\"\\\\/\\b\\t\\n\\f\\r\\u0001\\u001f\x7f"
+       "\xC3\xA9\",\"hex\":\"\",\"ts\":0}"},
+  };
+  for (const auto& [msg, json] : cases) {
+    SCOPED_TRACE(json);
+    EXPECT_EQ(server_msg_to_json(msg), json);
+  }
+}
+
+TEST(PendingBatchTest, MergesSubscribedChunksInArrivalOrder) {
+  Subscriptions subs{"a"};
+  PendingBatches pending;
+  merge_chunk(subs, pending, {"a", "A", "41", 10});
+  merge_chunk(subs, pending, {"b", "Z", "5A", 11});
+  merge_chunk(subs, pending, {"a", "BC", "42 43", 12});
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending["a"].data, "ABC");
+  EXPECT_EQ(pending["a"].hex, "41 42 43");
+  EXPECT_EQ(pending["a"].ts, 10u);
+}
+
+TEST(OutgoingQueueTest, DropsFramesWhenFullOrClosed) {
+  int wakeups = 0;
+  OutgoingQueue queue([&] { ++wakeups; });
+  for (std::size_t i = 0; i < kOutgoingQueueCapacity; ++i) {
+    EXPECT_TRUE(queue.try_put(std::to_string(i)));
+  }
+  EXPECT_FALSE(queue.try_put("dropped"));
+  EXPECT_EQ(wakeups, 64);
+  EXPECT_EQ(queue.take(), "0");
+  EXPECT_TRUE(queue.try_put("64"));
+  queue.close();
+  EXPECT_FALSE(queue.try_put("after close"));
+  // What was queued before the close is still taken, in order.
+  for (int i = 1; i <= 64; ++i) EXPECT_EQ(queue.take(), std::to_string(i));
+  EXPECT_EQ(queue.take(), std::nullopt);
+}
+
+TEST(LoopbackOriginTest, AdmitsOnlyPagesServedFromLoopbackNames) {
+  const std::pair<const char*, bool> cases[] = {
+      {"http://localhost", true},
+      {"http://localhost:5173", true},
+      {"https://127.0.0.1", true},
+      {"HTTP://LOCALHOST:80", true},
+      {"http://127.0.0.1:65535", true},
+      {"http://[::1]:8080", true},
+      {"https://[::1]", true},
+      {"null", false},
+      {"", false},
+      {"file://", false},
+      {"ws://localhost", false},
+      {"http://example.com", false},
+      {"http://localhost.example.com", false},
+      {"http://127.0.0.1.example.com", false},
+      {"http://localhost@example.com", false},
+      {"http://localhost:80@example.com", false},
+      {"http://localhost:", false},
+      {"http://localhost:123456", false},
+      {"http://localhost/", false},
+      {"http://127.0.0.2", false},
+      {"http://0.0.0.0", false},
+  };
+  for (const auto& [origin, admitted] : cases) {
+    SCOPED_TRACE(origin);
+    EXPECT_EQ(is_loopback_origin(origin), admitted);
+  }
+}
+
+}  // namespace
+}  // namespace vellox::ws_server
