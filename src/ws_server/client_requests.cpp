@@ -1,7 +1,7 @@
 #include "ws_server/client_requests.hpp"
 
+#include "serial/open_session.hpp"
 #include "ws_server/client_msg.hpp"
-#include "ws_server/port_access.hpp"
 
 namespace vellox::ws_server {
 namespace {
@@ -12,7 +12,9 @@ struct Handler {
   core::AppState& state;
   OutgoingQueue& queue;
 
-  void operator()(const ListPorts&) const { send_server_message(queue, Ports{open_ports(state)}); }
+  void operator()(const ListPorts&) const {
+    send_server_message(queue, Ports{serial::open_port_names(state)});
+  }
   void operator()(const Subscribe& m) const { subscriptions.insert(m.port); }
   void operator()(const Unsubscribe& m) const {
     subscriptions.erase(m.port);
@@ -20,9 +22,9 @@ struct Handler {
   }
   void operator()(const Send& m) const {
     const auto* first = reinterpret_cast<const uint8_t*>(m.data.data());
-    report(write_to_port(state, m.port, {first, m.data.size()}));
+    report(serial::write_port(state, m.port, {first, m.data.size()}));
   }
-  void operator()(const SendBytes& m) const { report(write_to_port(state, m.port, m.bytes)); }
+  void operator()(const SendBytes& m) const { report(serial::write_port(state, m.port, m.bytes)); }
 
   void report(const Result<>& written) const {
     if (!written) send_server_message(queue, ServerError{kPortNotOpen, written.error().text});
