@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "core/run.hpp"
 
-int main() {
-  std::fputs("vellox: the application shell is not built yet; nothing to start.\n", stderr);
-  return 1;
-}
+int main(int argc, char** argv) { vellox::core::run(argc, argv); }
