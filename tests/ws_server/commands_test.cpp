@@ -51,6 +51,13 @@ TEST_F(WsCommandsTest, SetPortMovesTheServerAndAnswersNull) {
   EXPECT_EQ(state_.ws_port->load(), port);
 }
 
+TEST_F(WsCommandsTest, SetPortZeroListensOnAPortTheSystemChooses) {
+  EXPECT_EQ(call("set_ws_port", {{"port", 0u}}).value(), "null");
+  EXPECT_EQ(call("get_ws_status", nlohmann::json::object()).value(),
+            R"({"client_count":0,"port":0})");
+  EXPECT_FALSE(app_.wait_for_events("ws-bind-error", 1, 200ms));
+}
+
 TEST_F(WsCommandsTest, SetPortRefusesWhatIsNoSixteenBitPort) {
   const std::pair<nlohmann::json, const char*> cases[] = {
       {nlohmann::json{{"port", 65536}},
