@@ -79,8 +79,11 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
       return;
     }
     listening_ = true;
-    stop_.on_stop(
-        [self = shared_from_this()] { asio::post(self->strand_, [self] { self->close(); }); });
+    // Weak: the pending accept keeps the loop alive, and a loop whose runtime
+    // is gone must not be reached through its stop channel.
+    stop_.on_stop([weak = weak_from_this()] {
+      if (auto self = weak.lock()) asio::post(self->strand_, [self] { self->close(); });
+    });
     do_accept();
   }
 
