@@ -52,7 +52,8 @@ class PortLister {
 // The lister the commands and the reconnect task use. The first call builds the
 // system lister with the VELLOX_EXTRA_PORTS of the environment at that moment.
 [[nodiscard]] std::shared_ptr<PortLister> current_port_lister();
-// Replaces the lister for every later call of current_port_lister() (tests).
+// Replaces the lister for every later call of current_port_lister() (tests);
+// null makes the next call build the system lister again.
 void replace_port_lister(std::shared_ptr<PortLister> lister);
 
 }  // namespace vellox::serial

@@ -19,6 +19,7 @@ class SerialCommandTableTest : public SessionTest {
     register_commands(table_);
     replace_port_lister(lister_);
   }
+  ~SerialCommandTableTest() override { replace_port_lister(nullptr); }
 
   core::Answer call(std::string_view name, const nlohmann::json& args) {
     const auto* command = table_.find(name);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "serial/port_settings.hpp"
 
 namespace vellox::serial {
@@ -119,6 +121,19 @@ TEST(PortListerTest, AppendsTheExtraPortsAsPortsOfUnknownKind) {
   EXPECT_EQ(before.name, "/dev/pts/77");
   EXPECT_EQ(last.name, "/tmp/vport");
   EXPECT_TRUE(std::holds_alternative<UnknownPort>(last.kind));
+}
+
+TEST(PortListerTest, TheProgramsListerReadsVelloxExtraPortsOnce) {
+  replace_port_lister(nullptr);  // as at start: the next use builds the system lister
+  ::setenv("VELLOX_EXTRA_PORTS", "/dev/pts/98:/dev/pts/99", 1);
+  auto lister = current_port_lister();
+  ::setenv("VELLOX_EXTRA_PORTS", "/dev/pts/97", 1);
+  auto ports = current_port_lister()->list_ports();
+  ::unsetenv("VELLOX_EXTRA_PORTS");
+  ASSERT_TRUE(ports) << ports.error().text;
+  ASSERT_GE(ports->size(), 2u);
+  EXPECT_EQ((*ports)[ports->size() - 2].name, "/dev/pts/98");
+  EXPECT_EQ(ports->back().name, "/dev/pts/99");
 }
 
 }  // namespace
