@@ -190,15 +190,19 @@ export function ConsoleView(props: ConsoleViewProps) {
   useEffect(() => {
     const el = scrollRef.current;
     if (!el) return;
-    const onScroll = () => {
-      if (ownScroll.current || dragging.current) return;
-      readAnchor();
-      onAutoScrollChange(el.scrollTop + el.clientHeight >= el.scrollHeight - BOTTOM_SLACK);
-    };
     // While data streams in, every fold pins the view to the bottom again,
     // which would cut short a wheel or keyboard scroll before it is 50 px
-    // away. A gesture upwards therefore leaves autoscroll at once, and while
-    // the scroll bar is held the view is not pinned.
+    // away. A gesture upwards therefore leaves autoscroll at once, a scroll
+    // that is still moving up never turns it back on, and while the scroll
+    // bar is held the view is not pinned.
+    let lastTop = el.scrollTop;
+    const onScroll = () => {
+      const movingUp = el.scrollTop < lastTop;
+      lastTop = el.scrollTop;
+      if (ownScroll.current || dragging.current) return;
+      readAnchor();
+      onAutoScrollChange(!movingUp && el.scrollTop + el.clientHeight >= el.scrollHeight - BOTTOM_SLACK);
+    };
     const onWheel = (event: WheelEvent) => {
       if (event.deltaY < 0) onAutoScrollChange(false);
     };
