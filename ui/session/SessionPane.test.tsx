@@ -112,6 +112,17 @@ describe("SessionPane", () => {
     expect(text()).toContain("Read-only — historical session (3 lines)");
   });
 
+  it("does not carry a Clear Screen mark over to the same port opened again", () => {
+    render(liveSession(["one", "two"]));
+    act(() => {
+      window.dispatchEvent(new CustomEvent("serial:clear-screen", { detail: { paneId: "main-pane" } }));
+    });
+    expect(text()).toContain("Waiting for data…");
+    const reopened = { ...liveSession(["fresh"]), connectedAt: Date.now() + 5 };
+    render(reopened);
+    expect(text()).not.toContain("Waiting for data…");
+  });
+
   it("shows the stats of a live session and the options it offers", () => {
     render(liveSession(["a", "b"]));
     const stats = query("[data-testid=stats-bar]")?.textContent ?? "";

@@ -67,7 +67,8 @@ export function SessionPane(props: SessionPaneProps) {
 
   const [filter, setFilter] = useState<FilterState>({ text: "", isRegex: false });
   const [options, setOptions] = useState<PaneOptions>({ autoScroll: true, showTimestamps: true, showAnsi: true, localEcho: true });
-  // Clear Screen marks belong to the session they were set in.
+  // Clear Screen marks belong to the session they were set in; a port closed
+  // and opened again is another session under the same key.
   const [screenMarks, setScreenMarks] = useState<ReadonlyMap<string, number>>(new Map());
   const [menuOpen, setMenuOpen] = useState(false);
   const [rulesOpen, setRulesOpen] = useState(false);
@@ -94,8 +95,9 @@ export function SessionPane(props: SessionPaneProps) {
   const filterActive = filter.text !== "";
   const counter = filterCounter(filtered, session.lines.length);
 
+  const markKey = `${sessionKey}\n${session.connectedAt}`;
   const clearScreen = useRef(() => {});
-  clearScreen.current = () => setScreenMarks((marks) => new Map(marks).set(sessionKey, session.nextLineIndex));
+  clearScreen.current = () => setScreenMarks((marks) => new Map(marks).set(markKey, session.nextLineIndex));
 
   useEffect(() => {
     const onClear = (event: Event) => {
@@ -137,7 +139,7 @@ export function SessionPane(props: SessionPaneProps) {
     showTimestamps: options.showTimestamps,
     showAnsi: options.showAnsi,
     highlight: filterActive ? filter : undefined,
-    screenStartIndex: filterActive ? 0 : (screenMarks.get(sessionKey) ?? 0),
+    screenStartIndex: filterActive ? 0 : (screenMarks.get(markKey) ?? 0),
     highlightRules,
     highlightedLineIndex: selection?.key === sessionKey ? selection.lineIndex : null,
     onLineClick,
@@ -239,7 +241,7 @@ export function SessionPane(props: SessionPaneProps) {
               onClearScreen={() => clearScreen.current()}
               onClearBuffer={() => {
                 props.onClearBuffer(sessionKey);
-                setScreenMarks((marks) => new Map(marks).set(sessionKey, 0));
+                setScreenMarks((marks) => new Map(marks).set(markKey, 0));
               }}
               onResetPort={() => {
                 reset_port(sessionKey).catch((error: unknown) => onError(failureText(error)));
