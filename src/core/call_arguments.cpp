@@ -10,7 +10,10 @@ namespace {
 
 template <class Int>
 Result<Int> read_unsigned(const nlohmann::json& v, std::string_view word) {
-  if (v.is_number_unsigned()) {
+  // Parsed text stores non-negative integers as unsigned, values built in code as signed.
+  const bool non_negative =
+      v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0);
+  if (non_negative) {
     auto n = v.get<uint64_t>();
     if (n > std::numeric_limits<Int>::max()) {
       return Error{

@@ -140,3 +140,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace vellox::core
+
+namespace vellox::core {
+namespace {
+
+// Arguments built in code hold non-negative integers as signed values.
+TEST(ArgumentBuiltInCodeTest, NonNegativeSignedIntegersAreRead) {
+  testing::TestApp app;
+  AppState state = AppState::create();
+  vault::VaultState vault;
+  const nlohmann::json payload = {{"port", 0}, {"bytes", {0, 255}}};
+  Call call("set_ws_port", &payload, app, state, vault);
+  auto port = call.u16("port");
+  ASSERT_TRUE(port) << port.error().text;
+  EXPECT_EQ(*port, 0);
+  auto bytes = call.bytes("bytes");
+  ASSERT_TRUE(bytes) << bytes.error().text;
+  EXPECT_EQ(*bytes, (std::vector<uint8_t>{0, 255}));
+}
+
+}  // namespace
+}  // namespace vellox::core
