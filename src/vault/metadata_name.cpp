@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "records/generic_json.hpp"
 #include "vault/vault_files.hpp"
 
 namespace vellox::vault {
@@ -16,7 +17,7 @@ void update_metadata_name(const std::filesystem::path& folder, const std::string
     if (value.is_null()) value = nlohmann::json::object();
     if (!value.is_object()) return;
     value["name"] = name;
-    (void)write_file_atomically(file, value.dump(2));
+    (void)write_file_atomically(file, records::generic_to_json(value, records::JsonStyle::Indented));
   } catch (const nlohmann::json::exception&) {
     // Not JSON (or not writable as such): the file stays as it is.
   }

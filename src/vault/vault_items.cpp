@@ -4,11 +4,11 @@
 
 #include <system_error>
 
+#include "notice/system_opener.hpp"
 #include "vault/index_db.hpp"
 #include "vault/metadata_name.hpp"
 #include "vault/rename_no_replace.hpp"
 #include "vault/sanitize_name.hpp"
-#include "vault/system_open.hpp"
 #include "vault/vault_files.hpp"
 #include "vault/vault_layout.hpp"
 #include "vault/vault_path.hpp"
@@ -133,7 +133,10 @@ Result<> open_in_finder(const VaultState& state, const std::string& rel_path) {
   std::error_code ec;
   fs::path folder = *target;
   if (!fs::is_directory(folder, ec)) folder = trim_trailing_dots(folder).parent_path();
-  return open_folder_in_file_manager(folder);
+  std::string target = folder.string();
+  // A path that starts with "-" would read as an option of the handler.
+  if (!target.empty() && target.front() == '-') target = "./" + target;
+  return notice::open_in_system_handler(target);
 }
 
 }  // namespace vellox::vault

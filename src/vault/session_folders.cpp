@@ -1,0 +1,117 @@
+#include "vault/session_folders.hpp"
+
+#include <fmt/format.h>
+
+#include <ctime>
+#include <random>
+#include <system_error>
+#include <variant>
+
+#include "serial/port_discovery.hpp"
+#include "serial/port_lister.hpp"
+#include "vault/index_db.hpp"
+#include "vault/vault_files.hpp"
+#include "vault/vault_layout.hpp"
+#include "vault/vault_path.hpp"
+
+namespace vellox::vault {
+namespace fs = std::filesystem;
+
+std::string first_free_name(const fs::path& parent, const std::string& base) {
+  if (!exists_at(parent / base)) return base;
+  for (uint64_t n = 2;; ++n) {
+    std::string candidate = fmt::format("{} {}", base, n);
+    if (!exists_at(parent / candidate)) return candidate;
+  }
+}
+
+std::string session_time_text(std::chrono::system_clock::time_point moment) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(moment);
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  char text[64];
+  const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M", &local);
+  return std::string(text, n);
+}
+
+std::string new_session_id(const std::string& prefix) {
+  static thread_local std::mt19937 engine{std::random_device{}()};
+  return fmt::format("{}{:08x}", prefix, static_cast<uint32_t>(engine()));
+}
+
+std::optional<std::string> port_device_id(const std::string& port_name) {
+  auto lister = serial::current_port_lister();
+  if (!lister) return std::nullopt;
+  auto ports = lister->list_ports();
+  if (!ports) return std::nullopt;
+  const auto* port = serial::find_port_by_name(*ports, port_name);
+  if (port == nullptr) return std::nullopt;
+  const auto* usb = std::get_if<serial::UsbPortInfo>(&port->kind);
+  if (usb == nullptr) return std::nullopt;
+  return fmt::format("{:04X}:{:04X}:{}", usb->vid, usb->pid, usb->serial_number.value_or(""));
+}
+
+records::SessionMetadata new_session_metadata(std::string id, std::string name,
+                                              std::string port_name, uint32_t baud_rate,
+                                              int64_t started_at) {
+  records::SessionMetadata meta;
+  meta.id = std::move(id);
+  meta.name = std::move(name);
+  meta.port_name = std::move(port_name);
+  meta.device_id = port_device_id(meta.port_name);
+  meta.baud_rate = baud_rate;
+  meta.data_bits = 8;
+  meta.parity = "none";
+  meta.stop_bits = 1;
+  meta.started_at = started_at;
+  return meta;
+}
+
+Result<> write_new_session_files(const fs::path& folder, const records::SessionMetadata& metadata) {
+  if (auto w = write_file_atomically(folder / kMetadataFile,
+                                     records::session_metadata_to_json_pretty(metadata));
+      !w) {
+    return w;
+  }
+  if (auto w = write_file_atomically(folder / kNotesFile, ""); !w) return w;
+  return write_file_atomically(folder / kCommentsFile, "[]");
+}
+
+Result<std::string> create_session_folder(VaultState& state, const std::string& port_name,
+                                          uint32_t baud_rate, const std::string& parent_rel_path) {
+  auto root = state.require_root();
+  if (!root) return root.error();
+  const auto now = std::chrono::system_clock::now();
+  const int64_t started_at =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  fs::path parent = *root;
+  if (!parent_rel_path.empty()) {
+    auto joined = join_vault_path(*root, parent_rel_path);
+    if (!joined) return joined.error();
+    parent = std::move(*joined);
+  }
+
+  const std::string base = session_time_text(now) + "_unnamed";
+  const std::string folder_name = first_free_name(parent, base);
+  const std::string display_name =
+      folder_name == base ? "unnamed" : "unnamed" + folder_name.substr(base.size());
+  const fs::path folder = parent / folder_name;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fs_error(ec);
+
+  auto meta = new_session_metadata(new_session_id("s_"), display_name, port_name, baud_rate,
+                                   started_at);
+  if (auto written = write_new_session_files(folder, meta); !written) return written.error();
+
+  std::string rel = relative_form(folder, *root);
+  Result<> indexed;
+  state.with_index([&](IndexDb& db) {
+    indexed = db.insert_session(SessionRow{meta.id, rel, meta.name, port_name, meta.device_id,
+                                           baud_rate, started_at});
+  });
+  if (!indexed) return indexed.error();
+  return rel;
+}
+
+}  // namespace vellox::vault
