@@ -80,7 +80,8 @@ Result<> discard_autolog(const VaultState& state, const std::string& rel_path) {
   const fs::path target = trim_trailing_dots(*root / rel_path);
   if (!exists_at(target)) return {};
   std::error_code ec;
-  if (!fs::is_directory(target, ec)) return fs_error(std::make_error_code(std::errc::not_a_directory));
+  if (!fs::is_directory(target, ec))
+    return fs_error(std::make_error_code(std::errc::not_a_directory));
   fs::remove_all(target, ec);
   if (ec) return fs_error(ec);
   return {};

@@ -21,6 +21,6 @@ namespace vellox::vault {
 // Fails with the vault texts, the system's text, or
 // "stream did not contain valid UTF-8".
 [[nodiscard]] Result<std::vector<records::LogEntry>> read_log(const VaultState& state,
-                                                             const std::string& rel_folder_path);
+                                                              const std::string& rel_folder_path);
 
 }  // namespace vellox::vault

@@ -17,7 +17,8 @@ void update_metadata_name(const std::filesystem::path& folder, const std::string
     if (value.is_null()) value = nlohmann::json::object();
     if (!value.is_object()) return;
     value["name"] = name;
-    (void)write_file_atomically(file, records::generic_to_json(value, records::JsonStyle::Indented));
+    (void)write_file_atomically(file,
+                                records::generic_to_json(value, records::JsonStyle::Indented));
   } catch (const nlohmann::json::exception&) {
     // Not JSON (or not writable as such): the file stays as it is.
   }

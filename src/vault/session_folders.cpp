@@ -100,15 +100,15 @@ Result<std::string> create_session_folder(VaultState& state, const std::string& 
   fs::create_directories(folder, ec);
   if (ec) return fs_error(ec);
 
-  auto meta = new_session_metadata(new_session_id("s_"), display_name, port_name, baud_rate,
-                                   started_at);
+  auto meta =
+      new_session_metadata(new_session_id("s_"), display_name, port_name, baud_rate, started_at);
   if (auto written = write_new_session_files(folder, meta); !written) return written.error();
 
   std::string rel = relative_form(folder, *root);
   Result<> indexed;
   state.with_index([&](IndexDb& db) {
-    indexed = db.insert_session(SessionRow{meta.id, rel, meta.name, port_name, meta.device_id,
-                                           baud_rate, started_at});
+    indexed = db.insert_session(
+        SessionRow{meta.id, rel, meta.name, port_name, meta.device_id, baud_rate, started_at});
   });
   if (!indexed) return indexed.error();
   return rel;

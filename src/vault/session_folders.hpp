@@ -37,8 +37,7 @@ namespace vellox::vault {
 // no end, no counts.
 [[nodiscard]] records::SessionMetadata new_session_metadata(std::string id, std::string name,
                                                             std::string port_name,
-                                                            uint32_t baud_rate,
-                                                            int64_t started_at);
+                                                            uint32_t baud_rate, int64_t started_at);
 
 // Writes metadata.json, then an empty notes.md, then comments.json holding
 // "[]"; the first failure ends it with the system's text.

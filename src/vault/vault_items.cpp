@@ -133,10 +133,10 @@ Result<> open_in_finder(const VaultState& state, const std::string& rel_path) {
   std::error_code ec;
   fs::path folder = *target;
   if (!fs::is_directory(folder, ec)) folder = trim_trailing_dots(folder).parent_path();
-  std::string target = folder.string();
+  std::string argument = folder.string();
   // A path that starts with "-" would read as an option of the handler.
-  if (!target.empty() && target.front() == '-') target = "./" + target;
-  return notice::open_in_system_handler(target);
+  if (!argument.empty() && argument.front() == '-') argument = "./" + argument;
+  return notice::open_in_system_handler(argument);
 }
 
 }  // namespace vellox::vault

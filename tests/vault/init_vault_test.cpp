@@ -59,7 +59,12 @@ TEST_F(InitVaultTest, EveryVaultCommandFailsBeforeInitVault) {
   };
   for (const auto& [command, args] : calls) {
     SCOPED_TRACE(command);
-    if (table_.find(command) == nullptr) continue;  // wired by a later step
+    if (command == "save_autolog" && table_.find(command) == nullptr)
+      continue;  // wired with sessions
+    if (table_.find(command) == nullptr) {
+      ADD_FAILURE() << command << " is not in the command table";
+      continue;
+    }
     EXPECT_EQ(fails(command, args), "Vault not initialized");
   }
   EXPECT_FALSE(fs::exists(root_));

@@ -115,7 +115,9 @@ class VaultTest : public ::testing::Test {
                     const nlohmann::json& args = nlohmann::json::object()) {
     const auto* entry = table_.find(command);
     if (entry == nullptr) return Error{"no such command"};
-    core::Call c(command, &args, app_, app_state_, state_);
+    // Through JSON text, as the user interface's arguments arrive.
+    const auto parsed = nlohmann::json::parse(args.dump());
+    core::Call c(command, &parsed, app_, app_state_, state_);
     return entry->entry(c);
   }
   // The parsed JSON answer of a call that must succeed.

@@ -1,0 +1,71 @@
+#include "vault/notes_comments.hpp"
+
+#include <system_error>
+
+#include "vault/index_db.hpp"
+#include "vault/vault_files.hpp"
+#include "vault/vault_layout.hpp"
+#include "vault/vault_path.hpp"
+
+namespace vellox::vault {
+namespace fs = std::filesystem;
+
+namespace {
+
+Result<fs::path> session_folder(const VaultState& state, const std::string& rel_folder_path) {
+  auto root = state.require_root();
+  if (!root) return root.error();
+  return join_vault_path(*root, rel_folder_path);
+}
+
+// Creates `folder` with its parents, then writes `file` in it whole.
+Result<> write_into(const fs::path& folder, const char* file, const std::string& content) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fs_error(ec);
+  return write_file_atomically(folder / file, content);
+}
+
+}  // namespace
+
+Result<std::string> read_notes(const VaultState& state, const std::string& rel_folder_path) {
+  auto folder = session_folder(state, rel_folder_path);
+  if (!folder) return folder.error();
+  const auto file = *folder / kNotesFile;
+  if (!exists_at(file)) return std::string();
+  return read_text_file(file);
+}
+
+Result<> write_notes(VaultState& state, const std::string& rel_folder_path,
+                     const std::string& content) {
+  auto folder = session_folder(state, rel_folder_path);
+  if (!folder) return folder.error();
+  if (auto written = write_into(*folder, kNotesFile, content); !written) return written;
+  state.with_index([&](IndexDb& db) { db.mark_has_notes(rel_folder_path); });
+  return {};
+}
+
+Result<std::vector<records::Comment>> read_comments(const VaultState& state,
+                                                    const std::string& rel_folder_path) {
+  auto folder = session_folder(state, rel_folder_path);
+  if (!folder) return folder.error();
+  const auto file = *folder / kCommentsFile;
+  if (!exists_at(file)) return std::vector<records::Comment>{};
+  auto text = read_text_file(file);
+  if (!text) return text.error();
+  return records::comment_list_from_json(*text);
+}
+
+Result<> write_comments(VaultState& state, const std::string& rel_folder_path,
+                        const std::vector<records::Comment>& comments) {
+  auto folder = session_folder(state, rel_folder_path);
+  if (!folder) return folder.error();
+  auto written = write_into(*folder, kCommentsFile, records::comment_list_to_json_pretty(comments));
+  if (!written) return written;
+  state.with_index([&](IndexDb& db) {
+    db.set_comment_count(static_cast<int64_t>(comments.size()), rel_folder_path);
+  });
+  return {};
+}
+
+}  // namespace vellox::vault

@@ -1,0 +1,189 @@
+// save_autolog: names a recording and moves it from "Auto Log" into "Inbox"
+// while its port goes on recording.
+//
+// No logged line is lost: the files are copied first, without any lock, and
+// the number of log bytes copied is kept. Then, under port_sessions and the
+// session's log folder lock (which every append to log.jsonl holds), the log
+// bytes appended since the copy are carried over and the session is pointed
+// at the new folder, in one step. Lines logged before the switch are thus in
+// the new log, in order, ahead of the lines logged after it. Only what was
+// carried over is removed from the old folder.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "serial/port_session.hpp"
+#include "vault/autolog.hpp"
+#include "vault/metadata_name.hpp"
+#include "vault/sanitize_name.hpp"
+#include "vault/session_folders.hpp"
+#include "vault/vault_files.hpp"
+#include "vault/vault_layout.hpp"
+#include "vault/vault_path.hpp"
+
+namespace vellox::vault {
+namespace fs = std::filesystem;
+
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  [[nodiscard]] int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+Error errno_error() { return fs_error(std::error_code(errno, std::system_category())); }
+
+// Copies the bytes of `from` starting at `offset` to the end of `to` (created
+// when missing, appended to otherwise). Answers the offset reached in `from`.
+Result<uint64_t> copy_from(const fs::path& from, uint64_t offset, const fs::path& to, bool append) {
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return errno_error();
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  Fd out(::open(to.c_str(), flags, 0644));
+  if (out.get() < 0) return errno_error();
+  std::array<char, 1 << 16> buffer{};
+  for (;;) {
+    ssize_t n = ::pread(in.get(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_error();
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out.get(), buffer.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return errno_error();
+      }
+      done += w;
+    }
+    offset += static_cast<uint64_t>(n);
+  }
+  return offset;
+}
+
+struct CarriedFiles {
+  std::vector<fs::path> names;  // file names taken over (or left behind as scraps)
+  bool log_copied = false;
+  uint64_t log_bytes = 0;  // bytes of log.jsonl copied so far
+};
+
+// Copies every regular file (links followed) of `old_folder` into `new_folder`.
+Result<CarriedFiles> copy_files(const fs::path& old_folder, const fs::path& new_folder) {
+  CarriedFiles carried;
+  std::error_code ec;
+  fs::directory_iterator it(old_folder, ec);
+  if (ec) return fs_error(ec);
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    const fs::path name = it->path().filename();
+    const fs::path source = old_folder / name;
+    if (is_temporary_name(name.string())) {
+      carried.names.push_back(
+          name);  // the scrap of an interrupted write: not a part of the session
+      continue;
+    }
+    std::error_code kind_ec;
+    if (!fs::is_regular_file(source, kind_ec)) continue;
+    auto copied = copy_from(source, 0, new_folder / name, false);
+    if (!copied) return copied.error();
+    if (name == kLogFile) {
+      carried.log_copied = true;
+      carried.log_bytes = *copied;
+    }
+    carried.names.push_back(name);
+  }
+  return carried;
+}
+
+// Carries over what was appended to the old log since it was copied.
+Result<> carry_log_tail(const fs::path& old_folder, const fs::path& new_folder,
+                        CarriedFiles& carried) {
+  const fs::path old_log = old_folder / kLogFile;
+  std::error_code ec;
+  if (!fs::is_regular_file(old_log, ec)) return {};
+  auto reached = copy_from(old_log, carried.log_bytes, new_folder / kLogFile, true);
+  if (!reached) return reached.error();
+  if (!carried.log_copied) carried.names.push_back(kLogFile);
+  carried.log_copied = true;
+  carried.log_bytes = *reached;
+  return {};
+}
+
+// Removes what was carried over, then the old folder when nothing else is left in it.
+Result<> remove_carried(const fs::path& old_folder, const CarriedFiles& carried) {
+  std::error_code ec;
+  for (const auto& name : carried.names) {
+    fs::remove(old_folder / name, ec);
+    if (ec) return fs_error(ec);
+  }
+  if (fs::is_empty(old_folder, ec) && !ec) {
+    fs::remove(old_folder, ec);
+    if (ec) return fs_error(ec);
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> save_autolog(core::AppState& app_state, const VaultState& state,
+                                 const std::string& port_name, const std::string& old_rel_path,
+                                 const std::string& new_name) {
+  if (auto entry = check_autolog_entry(old_rel_path, "Can only save from Auto Log"); !entry) {
+    return entry.error();
+  }
+  const std::string clean = sanitize_name(new_name);
+  if (!join_vault_name(fs::path(), clean)) return Error{std::string(kInvalidPath)};
+  auto root = state.require_root();
+  if (!root) return root.error();
+  const fs::path old_folder = trim_trailing_dots(*root / old_rel_path);
+
+  const fs::path inbox = *root / kInboxFolder;
+  std::error_code ec;
+  fs::create_directories(inbox, ec);
+  if (ec) return fs_error(ec);
+  const fs::path new_folder = inbox / first_free_name(inbox, clean);
+  fs::create_directory(new_folder, ec);
+  if (ec) return fs_error(ec);
+
+  auto carried = copy_files(old_folder, new_folder);
+  if (!carried) return carried.error();
+  update_metadata_name(new_folder, new_name);
+
+  {
+    auto& sessions = *app_state.port_sessions;
+    std::lock_guard sessions_lock(sessions.mutex);
+    auto found = sessions.sessions.find(port_name);
+    if (found != sessions.sessions.end() && found->second) {
+      auto& slot = *found->second->log_folder;
+      std::lock_guard log_lock(slot.mutex);
+      // No line can be appended meanwhile: the tail and the switch are one step.
+      if (auto tail = carry_log_tail(old_folder, new_folder, *carried); !tail) return tail.error();
+      slot.folder = new_folder;
+    } else if (auto tail = carry_log_tail(old_folder, new_folder, *carried); !tail) {
+      return tail.error();
+    }
+  }
+
+  if (exists_at(old_folder)) {
+    if (auto removed = remove_carried(old_folder, *carried); !removed) return removed.error();
+  }
+  return relative_form(new_folder, *root);
+}
+
+}  // namespace vellox::vault
