@@ -137,6 +137,15 @@ void register_autolog(core::CommandTable& table) {
     if (!baud) return baud.error();
     return text_answer(create_autolog_folder(call.vault_state(), *port, *baud));
   });
+  table.add("save_autolog", [](core::Call& call) -> core::Answer {
+    auto port = call.text("portName");
+    if (!port) return port.error();
+    auto old_rel = call.text("oldRelPath");
+    if (!old_rel) return old_rel.error();
+    auto name = call.text("newName");
+    if (!name) return name.error();
+    return text_answer(save_autolog(call.app_state(), call.vault_state(), *port, *old_rel, *name));
+  });
   table.add("discard_autolog", [](core::Call& call) -> core::Answer {
     auto rel = call.text("relPath");
     if (!rel) return rel.error();

@@ -59,8 +59,6 @@ TEST_F(InitVaultTest, EveryVaultCommandFailsBeforeInitVault) {
   };
   for (const auto& [command, args] : calls) {
     SCOPED_TRACE(command);
-    if (command == "save_autolog" && table_.find(command) == nullptr)
-      continue;  // wired with sessions
     if (table_.find(command) == nullptr) {
       ADD_FAILURE() << command << " is not in the command table";
       continue;
