@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "notice/system_opener.hpp"
+#include "shell/spawn.hpp"
 #include "vault/index_db.hpp"
 #include "vault/metadata_name.hpp"
 #include "vault/rename_no_replace.hpp"
@@ -136,7 +136,7 @@ Result<> open_in_finder(const VaultState& state, const std::string& rel_path) {
   std::string argument = folder.string();
   // A path that starts with "-" would read as an option of the handler.
   if (!argument.empty() && argument.front() == '-') argument = "./" + argument;
-  return notice::open_in_system_handler(argument);
+  return shell::open_with_system_handler(argument);
 }
 
 }  // namespace vellox::vault

@@ -295,7 +295,8 @@ TEST_F(OpenInFinderTest, OpensFoldersAndTheParentFolderOfAFile) {
 TEST_F(OpenInFinderTest, AProgramThatCannotStartIsReported) {
   ::setenv("PATH", bin_.path().string().c_str(), 1);
   fs::remove(bin_.path() / "xdg-open");
-  EXPECT_EQ(fails("open_in_finder", {{"relPath", ""}}), "No such file or directory");
+  EXPECT_EQ(fails("open_in_finder", {{"relPath", ""}}),
+            "cannot start xdg-open: No such file or directory");
 }
 
 }  // namespace
