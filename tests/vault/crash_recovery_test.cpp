@@ -1,0 +1,132 @@
+// A recording process killed with SIGKILL leaves its recording in "Auto Log";
+// the next start finds it and recovers every complete line.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "pty_pair.hpp"
+#include "vault/log_reading.hpp"
+#include "vault_fixture.hpp"
+
+extern char** environ;
+
+namespace vellox::vault::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The recorder process, started with its standard output on a pipe.
+class Recorder {
+ public:
+  Recorder(const fs::path& root, const std::string& port) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string program = VAULT_RECORDER;
+    std::string root_text = root.string();
+    std::string port_text = port;
+    char* argv[] = {program.data(), root_text.data(), port_text.data(), nullptr};
+    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    out_ = out[0];
+  }
+  ~Recorder() {
+    kill();
+    if (out_ >= 0) ::close(out_);
+  }
+  // The first line the recorder printed (its recording's folder).
+  std::string first_line() {
+    std::string line;
+    char c;
+    while (::read(out_, &c, 1) == 1 && c != '\n') line.push_back(c);
+    return line;
+  }
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+TEST(CrashRecoveryTest, AKilledRecordingIsFoundAndRecoveredWithEveryCompleteLine) {
+  TempDir tmp;
+  const fs::path root = tmp.path() / "Vault";
+  PtyPair pty;
+  ASSERT_FALSE(pty.path().empty());
+  Recorder recorder(root, pty.path());
+  const std::string rel = recorder.first_line();
+  ASSERT_EQ(rel.rfind("Auto Log/", 0), 0u) << "recorder said: " << rel;
+
+  std::string written;
+  for (int i = 0; i < 400; ++i) {
+    const std::string line = fmt::format("reading {:04d}: {}\n", i, i * 13);
+    ASSERT_TRUE(pty.write(line));
+    written += line;
+    if (i % 50 == 0) std::this_thread::sleep_for(5ms);
+  }
+  // Wait until the recorder has logged it all, then kill it without warning.
+  const fs::path log = root / rel / "log.jsonl";
+  for (int i = 0; i < 500; ++i) {
+    std::string got;
+    for (const auto& entry : log_entries_of(read_file(log)))
+      got += bytes_of_hex(entry.hex.value_or(""));
+    if (got.size() >= written.size()) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  recorder.kill();
+  // The kill may come in the middle of a line: here one is cut by hand.
+  {
+    std::ofstream torn(log, std::ios::app | std::ios::binary);
+    torn << R"({"data":"lost","dir":"rx","hex":"6C 6F)";
+  }
+
+  // The next start.
+  RecordingApp app;
+  VaultState state;
+  core::AppState app_state = core::AppState::create();
+  const auto table = core::build_command_table();
+  auto run = [&](std::string_view command, const nlohmann::json& args) {
+    const auto parsed = nlohmann::json::parse(args.dump());
+    core::Call call(command, &parsed, app, app_state, state);
+    auto answer = table.find(command)->entry(call);
+    EXPECT_TRUE(answer) << command << ": " << (answer ? "" : answer.error().text);
+    return answer ? nlohmann::json::parse(*answer) : nlohmann::json();
+  };
+  run("init_vault", {{"vaultPath", root.string()}});
+  EXPECT_EQ(run("scan_autolog_orphans", nlohmann::json::object()), nlohmann::json::array({rel}));
+  const auto recovered =
+      run("recover_autolog_orphan", {{"relPath", rel}, {"newName", "After crash"}});
+  EXPECT_EQ(recovered, "Inbox/After crash");
+  EXPECT_EQ(run("scan_autolog_orphans", nlohmann::json::object()), nlohmann::json::array());
+  const auto entries = run("read_log", {{"relFolderPath", "Inbox/After crash"}});
+  EXPECT_TRUE(received_bytes(entries) == written)
+      << "recovered " << received_bytes(entries).size() << " of " << written.size() << " bytes";
+  const auto meta =
+      nlohmann::json::parse(read_file(root / "Inbox" / "After crash" / "metadata.json"));
+  EXPECT_EQ(meta["name"], "After crash");
+  EXPECT_EQ(meta["portName"], pty.path());
+}
+
+}  // namespace
+}  // namespace vellox::vault::testing

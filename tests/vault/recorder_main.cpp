@@ -1,0 +1,64 @@
+// A recording process for the crash-recovery test: opens the vault and the
+// port given on the command line, records the port automatically, prints the
+// recording's folder and waits to be killed.
+//   vault_recorder <vault root> <port path>
+
+#include <unistd.h>
+
+#include <boost/asio/thread_pool.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+
+#include "core/app_handle.hpp"
+#include "core/app_state.hpp"
+#include "core/command_table.hpp"
+#include "vault/vault_state.hpp"
+
+namespace {
+
+class SilentApp : public vellox::core::AppHandle {
+ public:
+  void emit(std::string_view, std::string) override {}
+  boost::asio::any_io_executor runtime() override { return pool_.get_executor(); }
+  [[nodiscard]] std::string version() const override { return "1.0.5"; }
+  [[noreturn]] void restart() override { std::abort(); }
+
+ private:
+  boost::asio::thread_pool pool_{1};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using vellox::core::Call;
+  if (argc != 3) return 2;
+  const std::string root = argv[1];
+  const std::string port = argv[2];
+  SilentApp app;
+  auto state = vellox::core::AppState::create();
+  vellox::vault::VaultState vault;
+  const auto table = vellox::core::build_command_table();
+  auto run = [&](std::string_view command, const nlohmann::json& args) {
+    Call call(command, &args, app, state, vault);
+    auto answer = table.find(command)->entry(call);
+    if (!answer) {
+      std::fprintf(stderr, "%s: %s\n", std::string(command).c_str(), answer.error().text.c_str());
+      std::exit(1);
+    }
+    return nlohmann::json::parse(*answer);
+  };
+  run("init_vault", {{"vaultPath", root}});
+  run("open_port", {{"portName", port},
+                    {"baudRate", 115200u},
+                    {"dataBits", 8u},
+                    {"parity", "none"},
+                    {"stopBits", 1u},
+                    {"flowControl", "none"}});
+  const auto rel = run("create_autolog_folder", {{"portName", port}, {"baudRate", 115200u}});
+  run("start_logging", {{"portName", port}, {"relFolderPath", rel}});
+  std::printf("%s\n", rel.get<std::string>().c_str());
+  std::fflush(stdout);
+  for (;;) ::pause();
+}
