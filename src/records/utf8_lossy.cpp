@@ -1,6 +1,8 @@
 #include "records/utf8_lossy.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace vellox::records {
 namespace {
@@ -41,6 +43,19 @@ std::size_t sequence_length(const unsigned char* p, std::size_t n, std::size_t& 
   return need;
 }
 
+// Steps over the ASCII bytes from `i`, eight at a time while a whole word is ASCII.
+std::size_t skip_ascii(const unsigned char* p, std::size_t n, std::size_t i) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  while (i + 8 <= n) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word & kHighBits) break;
+    i += 8;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 void append_utf8_lossy(std::string& out, std::string_view bytes) {
@@ -50,7 +65,7 @@ void append_utf8_lossy(std::string& out, std::string_view bytes) {
   std::size_t run_start = 0;  // start of the pending well-formed run
   while (i < n) {
     if (p[i] < 0x80) {
-      ++i;
+      i = skip_ascii(p, n, i);
       continue;
     }
     std::size_t subpart = 0;
@@ -85,7 +100,7 @@ bool is_valid_utf8(std::string_view bytes) {
   std::size_t i = 0;
   while (i < n) {
     if (p[i] < 0x80) {
-      ++i;
+      i = skip_ascii(p, n, i);
       continue;
     }
     std::size_t subpart = 0;

@@ -38,6 +38,24 @@ TEST(JsonWriterTest, EscapesOnlyQuoteBackslashAndControlCharacters) {
   }
 }
 
+// Long texts go through the word-at-a-time scans: every escaped or non-ASCII
+// byte must be found wherever it falls inside an eight-byte word.
+TEST(JsonWriterTest, FindsEachSpecialByteAtEveryPositionOfALongText) {
+  const std::vector<std::string> specials = {"\"",   "\\",       "\n",  std::string(1, '\0'),
+                                             "\x1f", "\xC3\xA9", "\xFF"};
+  for (const auto& special : specials) {
+    for (std::size_t at = 0; at < 24; ++at) {
+      std::string text(24, 'a');
+      text.insert(at, special);
+      SCOPED_TRACE(::testing::Message()
+                   << "byte " << int(static_cast<unsigned char>(special[0])) << " at " << at);
+      const std::string lossy =
+          special == "\xFF" ? std::string(text).replace(at, 1, "\xEF\xBF\xBD") : text;
+      EXPECT_EQ(escaped(text), nlohmann::json(lossy).dump());
+    }
+  }
+}
+
 TEST(JsonWriterTest, WritesDoublesInShortestForm) {
   struct Case {
     double in;
