@@ -76,8 +76,10 @@ describe("main window", () => {
     await page.locator(`select[aria-label="Port"] option[value="${last.device}"]`).waitFor({ state: "attached" });
     for (const [i, port] of ports.slice(0, 4).entries()) {
       await page.locator('select[aria-label="Port"]').selectOption(port.device);
-      // The shortcut is left alone while a form field has the focus.
+      // The shortcut is left alone while a form field has the focus (nothing to wait for: give it time).
+      await page.locator('select[aria-label="Port"]').focus();
       await page.keyboard.press("Control+k");
+      await page.waitForTimeout(300);
       expect(await page.locator('[role="tab"]').count()).toBe(i);
       await page.locator(".vx-statusbar").click();
       await page.keyboard.press("Control+k");
