@@ -109,13 +109,21 @@ std::optional<char> JsonTextReader::peek() {
   return text_[pos_];
 }
 
-Error JsonTextReader::error_at(std::size_t consumed, std::string_view message) const {
+std::string position_suffix(TextPosition at) {
+  return fmt::format(" at line {} column {}", at.line, at.column);
+}
+
+TextPosition JsonTextReader::position_of(std::size_t consumed) const {
   const std::string_view before = text_.substr(0, consumed);
-  const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  const auto line = static_cast<std::size_t>(1 + std::count(before.begin(), before.end(), '\n'));
   const auto last_line_end = before.rfind('\n');
   const std::size_t column =
       last_line_end == std::string_view::npos ? consumed : consumed - last_line_end - 1;
-  return Error{fmt::format("{} at line {} column {}", message, line, column)};
+  return TextPosition{line, column};
+}
+
+Error JsonTextReader::error_at(std::size_t consumed, std::string_view message) const {
+  return Error{std::string(message) + position_suffix(position_of(consumed))};
 }
 
 Error JsonTextReader::error_here(std::string_view message) const { return error_at(pos_, message); }
@@ -360,6 +368,56 @@ Result<> JsonTextReader::skip_value() {
   auto scalar = read_scalar();
   if (!scalar) return scalar.error();
   return {};
+}
+
+Result<nlohmann::json> JsonTextReader::read_value() {
+  auto c = peek();
+  if (c == '[') {
+    nlohmann::json array = nlohmann::json::array();
+    auto ok = read_array([&]() -> Result<> {
+      auto element = read_value();
+      if (!element) return element.error();
+      array.push_back(std::move(*element));
+      return {};
+    });
+    if (!ok) return ok.error();
+    return array;
+  }
+  if (c == '{') {
+    nlohmann::json object = nlohmann::json::object();
+    auto ok = read_object([](const std::string&) -> Result<> { return {}; },
+                          [&](const std::string& key) -> Result<> {
+                            auto member = read_value();
+                            if (!member) return member.error();
+                            object[key] = std::move(*member);
+                            return {};
+                          });
+    if (!ok) return ok.error();
+    return object;
+  }
+  auto scalar = read_scalar();
+  if (!scalar) return scalar.error();
+  switch (scalar->kind) {
+    case JsonScalar::Kind::String:
+      return nlohmann::json(std::move(scalar->text));
+    case JsonScalar::Kind::Boolean:
+      return nlohmann::json(scalar->boolean);
+    case JsonScalar::Kind::Number:
+      switch (scalar->number.kind) {
+        case JsonNumber::Kind::Unsigned:
+          return nlohmann::json(scalar->number.unsigned_value);
+        case JsonNumber::Kind::Negative:
+          return nlohmann::json(scalar->number.negative_value);
+        case JsonNumber::Kind::Float:
+          return nlohmann::json(scalar->number.float_value);
+      }
+      break;
+    case JsonScalar::Kind::Null:
+    case JsonScalar::Kind::Array:
+    case JsonScalar::Kind::Object:
+      break;
+  }
+  return nlohmann::json(nullptr);
 }
 
 }  // namespace vellox::records

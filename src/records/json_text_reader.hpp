@@ -15,9 +15,21 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "core/result.hpp"
 
 namespace vellox::records {
+
+// A place in the text: the line counted from 1 and the column counting the
+// bytes of that line up to and including the byte meant.
+struct TextPosition {
+  std::size_t line = 1;
+  std::size_t column = 0;
+};
+
+// " at line {} column {}".
+[[nodiscard]] std::string position_suffix(TextPosition at);
 
 // A JSON number as read: an integer literal within 64 bits keeps its exact
 // value; any other number (a fraction, an exponent, an integer literal beyond
@@ -71,6 +83,12 @@ class JsonTextReader {
   [[nodiscard]] Result<JsonScalar> read_scalar();
   // Reads and drops one well-formed value of any kind.
   [[nodiscard]] Result<> skip_value();
+  // Reads one well-formed value of any kind as a generic value (an object
+  // keeps the later value of a repeated key).
+  [[nodiscard]] Result<nlohmann::json> read_value();
+
+  // The position of the last byte consumed.
+  [[nodiscard]] TextPosition position() const { return position_of(pos_); }
 
   // Consumes the '[' or '{' at the next byte and counts one more nesting level.
   [[nodiscard]] Result<> enter();
@@ -92,6 +110,7 @@ class JsonTextReader {
 
  private:
   [[nodiscard]] Error error_at(std::size_t consumed, std::string_view message) const;
+  [[nodiscard]] TextPosition position_of(std::size_t consumed) const;
   [[nodiscard]] Result<JsonNumber> read_number();
   [[nodiscard]] Result<> read_literal(std::string_view word);
   [[nodiscard]] Result<uint32_t> read_hex4();

@@ -14,17 +14,12 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "records/json_text_reader.hpp"
 
 namespace vellox::ws_server {
 
-// A place in the text: line from 1, column counting the bytes of that line from 1.
-struct TextPosition {
-  std::size_t line = 1;
-  std::size_t column = 0;
-};
-
-// " at line {} column {}".
-[[nodiscard]] std::string position_suffix(TextPosition at);
+using records::position_suffix;
+using records::TextPosition;
 
 struct JsonMember {
   std::string key;
