@@ -31,7 +31,9 @@ using WatchSubscriber = std::function<void(const WatchReport&)>;
 class WatchSet {
  public:
   // Starts watching `root` recursively (links below the root are not followed).
-  // Fails with the system's text when the root or a folder below it cannot be watched.
+  // Fails with the system's text when the root cannot be watched; a folder
+  // below it that cannot be watched (gone, unreadable, or the system's limit
+  // of watches reached) is left out and the rest is still watched.
   [[nodiscard]] static Result<std::shared_ptr<WatchSet>> start(const std::filesystem::path& root);
 
   ~WatchSet();

@@ -74,6 +74,7 @@ class WatchSet::Impl {
   }
 
   // Watches the root and every folder below it. Runs before the thread starts.
+  // Only a root that cannot be watched is a failure.
   Result<> watch_tree() {
     int wd = ::inotify_add_watch(inotify_.get(), root_.c_str(), kWatchMask);
     if (wd < 0) return Error{errno_text(errno)};
@@ -86,10 +87,9 @@ class WatchSet::Impl {
          !ec && it != end; it.increment(ec)) {
       if (!it->is_symlink() && it->is_directory()) {
         int sub = ::inotify_add_watch(inotify_.get(), it->path().c_str(), kWatchMask);
-        if (sub < 0) {
-          if (errno == ENOENT) continue;  // removed meanwhile
-          return Error{errno_text(errno)};
-        }
+        // A folder that went away or cannot be read, or the system's limit of
+        // watches reached: the rest of the tree is still watched.
+        if (sub < 0) continue;
         remember(sub, it->path());
       }
     }

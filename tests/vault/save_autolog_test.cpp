@@ -114,9 +114,11 @@ TEST_F(SaveAutologTest, NoLineIsLostWhileDataKeepsArriving) {
 
   // Wait until the reader has logged everything, then compare every byte.
   std::string logged;
-  for (int i = 0; i < 500 && logged.size() < written.size(); ++i) {
+  for (int still = 0; logged.size() < written.size() && still < 50;) {
+    std::this_thread::sleep_for(20ms);
+    const auto before = logged.size();
     logged = received_bytes(ok("read_log", {{"relFolderPath", "Inbox/Kept run"}}));
-    if (logged.size() < written.size()) std::this_thread::sleep_for(20ms);
+    still = logged.size() == before ? still + 1 : 0;  // give up once it stops growing
   }
   EXPECT_GT(written.size(), 10000u);
   EXPECT_EQ(logged.size(), written.size());
