@@ -12,10 +12,10 @@
 
 #include "core/app_state.hpp"
 #include "pty_pair.hpp"
-#include "recording_app.hpp"
 #include "serial/lifecycle.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_lister.hpp"
+#include "support/test_app.hpp"
 
 namespace vellox::serial::testing {
 
@@ -98,7 +98,7 @@ class SessionTest : public ::testing::Test {
   }
 
   core::AppState state_ = core::AppState::create();
-  RecordingApp app_;
+  vellox::testing::TestApp app_;
   std::filesystem::path dir_;
   std::list<PtyPair> ptys_;
 };

@@ -15,7 +15,7 @@ class WsCommandsTest : public ::testing::Test {
   WsCommandsTest() { register_commands(table_); }
   void TearDown() override {
     stop_ws_server(state_);
-    app_.shutdown();
+    app_.stop_runtime();
   }
 
   core::Answer call(std::string_view name, const nlohmann::json& args) {

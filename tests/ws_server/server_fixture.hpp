@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "core/app_state.hpp"
-#include "test_app.hpp"
+#include "support/test_app.hpp"
 #include "ws_server/lifecycle.hpp"
 #include "ws_test_client.hpp"
 
 namespace vellox::ws_server::testing {
+
+using vellox::testing::TestApp;
 
 // Polls `condition` until it holds or `timeout` passes.
 inline bool eventually(const std::function<bool()>& condition,
@@ -43,7 +45,7 @@ class ServerFixture : public ::testing::Test {
   void TearDown() override {
     clients_.clear();
     stop_ws_server(state_);
-    app_.shutdown();
+    app_.stop_runtime();
   }
 
   // Connects a client (retrying while the listener comes up) and takes its welcome.
