@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "records/utf8_lossy.hpp"
+
 namespace vellox::vault {
 namespace fs = std::filesystem;
 
@@ -53,41 +55,6 @@ std::string error_text(const std::error_code& ec) { return ec.message(); }
 
 Error fs_error(const std::error_code& ec) { return Error{error_text(ec)}; }
 
-bool is_valid_utf8(std::string_view text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    if (s[i + 1] < lo || s[i + 1] > hi) return false;
-    for (std::size_t k = 2; k < len; ++k) {
-      if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
 Result<std::string> read_text_file(const fs::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fs_error(std::error_code(errno, std::system_category()));
@@ -108,7 +75,7 @@ Result<std::string> read_text_file(const fs::path& file) {
     content.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!is_valid_utf8(content)) return Error{"stream did not contain valid UTF-8"};
+  if (!records::is_valid_utf8(content)) return Error{"stream did not contain valid UTF-8"};
   return content;
 }
 

@@ -42,7 +42,4 @@ namespace vellox::vault {
 // `path` without trailing "." and empty components ("a/b/." and "a/b/" name "a/b").
 [[nodiscard]] std::filesystem::path trim_trailing_dots(std::filesystem::path path);
 
-// True when `text` is well-formed UTF-8.
-[[nodiscard]] bool is_valid_utf8(std::string_view text);
-
 }  // namespace vellox::vault

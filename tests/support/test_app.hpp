@@ -64,6 +64,15 @@ class TestApp : public core::AppHandle {
     return named_locked(name);
   }
 
+  // How many events named `name` arrived.
+  [[nodiscard]] std::size_t count(std::string_view name) const { return events(name).size(); }
+
+  // Forgets every event so far.
+  void clear() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+  }
+
   // The payloads of the events named `name`, in emission order.
   [[nodiscard]] std::vector<std::string> payloads(std::string_view name) const {
     std::vector<std::string> out;

@@ -22,6 +22,7 @@
 #include "core/app_handle.hpp"
 #include "core/app_state.hpp"
 #include "core/command_table.hpp"
+#include "support/test_app.hpp"
 #include "vault/vault_state.hpp"
 
 namespace vellox::vault::testing {
@@ -48,51 +49,7 @@ class TempDir {
   fs::path path_;
 };
 
-// Records every event; lets a test wait for a number of them.
-class RecordingApp : public core::AppHandle {
- public:
-  void emit(std::string_view name, std::string payload_json) override {
-    std::lock_guard lock(mutex_);
-    events_.emplace_back(std::string(name), std::move(payload_json));
-    changed_.notify_all();
-  }
-  boost::asio::any_io_executor runtime() override { return pool_.get_executor(); }
-  [[nodiscard]] std::string version() const override { return "1.0.5"; }
-  [[noreturn]] void restart() override { std::abort(); }
-
-  [[nodiscard]] std::vector<std::pair<std::string, std::string>> events() const {
-    std::lock_guard lock(mutex_);
-    return events_;
-  }
-  [[nodiscard]] std::size_t count(std::string_view name) const {
-    std::lock_guard lock(mutex_);
-    std::size_t n = 0;
-    for (const auto& e : events_) n += e.first == name ? 1 : 0;
-    return n;
-  }
-  // Waits until at least `n` events named `name` arrived (or the time is up); answers the count.
-  std::size_t wait_for(std::string_view name, std::size_t n,
-                       std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    std::unique_lock lock(mutex_);
-    auto counted = [&] {
-      std::size_t c = 0;
-      for (const auto& e : events_) c += e.first == name ? 1 : 0;
-      return c;
-    };
-    changed_.wait_for(lock, limit, [&] { return counted() >= n; });
-    return counted();
-  }
-  void clear() {
-    std::lock_guard lock(mutex_);
-    events_.clear();
-  }
-
- private:
-  boost::asio::thread_pool pool_{1};
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::pair<std::string, std::string>> events_;
-};
+using RecordingApp = vellox::testing::TestApp;
 
 inline std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
