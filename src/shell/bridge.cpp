@@ -275,6 +275,7 @@ class Bridge final : public WindowHost {
       Request req = parser.release();
       if (websocket::is_upgrade(req)) {
         if (auto res = open_events(stream, req)) {
+          res->keep_alive(false);  // the connection ends with this refusal
           co_await http::async_write(stream, *res, asio::as_tuple(asio::use_awaitable));
         }
         co_return;

@@ -1,8 +1,52 @@
-// Minimal client of the loopback bridge: one POST per call, one WebSocket per window for events.
-// The token comes from the page address (?token=) and is kept in sessionStorage so that a reload
-// or an address without it (a detached window's fragment change) still finds it.
+// The page's client of the native side: two primitives, invoke and listen, carried over whichever
+// front-end the page runs in.
+//   - Desktop window: the script message handler `ipc`; answers and events come back through
+//     `window.__velloxReceive(message)`, always as a JSON text that is parsed here (data, never code).
+//   - Browser bridge (`vellox --serve`): one POST per call to /ipc/<command> with the launch token and
+//     the window label, and one WebSocket per window on /events for the events.
+//
+// Facility calls the shell understands ("plugin:" names), with their arguments:
+//   plugin:app|version {}                              → "1.0.5"
+//   plugin:path|resolve_directory { directory: "home" } → the home folder
+//   plugin:path|join { paths: string[] }                → the joined path
+//   plugin:webview|create_webview_window { options: { label, url, title, width, height, minWidth, minHeight } }
+//   plugin:window|close { label? }                      → closes the calling (or named) window
+//   plugin:event|emit { event, payload }                → sends an event to every window
+//   plugin:opener|open_url { url }                      → opens an http(s), mailto or tel address
+// A facility that reports progress takes a `Channel` among its arguments; its messages reach the
+// channel's `onmessage` in order.
+
+export interface EventMessage<T> {
+  event: string;
+  payload: T;
+}
+
+type Handler = (event: EventMessage<unknown>) => void;
+
+interface MessageHandler {
+  postMessage(message: string): void;
+}
+
+interface DesktopGlobals {
+  webkit?: { messageHandlers?: { ipc?: MessageHandler } };
+  __VELLOX_WINDOW_LABEL__?: unknown;
+  __velloxReceive?: (message: string) => void;
+}
 
 const TOKEN_KEY = "vellox_bridge_token";
+
+function globals(): DesktopGlobals {
+  return window as unknown as DesktopGlobals;
+}
+
+function desktopHandler(): MessageHandler | undefined {
+  return globals().webkit?.messageHandlers?.ipc;
+}
+
+/** Which front-end carries this page's calls. */
+export function transportKind(): "desktop" | "bridge" {
+  return desktopHandler() ? "desktop" : "bridge";
+}
 
 function bridgeToken(): string {
   const fromAddress = new URLSearchParams(window.location.search).get("token");
@@ -21,12 +65,78 @@ function bridgeToken(): string {
   }
 }
 
-/** The calling window's label: the browser window's name for a detached window, else "main". */
+/**
+ * The calling window's label: given by the desktop shell; in the bridge, the browser window's name for a
+ * detached window (opened with its label as the name), else "main".
+ */
 export function windowLabel(): string {
+  const given = globals().__VELLOX_WINDOW_LABEL__;
+  if (typeof given === "string") return given;
   return window.name.startsWith("pane-") ? window.name : "main";
 }
 
-export async function invoke<T>(command: string, args: object = {}): Promise<T> {
+// --- events, shared by both front-ends ---
+
+const handlers = new Map<string, Set<Handler>>();
+
+function dispatchEvent(name: string, payload: unknown): void {
+  for (const handler of [...(handlers.get(name) ?? [])]) handler({ event: name, payload });
+}
+
+function parseObject(text: string): Record<string, unknown> | null {
+  try {
+    const value: unknown = JSON.parse(text);
+    return typeof value === "object" && value !== null && !Array.isArray(value)
+      ? (value as Record<string, unknown>)
+      : null;
+  } catch {
+    return null;
+  }
+}
+
+// --- desktop ---
+
+interface Pending {
+  resolve: (value: unknown) => void;
+  reject: (reason: unknown) => void;
+}
+
+const pending = new Map<number, Pending>();
+let nextCallId = 1;
+
+function receiveFromDesktop(message: string): void {
+  const parsed = parseObject(message);
+  if (!parsed) return;
+  if (parsed.kind === "event" && typeof parsed.event === "string") {
+    dispatchEvent(parsed.event, parsed.payload);
+    return;
+  }
+  if (parsed.kind === "reply" && typeof parsed.id === "number") {
+    const call = pending.get(parsed.id);
+    if (!call) return;
+    pending.delete(parsed.id);
+    if (parsed.ok === true) call.resolve(parsed.value);
+    else call.reject(parsed.value);
+  }
+}
+
+function invokeDesktop(handler: MessageHandler, command: string, args: object): Promise<unknown> {
+  const id = nextCallId++;
+  globals().__velloxReceive = receiveFromDesktop;
+  return new Promise((resolve, reject) => {
+    pending.set(id, { resolve, reject });
+    try {
+      handler.postMessage(JSON.stringify({ id, cmd: command, args }));
+    } catch (error) {
+      pending.delete(id);
+      reject(String(error));
+    }
+  });
+}
+
+// --- bridge ---
+
+async function invokeBridge(command: string, args: object): Promise<unknown> {
   const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
     method: "POST",
     headers: {
@@ -44,17 +154,9 @@ export async function invoke<T>(command: string, args: object = {}): Promise<T> 
     value = text;
   }
   if (!response.ok) throw typeof value === "string" ? value : `HTTP ${response.status}`;
-  return value as T;
+  return value;
 }
 
-export interface EventMessage<T> {
-  event: string;
-  payload: T;
-}
-
-type Handler = (event: EventMessage<unknown>) => void;
-
-const handlers = new Map<string, Set<Handler>>();
 let socket: WebSocket | null = null;
 let opened: Promise<void> | null = null;
 
@@ -66,42 +168,93 @@ function ensureSocket(): Promise<void> {
   socket = ws;
   ws.onmessage = (message) => {
     if (typeof message.data !== "string") return;
-    let parsed: unknown;
-    try {
-      parsed = JSON.parse(message.data);
-    } catch {
-      return;
-    }
-    if (typeof parsed !== "object" || parsed === null) return;
-    const name = (parsed as { event?: unknown }).event;
-    if (typeof name !== "string") return;
-    const payload = (parsed as { payload?: unknown }).payload;
-    for (const handler of handlers.get(name) ?? []) handler({ event: name, payload });
+    const parsed = parseObject(message.data);
+    if (parsed && typeof parsed.event === "string") dispatchEvent(parsed.event, parsed.payload);
   };
   opened = new Promise<void>((resolve) => {
     ws.onopen = () => resolve();
     ws.onerror = () => resolve();
     ws.onclose = () => {
       resolve();
-      if (socket === ws) {
-        socket = null;
-        opened = null;
-      }
+      if (socket !== ws) return;
+      socket = null;
+      opened = null;
+      // Keep listening while anyone listens: the server may only have dropped the connection.
+      if (handlers.size > 0) setTimeout(() => void ensureSocket(), 1000);
     };
   });
   return opened;
 }
 
+// --- the two primitives ---
+
+/** Calls a command; resolves with its JSON answer, rejects with the rejection value (a text). */
+export function invoke<T>(command: string, args: object = {}): Promise<T> {
+  const handler = desktopHandler();
+  const call = handler ? invokeDesktop(handler, command, args) : invokeBridge(command, args);
+  return call as Promise<T>;
+}
+
+let nextHandlerId = 1;
+
+/**
+ * Subscribes to a native event heard in every window; resolves with the function that ends the
+ * subscription. Rejects when the shell refuses this window its event subscriptions.
+ */
 export async function listen<T>(event: string, handler: (event: EventMessage<T>) => void): Promise<() => void> {
   const wrapped = handler as Handler;
+  const id = nextHandlerId++;
   let set = handlers.get(event);
   if (!set) {
     set = new Set();
     handlers.set(event, set);
   }
   set.add(wrapped);
-  await ensureSocket();
-  return () => {
-    handlers.get(event)?.delete(wrapped);
+  const remove = () => {
+    const current = handlers.get(event);
+    current?.delete(wrapped);
+    if (current?.size === 0) handlers.delete(event);
   };
+  try {
+    if (desktopHandler()) globals().__velloxReceive = receiveFromDesktop;
+    else await ensureSocket();
+    await invoke("plugin:event|listen", { event, handler: id });
+  } catch (error) {
+    remove();
+    throw error;
+  }
+  return () => {
+    remove();
+    void invoke("plugin:event|unlisten", { event, eventId: id }).catch(() => undefined);
+  };
+}
+
+let nextChannelId = 1;
+
+/** A stream of messages from one facility call, passed among the call's arguments. */
+export class Channel<T> {
+  readonly id: number;
+  onmessage: (message: T) => void = () => undefined;
+  private readonly handler: Handler;
+
+  constructor(onmessage?: (message: T) => void) {
+    this.id = nextChannelId++;
+    if (onmessage) this.onmessage = onmessage;
+    this.handler = (event) => this.onmessage(event.payload as T);
+    const name = `vellox-channel:${this.id}`;
+    const set = handlers.get(name) ?? new Set<Handler>();
+    set.add(this.handler);
+    handlers.set(name, set);
+    if (desktopHandler()) globals().__velloxReceive = receiveFromDesktop;
+    else void ensureSocket();
+  }
+
+  /** Stops delivering messages. */
+  close(): void {
+    handlers.delete(`vellox-channel:${this.id}`);
+  }
+
+  toJSON(): number {
+    return this.id;
+  }
 }
