@@ -10,7 +10,8 @@ for tool in xvfb-run import convert; do
   command -v "$tool" >/dev/null || { echo "desktop smoke test skipped: $tool is missing"; exit 77; }
 done
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+# WebKit's helper processes may still be writing their caches for a moment after the window ends.
+trap 'sleep 1; rm -rf "$home" 2>/dev/null || true' EXIT
 
 HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache NO_AT_BRIDGE=1 \
 ASAN_OPTIONS=detect_leaks=0 \
