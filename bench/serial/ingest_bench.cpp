@@ -25,13 +25,13 @@
 
 #include "core/app_handle.hpp"
 #include "core/app_state.hpp"
+#include "core/unique_fd.hpp"
 #include "records/hex_text.hpp"
 #include "serial/lifecycle.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_commands.hpp"
 #include "serial/port_device.hpp"
 #include "serial/port_reader.hpp"
-#include "serial/unique_fd.hpp"
 
 namespace {
 
@@ -41,8 +41,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kBytesPerRun = 16 << 20;
 
 struct Pty {
-  serial::UniqueFd master;
-  serial::UniqueFd slave;
+  UniqueFd master;
+  UniqueFd slave;
   std::string path;
 };
 
@@ -53,7 +53,7 @@ Pty make_pty() {
   struct termios raw {};
   ::cfmakeraw(&raw);
   if (::openpty(&master, &slave, name, &raw, nullptr) != 0) throw std::runtime_error("openpty");
-  return Pty{serial::UniqueFd(master), serial::UniqueFd(slave), name};
+  return Pty{UniqueFd(master), UniqueFd(slave), name};
 }
 
 // Device-like output: text lines with CR LF and now and then bytes that are not UTF-8.

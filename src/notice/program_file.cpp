@@ -10,29 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/unique_fd.hpp"
+
 namespace vellox::notice {
 namespace {
-
-// Owns one file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-  // Closes now and reports whether the close (which can report a write error) succeeded.
-  bool close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // Removes the temporary file unless it was renamed into place.
 class TempFile {
@@ -92,7 +73,7 @@ Result<> replace_program_file(const std::filesystem::path& target, std::string_v
 
   std::string pattern =
       (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
-  Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (fd.get() < 0) return failure(target, "cannot create a file beside it");
   TempFile temp(pattern);
 
@@ -108,7 +89,7 @@ Result<> replace_program_file(const std::filesystem::path& target, std::string_v
   temp.keep();
 
   // Make the rename itself durable; the update is in place even if this fails.
-  Fd dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return {};
 }

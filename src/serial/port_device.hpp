@@ -21,7 +21,7 @@
 
 #include "core/result.hpp"
 #include "serial/line_settings.hpp"
-#include "serial/unique_fd.hpp"
+#include "core/unique_fd.hpp"
 
 namespace vellox::serial {
 

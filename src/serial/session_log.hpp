@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "serial/port_session.hpp"
-#include "serial/unique_fd.hpp"
+#include "core/unique_fd.hpp"
 
 namespace vellox::serial {
 

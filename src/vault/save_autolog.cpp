@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/unique_fd.hpp"
 #include "serial/port_session.hpp"
 #include "vault/autolog.hpp"
 #include "vault/metadata_name.hpp"
@@ -32,29 +33,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 Error errno_error() { return fs_error(std::error_code(errno, std::system_category())); }
 
 // Copies the bytes of `from` starting at `offset` to the end of `to` (created
 // when missing, appended to otherwise). Answers the offset reached in `from`.
 Result<uint64_t> copy_from(const fs::path& from, uint64_t offset, const fs::path& to, bool append) {
-  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return errno_error();
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  Fd out(::open(to.c_str(), flags, 0644));
+  UniqueFd out(::open(to.c_str(), flags, 0644));
   if (out.get() < 0) return errno_error();
   std::array<char, 1 << 16> buffer{};
   for (;;) {

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/unique_fd.hpp"
 #include "vault/watcher.hpp"
 
 namespace vellox::vault {
@@ -36,20 +37,6 @@ constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED
 
 // Old halves of renames waiting for their new half; a bound keeps unpaired ones from piling up.
 constexpr std::size_t kMaxPendingMoves = 1024;
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string errno_text(int err) { return std::system_category().message(err); }
 

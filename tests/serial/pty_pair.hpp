@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "serial/unique_fd.hpp"
+#include "core/unique_fd.hpp"
 
 namespace vellox::serial::testing {
 

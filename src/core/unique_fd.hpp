@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace vellox::serial {
+namespace vellox {
 
 class UniqueFd {
  public:
@@ -24,6 +24,9 @@ class UniqueFd {
   [[nodiscard]] int get() const { return fd_; }
   [[nodiscard]] explicit operator bool() const { return fd_ >= 0; }
 
+  // Closes the descriptor now; false when close() reported an error (a late write error, say).
+  [[nodiscard]] bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
   // Closes the descriptor held (if any) and takes `fd`.
   void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
@@ -34,4 +37,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace vellox::serial
+}  // namespace vellox
