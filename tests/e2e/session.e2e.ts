@@ -2,37 +2,30 @@
 // coloured lines in the console, the filter, highlight rules, and what the
 // input bar sends back to the device.
 
-import { constants, openSync } from "node:fs";
-import { ReadStream } from "node:tty";
-import type { Page } from "playwright-core";
+import type { Browser, Page } from "playwright-core";
 import { afterEach, describe, expect, it } from "vitest";
-import { startShell, type PtyPair, type ShellRun } from "./shellHarness";
+import { launchBrowser, openPage } from "./support/browser";
+import { openPtyPair, type PtyPair } from "./support/pty";
+import { startVellox, type Vellox } from "./support/vellox";
 
-let run: ShellRun | null = null;
-let readers: Array<{ close: () => void }> = [];
+let pty: PtyPair | null = null;
+let vellox: Vellox | null = null;
+let browser: Browser | null = null;
 
 afterEach(async () => {
-  for (const reader of readers) reader.close();
-  readers = [];
-  await run?.stop();
-  run = null;
+  await browser?.close();
+  await vellox?.stop();
+  await pty?.close();
+  browser = null;
+  vellox = null;
+  pty = null;
 });
 
-/** What the program writes to the port, read on the device's side: each call takes the next `count` bytes. */
+/** What the program wrote to the port since the last call, read on the device's side: `count` bytes. */
 function deviceReader(device: PtyPair) {
-  const stream = new ReadStream(openSync(device.hostPath, constants.O_RDWR | constants.O_NOCTTY));
-  let received = Buffer.alloc(0);
   let taken = 0;
-  stream.on("data", (chunk: Buffer) => {
-    received = Buffer.concat([received, chunk]);
-  });
-  readers.push({ close: () => stream.destroy() });
-  return async (count: number, ms = 10_000): Promise<number[]> => {
-    const deadline = Date.now() + ms;
-    while (received.length < taken + count) {
-      if (Date.now() > deadline) throw new Error(`device received ${JSON.stringify([...received.subarray(taken)])}, expected ${count} bytes`);
-      await new Promise((r) => setTimeout(r, 20));
-    }
+  return async (count: number): Promise<number[]> => {
+    const received = await device.readUntil((all) => all.length >= taken + count);
     const bytes = [...received.subarray(taken, taken + count)];
     taken += count;
     return bytes;
@@ -41,10 +34,11 @@ function deviceReader(device: PtyPair) {
 
 /** The real program with one pseudo-terminal port, opened as a session from the toolbar. */
 async function openSession(): Promise<{ page: Page; device: PtyPair }> {
-  run = await startShell(1);
-  const { page, ports } = run;
-  const device = ports[0];
-  if (!device) throw new Error("no port");
+  const device = await openPtyPair();
+  pty = device;
+  vellox = await startVellox({ extraPorts: [device.device] });
+  browser = await launchBrowser();
+  const { page } = await openPage(browser, vellox.url);
   await page.locator(`select[aria-label="Port"] option[value="${device.device}"]`).waitFor({ state: "attached" });
   await page.locator('select[aria-label="Port"]').selectOption(device.device);
   await page.locator("button.vx-open-btn").click();
