@@ -20,8 +20,8 @@
 #include <string>
 
 #include "core/result.hpp"
-#include "serial/line_settings.hpp"
 #include "core/unique_fd.hpp"
+#include "serial/line_settings.hpp"
 
 namespace vellox::serial {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "serial/port_session.hpp"
 #include "core/unique_fd.hpp"
+#include "serial/port_session.hpp"
 
 namespace vellox::serial {
 
