@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import { display_port_name } from "../../ui/shell/constants";
 import { startShell, type ShellRun } from "./shellHarness";
 
 let run: ShellRun | null = null;
@@ -65,7 +66,7 @@ describe("main window", () => {
     await until(page, '[data-testid="status-count"]', "1 session");
     await until(page, ".vx-sessions-count", "1/4");
     // The remaining session becomes the active one.
-    await until(page, '[data-testid="status-port"]', b.device);
+    await until(page, '[data-testid="status-port"]', display_port_name(b.device));
   });
 
   it("opens with Ctrl+K up to four sessions and then reports the limit", async () => {
@@ -102,7 +103,7 @@ describe("main window", () => {
     await openPort(page, a.device);
     await a.write("alive\n");
     await until(page, '[data-testid="status-lines"]', "1 lines");
-    await a.unplug();
+    await a.close(); // the device goes away, as an unplugged adapter does
     await until(page, ".vx-error-bar .vx-error-text", new RegExp(`^${a.device.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}: .+`));
     await page.locator(`[role="tab"][data-session-key="${a.device}"] .vx-tab-dot[data-status="waiting"]`).waitFor();
   });
