@@ -1,4 +1,5 @@
 // The detached window's one read of its hand-over record.
+import { newLiveRecord } from "../../session/sessionStore";
 import type { SessionRecord } from "../../session/sessionTypes";
 import { pane_snapshot_key, parsePaneSnapshot, type PaneSnapshot } from "../paneSnapshot";
 import { parseLeadingInt, readText, removeKey } from "../storage";
@@ -29,23 +30,11 @@ export function takeHandover(sessionKey: string): PaneSnapshot | null {
 }
 
 export function detachedStart(sessionKey: string, snapshot: PaneSnapshot | null, now: number): DetachedStart {
-  const base: SessionRecord = {
-    portName: sessionKey,
-    baudRate: 0,
-    dataBits: 8,
-    parity: "none",
-    stopBits: 1,
-    flowControl: "none",
-    status: "connected",
-    lines: [],
-    lineBuffer: "",
-    connectedAt: now,
-    rxBytes: 0,
-    txBytes: 0,
-    rawChunks: [],
-    nextLineIndex: 0,
-    _v: 0,
-  };
+  const base: SessionRecord = newLiveRecord(
+    sessionKey,
+    { baudRate: 0, dataBits: 8, parity: "none", stopBits: 1, flowControl: "none" },
+    now,
+  );
   if (!snapshot) return { record: base, sessionFolderPath: null, isLogging: false, lastLoggingFolder: null };
   let rxBytes = 0;
   let txBytes = 0;
