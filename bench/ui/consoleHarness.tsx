@@ -3,10 +3,10 @@
 
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { createLineFilter } from "../../ui/session/lineFilter";
-import { SessionPane } from "../../ui/session/SessionPane";
-import { recordOf, useSessionStore } from "../../ui/session/sessionStore";
-import type { DataBatchItem, SessionLine } from "../../ui/session/sessionTypes";
+import { createLineFilter } from "../../ui/session/console/lineFilter";
+import { SessionPane } from "../../ui/session/pane/SessionPane";
+import { recordOf, useSessionStore } from "../../ui/session/store/sessionStore";
+import type { DataBatchItem, SessionLine } from "../../ui/session/store/sessionTypes";
 
 const LINE_COUNT = 100_000;
 const FOLD_MS = 33;

@@ -1,6 +1,6 @@
 // Runs in the browser: feeds the session store the way the main window's 33 ms flush does and times each fold.
-import { useSessionStore } from "../../ui/session/sessionStore";
-import type { DataBatchItem } from "../../ui/session/sessionTypes";
+import { useSessionStore } from "../../ui/session/store/sessionStore";
+import type { DataBatchItem } from "../../ui/session/store/sessionTypes";
 
 export interface FoldRun {
   sessions: number;

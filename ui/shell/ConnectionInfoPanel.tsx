@@ -1,5 +1,5 @@
-import { recordOf, useSessionStore } from "../session/sessionStore";
-import type { SessionRecord } from "../session/sessionTypes";
+import { recordOf, useSessionStore } from "../session/store/sessionStore";
+import type { SessionRecord } from "../session/store/sessionTypes";
 import { channelFigures, formatFigure } from "./channelFigures";
 import {
   channel_colour_at,
@@ -10,7 +10,7 @@ import {
 } from "./constants";
 import { PanelPlaceholder } from "./rail/Placeholders";
 import { useShellStore } from "./shellStore";
-import type { PlotChannel } from "./shellTypes";
+import type { PlotChannel } from "../session/pane/plotChannel";
 
 function statusWord(status: string): string {
   if (status === "waiting") return "Waiting";

@@ -1,6 +1,6 @@
 // Appearance reaches every view through the document element.
 import { rxColourValue, type Theme } from "./preferences";
-import { writeText } from "./storage";
+import { writeText } from "../common/storage";
 
 export function applyTheme(theme: Theme): void {
   const root = document.documentElement;

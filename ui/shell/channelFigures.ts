@@ -1,4 +1,4 @@
-import type { PlotChannel } from "./shellTypes";
+import type { PlotChannel } from "../session/pane/plotChannel";
 
 export interface ChannelFigures {
   last: number | null;

@@ -1,4 +1,4 @@
-import type { SessionStatus } from "../session/sessionTypes";
+import type { SessionStatus } from "../session/store/sessionTypes";
 
 export const max_sessions = 4;
 export const baud_rate_choices = [9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600] as const;

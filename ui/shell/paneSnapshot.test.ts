@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { newLiveRecord, historicalRecord } from "../session/sessionStore";
-import type { SessionLine } from "../session/sessionTypes";
+import { newLiveRecord, historicalRecord } from "../session/store/sessionStore";
+import type { SessionLine } from "../session/store/sessionTypes";
 import { detachedStart, takeHandover } from "./detached/handover";
 import {
   buildPaneSnapshot,

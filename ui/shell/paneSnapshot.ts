@@ -1,6 +1,6 @@
 // The one-shot hand-over of a session from the main window to a detached pane window.
-import type { SessionLine, SessionRecord, SessionStatus } from "../session/sessionTypes";
-import { isPlainObject } from "./storage";
+import type { SessionLine, SessionRecord, SessionStatus } from "../session/store/sessionTypes";
+import { isPlainObject } from "../common/storage";
 
 export const PANE_SNAPSHOT_PREFIX = "serial_pane_snapshot_";
 export const HANDOVER_LINES = 5000;

@@ -1,12 +1,12 @@
 // Moves a session into a detached window: hand-over record first, then the window request.
-import { firstOtherSession } from "../session/connectionControls";
-import { recordOf, useSessionStore } from "../session/sessionStore";
+import { firstOtherSession } from "./connectionControls";
+import { recordOf, useSessionStore } from "../session/store/sessionStore";
 import { display_port_name, PRODUCT_NAME } from "./constants";
-import { errorText } from "./errorText";
+import { errorText } from "../common/errorText";
 import { createWebviewWindow, type WindowRequest } from "./facilities";
 import { buildPaneSnapshot, pane_snapshot_key, paneAddress } from "./paneSnapshot";
 import { useShellStore } from "./shellStore";
-import { readText, removeKey, writeText } from "./storage";
+import { readText, removeKey, writeText } from "../common/storage";
 
 /** In the loopback bridge the page runs in an ordinary browser, which opens the window itself. */
 function inBrowserBridge(): boolean {

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { readPreferences, readRailView } from "./preferences";
-import { parseLeadingInt } from "./storage";
+import { parseLeadingInt } from "../common/storage";
 
 afterEach(() => localStorage.clear());
 

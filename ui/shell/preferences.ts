@@ -1,5 +1,5 @@
 // The stored preferences of the main window, read once when it starts.
-import { readInt, readText } from "./storage";
+import { readInt, readText } from "../common/storage";
 
 export type Theme = "dark" | "light";
 export type RailView = "vault" | "conn" | "macros" | "tools";

@@ -3,7 +3,7 @@
 import { create } from "zustand";
 import type { VaultNode } from "../bindings/records";
 import { DEFAULT_BAUD, type Preferences, type RailView, type Theme } from "./preferences";
-import type { PlotChannel } from "./shellTypes";
+import type { PlotChannel } from "../session/pane/plotChannel";
 
 export interface ShellState {
   // toolbar

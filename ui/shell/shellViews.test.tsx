@@ -1,8 +1,8 @@
 import { act, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { useSessionStore } from "../session/sessionStore";
-import type { ConnectSettings } from "../session/sessionTypes";
+import { useSessionStore } from "../session/store/sessionStore";
+import type { ConnectSettings } from "../session/store/sessionTypes";
 import { SettingsDialog } from "./dialogs/SettingsDialog";
 import { initialShellState, useShellStore } from "./shellStore";
 import { StatusBar } from "./tabs/StatusBar";

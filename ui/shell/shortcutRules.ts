@@ -1,4 +1,4 @@
-import { recordOf, useSessionStore } from "../session/sessionStore";
+import { recordOf, useSessionStore } from "../session/store/sessionStore";
 import { useShellStore } from "./shellStore";
 
 /** Ctrl/Cmd+K acts when a port is selected that has no session yet (the limit is reported by Open). */

@@ -1,5 +1,5 @@
 import { canOpenSelected } from "./shortcutRules";
-import { connectPort } from "../session/connectionControls";
+import { connectPort } from "./connectionControls";
 
 export const CLEAR_SCREEN_EVENT = "serial:clear-screen";
 

@@ -9,14 +9,14 @@ import {
   on_ws_bind_error,
   on_ws_client_count_changed,
 } from "../bindings/events";
-import { refreshPorts } from "../session/connectionControls";
-import { useSessionStore } from "../session/sessionStore";
-import { ChunkQueue, startFlushTimer } from "./chunkQueue";
-import { errorText } from "./errorText";
+import { refreshPorts } from "./connectionControls";
+import { useSessionStore } from "../session/store/sessionStore";
+import { ChunkQueue, startFlushTimer } from "../session/store/sessionFeed";
+import { errorText } from "../common/errorText";
 import { appVersion, defaultVaultPath } from "./facilities";
 import { PANE_SNAPSHOT_PREFIX } from "./paneSnapshot";
 import { useShellStore } from "./shellStore";
-import { removeKey } from "./storage";
+import { removeKey } from "../common/storage";
 
 const shell = () => useShellStore.getState();
 

@@ -7,15 +7,15 @@ import {
   on_serial_reconnected,
 } from "../../bindings/events";
 import { logo_alt_text, logo_dark_theme } from "../../bindings/logos";
-import { appendTxTo, clearedRecord, foldDataBatch } from "../../session/sessionStore";
-import type { SessionRecord } from "../../session/sessionTypes";
-import { ChunkQueue, startFlushTimer } from "../chunkQueue";
+import { appendTxTo, clearedRecord, foldDataBatch } from "../../session/store/sessionStore";
+import type { SessionRecord } from "../../session/store/sessionTypes";
+import { ChunkQueue, startFlushTimer } from "../../session/store/sessionFeed";
 import { display_port_name, frame_text, PRODUCT_NAME } from "../constants";
 import { ErrorBoundary } from "../ErrorBoundary";
-import { errorText } from "../errorText";
+import { errorText } from "../../common/errorText";
 import { defaultVaultPath } from "../facilities";
 import type { PaneSnapshot } from "../paneSnapshot";
-import { SessionPane } from "../../session/SessionPane";
+import { SessionPane } from "../../session/pane/SessionPane";
 import { detachedStart } from "./handover";
 
 function statusClass(record: SessionRecord | null): string {

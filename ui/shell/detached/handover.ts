@@ -1,8 +1,8 @@
 // The detached window's one read of its hand-over record.
-import { newLiveRecord } from "../../session/sessionStore";
-import type { SessionRecord } from "../../session/sessionTypes";
+import { newLiveRecord } from "../../session/store/sessionStore";
+import type { SessionRecord } from "../../session/store/sessionTypes";
 import { pane_snapshot_key, parsePaneSnapshot, type PaneSnapshot } from "../paneSnapshot";
-import { parseLeadingInt, readText, removeKey } from "../storage";
+import { parseLeadingInt, readText, removeKey } from "../../common/storage";
 
 export interface DetachedStart {
   record: SessionRecord;

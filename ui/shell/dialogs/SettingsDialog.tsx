@@ -2,7 +2,7 @@ import { useShallow } from "zustand/react/shallow";
 import { baud_rate_choices, channel_colour } from "../constants";
 import { MoonIcon, SunIcon } from "../icons";
 import { useShellStore } from "../shellStore";
-import { writeText } from "../storage";
+import { writeText } from "../../common/storage";
 import { switchTheme } from "../themeActions";
 import { Modal } from "./Modal";
 

@@ -1,10 +1,10 @@
 import type { ReactNode } from "react";
-import { recordOf, useSessionStore } from "../../session/sessionStore";
+import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { session_status_colour } from "../constants";
 import { FolderIcon, GearIcon, LinesIcon, PlugIcon, WrenchIcon } from "../icons";
 import type { RailView } from "../preferences";
 import { useShellStore } from "../shellStore";
-import { writeText } from "../storage";
+import { writeText } from "../../common/storage";
 
 const VIEWS: Array<{ view: RailView; title: string; icon: ReactNode }> = [
   { view: "vault", title: "Vault", icon: <FolderIcon /> },

@@ -1,7 +1,7 @@
 import { useRef, useState, type PointerEvent } from "react";
 import { clampSidebar } from "../preferences";
 import { useShellStore } from "../shellStore";
-import { writeText } from "../storage";
+import { writeText } from "../../common/storage";
 
 export function ResizeHandle() {
   const drag = useRef<{ x: number; width: number } | null>(null);

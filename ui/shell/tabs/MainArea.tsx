@@ -1,7 +1,7 @@
 import { useShallow } from "zustand/react/shallow";
-import { startSessionLogging, stopSessionLogging } from "../../session/connectionControls";
-import { SessionPane } from "../../session/SessionPane";
-import { recordOf, useSessionStore } from "../../session/sessionStore";
+import { startSessionLogging, stopSessionLogging } from "../connectionControls";
+import { SessionPane } from "../../session/pane/SessionPane";
+import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { ErrorBoundary } from "../ErrorBoundary";
 import { pop_out_session } from "../popOut";
 import { useShellStore } from "../shellStore";

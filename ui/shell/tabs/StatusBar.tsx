@@ -1,4 +1,4 @@
-import { recordOf, useSessionStore } from "../../session/sessionStore";
+import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { display_port_name, format_byte_count, format_line_count, frame_text, plural } from "../constants";
 import { useShellStore } from "../shellStore";
 

@@ -1,6 +1,6 @@
 import { useShallow } from "zustand/react/shallow";
-import { closeSession } from "../../session/connectionControls";
-import { recordOf, useSessionStore } from "../../session/sessionStore";
+import { closeSession } from "../connectionControls";
+import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { session_status_colour } from "../constants";
 import { useShellStore } from "../shellStore";
 import { tabLabel } from "./tabLabel";

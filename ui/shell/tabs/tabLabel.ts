@@ -1,4 +1,4 @@
-import type { SessionRecord } from "../../session/sessionTypes";
+import type { SessionRecord } from "../../session/store/sessionTypes";
 import { display_port_name } from "../constants";
 
 export function tabLabel(key: string, record: Pick<SessionRecord, "status" | "displayName">): string {

@@ -1,5 +1,5 @@
-import { changeBaudRate } from "../../session/connectionControls";
-import { recordOf, useSessionStore } from "../../session/sessionStore";
+import { changeBaudRate } from "../connectionControls";
+import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { baud_rate_choices } from "../constants";
 import { useShellStore } from "../shellStore";
 

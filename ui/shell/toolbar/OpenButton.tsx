@@ -1,5 +1,5 @@
-import { connectPort } from "../../session/connectionControls";
-import { recordOf, useSessionStore } from "../../session/sessionStore";
+import { connectPort } from "../connectionControls";
+import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { max_sessions } from "../constants";
 import { useShellStore } from "../shellStore";
 

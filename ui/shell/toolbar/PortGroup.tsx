@@ -1,5 +1,5 @@
-import { refreshPorts, selectPort } from "../../session/connectionControls";
-import { useSessionStore } from "../../session/sessionStore";
+import { refreshPorts, selectPort } from "../connectionControls";
+import { useSessionStore } from "../../session/store/sessionStore";
 import { display_port_name } from "../constants";
 import { useShellStore } from "../shellStore";
 

@@ -1,5 +1,5 @@
 import { useShallow } from "zustand/react/shallow";
-import { useSessionStore } from "../../session/sessionStore";
+import { useSessionStore } from "../../session/store/sessionStore";
 import { display_port_name, max_sessions } from "../constants";
 import { useShellStore } from "../shellStore";
 

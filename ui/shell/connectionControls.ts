@@ -14,13 +14,13 @@ import {
   stop_logging,
 } from "../bindings/commands";
 import type { PortSettings, VaultNode } from "../bindings/records";
-import { max_sessions } from "../shell/constants";
-import { errorText } from "../shell/errorText";
-import { useShellStore } from "../shell/shellStore";
-import { readText } from "../shell/storage";
-import { buildHistoricalLines } from "./lineSplitting";
+import { max_sessions } from "./constants";
+import { errorText } from "../common/errorText";
+import { useShellStore } from "./shellStore";
+import { readText } from "../common/storage";
+import { buildHistoricalLines } from "../session/store/lineSplitting";
 import { recallPortSettings, rememberPortSettings } from "./portMemory";
-import { recordOf, useSessionStore } from "./sessionStore";
+import { recordOf, useSessionStore } from "../session/store/sessionStore";
 
 const shell = () => useShellStore.getState();
 const sessions = () => useSessionStore.getState();

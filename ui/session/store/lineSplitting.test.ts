@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { LogEntry } from "../bindings/records";
+import type { LogEntry } from "../../bindings/records";
 import { appendCapped, buildHistoricalLines, splitReceived, textToHex } from "./lineSplitting";
 
 describe("splitReceived", () => {

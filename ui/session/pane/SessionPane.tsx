@@ -3,19 +3,19 @@
 // for a live session the recording bar.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { reset_port, send_break } from "../bindings/commands";
-import type { PlotChannel } from "../shell/shellTypes";
-import type { RawChunk, SessionLine, SessionRecord } from "./sessionTypes";
-import { ConsoleView, type ConsoleHandle, type ConsoleViewProps } from "./ConsoleView";
+import { reset_port, send_break } from "../../bindings/commands";
+import type { PlotChannel } from "./plotChannel";
+import type { RawChunk, SessionLine, SessionRecord } from "../store/sessionTypes";
+import { ConsoleView, type ConsoleHandle, type ConsoleViewProps } from "../console/ConsoleView";
 import { FilterBox, type FilterState } from "./FilterBox";
-import { HIGHLIGHT_RULES_KEY, isActiveRule, parseHighlightRules } from "./highlightRules";
-import { HighlightRulesEditor } from "./HighlightRulesEditor";
-import { InputBar } from "./InputBar";
-import { InputModePicker, type InputMode } from "./InputModePicker";
-import { createLineFilter, filterCounter } from "./lineFilter";
+import { HIGHLIGHT_RULES_KEY, isActiveRule, parseHighlightRules } from "../console/highlightRules";
+import { HighlightRulesEditor } from "../console/HighlightRulesEditor";
+import { InputBar } from "../input/InputBar";
+import { InputModePicker, type InputMode } from "../input/InputModePicker";
+import { createLineFilter, filterCounter } from "../console/lineFilter";
 import { OptionsMenu, type PaneOptions } from "./OptionsMenu";
 import { PaneHalf } from "./PaneHalf";
-import { availableModes, effectiveMode, PANE_VIEWS, type PaneViewContext, type ViewModeId } from "./paneViews";
+import { availableModes, effectiveMode, PANE_VIEWS, type PaneViewContext, type ViewModeId } from "../views/registry";
 import { RecordingBar } from "./RecordingBar";
 import { SplitView } from "./SplitView";
 import { StatsBar } from "./StatsBar";

@@ -2,7 +2,7 @@
 // ending, hex bytes, Ctrl+C/D/Z, and a history of the last 50 sends.
 
 import { useRef, useState, type KeyboardEvent } from "react";
-import { send_bytes, send_data } from "../bindings/commands";
+import { send_bytes, send_data } from "../../bindings/commands";
 import {
   controlKeySend,
   historyNewer,

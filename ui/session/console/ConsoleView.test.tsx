@@ -3,7 +3,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { ConsoleView, type ConsoleViewProps } from "./ConsoleView";
 import type { HighlightRule } from "./highlightRules";
-import type { SessionLine } from "./sessionTypes";
+import type { SessionLine } from "../store/sessionTypes";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

@@ -1,7 +1,7 @@
 // The stats bar under the pane's body: lines, bytes, time connected, line settings.
 
 import { useEffect, useState } from "react";
-import type { SessionRecord } from "./sessionTypes";
+import type { SessionRecord } from "../store/sessionTypes";
 import { formatConnectedFor, formatCount, formatLineSettings, formatRxBytes, formatTxBytes } from "./paneFormat";
 
 function useNow(ticking: boolean): number {

@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import type { PortListItem } from "../bindings/records";
+import type { PortListItem } from "../../bindings/records";
 import { appendCapped, splitReceived, textToHex } from "./lineSplitting";
 import {
   MAX_RAW_CHUNKS,

@@ -2,11 +2,11 @@
 // the selection or the first matching highlight rule.
 
 import { memo, type MouseEvent } from "react";
-import type { Comment } from "../bindings/records";
-import type { SessionLine } from "./sessionTypes";
+import type { Comment } from "../../bindings/records";
+import type { SessionLine } from "../store/sessionTypes";
 import type { RuleMatcher } from "./highlightRules";
 import { ReceivedText, MarkedText } from "./LineText";
-import { formatUtcTime } from "./paneFormat";
+import { formatUtcTime } from "../pane/paneFormat";
 
 export interface ConsoleRowProps {
   line: SessionLine;

@@ -1,5 +1,5 @@
-import type { SerialDataPayload } from "../bindings/records";
-import type { DataBatchItem } from "../session/sessionTypes";
+import type { SerialDataPayload } from "../../bindings/records";
+import type { DataBatchItem } from "./sessionTypes";
 
 export const FLUSH_INTERVAL_MS = 33;
 

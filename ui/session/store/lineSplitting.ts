@@ -1,5 +1,5 @@
 import type { Direction, RawChunk, SessionLine } from "./sessionTypes";
-import type { LogEntry } from "../bindings/records";
+import type { LogEntry } from "../../bindings/records";
 
 /**
  * Pushes `items` onto `array` in place, then drops from the front whatever exceeds `cap`.

@@ -1,8 +1,8 @@
 // The pane's "⋯" options menu.
 
 import { useEffect, useRef, type ReactNode } from "react";
-import { LINE_ENDING_OPTIONS } from "./inputEncoding";
-import type { InputMode } from "./InputModePicker";
+import { LINE_ENDING_OPTIONS } from "../input/inputEncoding";
+import type { InputMode } from "../input/InputModePicker";
 
 export interface PaneOptions {
   autoScroll: boolean;

@@ -2,8 +2,8 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { SessionPane, type SessionPaneProps } from "./SessionPane";
-import { historicalRecord, newLiveRecord } from "./sessionStore";
-import type { SessionLine, SessionRecord } from "./sessionTypes";
+import { historicalRecord, newLiveRecord } from "../store/sessionStore";
+import type { SessionLine, SessionRecord } from "../store/sessionTypes";
 
 // React needs this flag to accept act() outside a test renderer.
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

@@ -1,7 +1,7 @@
 // Remembered line settings per port: `serial_port_config` (written at every successful open) and the
 // older, read-only `serial_baud_memory`. Values of the wrong shape count as absent.
 import type { PortSettings } from "../bindings/records";
-import { isPlainObject, parseLeadingInt, readJson, writeText } from "../shell/storage";
+import { isPlainObject, parseLeadingInt, readJson, writeText } from "../common/storage";
 
 const PARITIES = ["none", "even", "odd"] as const;
 const FLOW_CONTROLS = ["none", "hardware", "software"] as const;

@@ -3,7 +3,7 @@
 // mode switches offer a mode only once its view is registered.
 
 import type { ReactNode } from "react";
-import type { RawChunk, SessionRecord } from "./sessionTypes";
+import type { RawChunk, SessionRecord } from "../store/sessionTypes";
 
 export type ViewModeId = "terminal" | "tty" | "plot" | "hex" | "modbus" | "packet";
 

@@ -3,8 +3,8 @@
 
 import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, type Ref } from "react";
 import { useVirtualizer, type Key } from "@tanstack/react-virtual";
-import type { Comment } from "../bindings/records";
-import type { SessionLine, SessionStatus } from "./sessionTypes";
+import type { Comment } from "../../bindings/records";
+import type { SessionLine, SessionStatus } from "../store/sessionTypes";
 import { compileRuleMatchers, firstMatchingRule, type HighlightRule, type RuleMatcher } from "./highlightRules";
 import { findLinePosition, firstLineAtOrAfter } from "./lineFilter";
 import { strippedText } from "./stripAnsi";

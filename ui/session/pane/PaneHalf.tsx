@@ -2,8 +2,8 @@
 // filter row and "▶ Live".
 
 import type { ReactNode, Ref } from "react";
-import { ConsoleView, type ConsoleHandle, type ConsoleViewProps } from "./ConsoleView";
-import { availableModes, effectiveMode, PANE_VIEWS, type PaneViewContext, type ViewModeId } from "./paneViews";
+import { ConsoleView, type ConsoleHandle, type ConsoleViewProps } from "../console/ConsoleView";
+import { availableModes, effectiveMode, PANE_VIEWS, type PaneViewContext, type ViewModeId } from "../views/registry";
 
 interface PaneHalfProps {
   mode: ViewModeId;
