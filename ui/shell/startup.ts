@@ -1,17 +1,9 @@
 // The main window's start sequence: the default vault, then tree, macros and orphans; beside it the
-// native events, the WebSocket status, the 33 ms fold and the port list.
+// session feed, the WebSocket status and the port list.
 import { get_vault_tree, get_ws_status, init_vault, scan_autolog_orphans } from "../bindings/commands";
-import {
-  on_serial_data,
-  on_serial_disconnected,
-  on_serial_error,
-  on_serial_reconnected,
-  on_ws_bind_error,
-  on_ws_client_count_changed,
-} from "../bindings/events";
+import { on_ws_bind_error, on_ws_client_count_changed } from "../bindings/events";
 import { refreshPorts } from "./connectionControls";
-import { useSessionStore } from "../session/store/sessionStore";
-import { ChunkQueue, startFlushTimer } from "../session/store/sessionFeed";
+import { startSessionFeed } from "../session/store/sessionFeed";
 import { errorText } from "../common/errorText";
 import { appVersion, defaultVaultPath } from "./facilities";
 import { PANE_SNAPSHOT_PREFIX } from "./paneSnapshot";
@@ -70,23 +62,12 @@ export function startMainWindow(): () => void {
     .catch(() => undefined);
   void startVault(isGone);
 
-  const queue = new ChunkQueue();
-  const sessions = () => useSessionStore.getState();
-  keep(on_serial_data((payload) => queue.push(payload)));
-  keep(
-    on_serial_error((payload) => {
-      sessions().setStatus(payload.port, "waiting");
-      shell().setError(`${payload.port}: ${payload.error}`);
-    }),
-  );
-  keep(on_serial_disconnected((payload) => sessions().setStatus(payload.session_key, "waiting")));
-  keep(on_serial_reconnected((payload) => sessions().setStatus(payload.session_key, "connected")));
+  stops.push(startSessionFeed({ onError: (text) => shell().setError(text) }));
   keep(on_ws_client_count_changed((count) => shell().patch({ wsClientCount: count })));
   keep(on_ws_bind_error((payload) => shell().patch({ wsBindError: payload.error })));
   get_ws_status()
     .then((status) => !gone && shell().patch({ wsClientCount: status.client_count }))
     .catch(() => undefined);
-  stops.push(startFlushTimer(queue, (items) => sessions().appendDataBatch(items)));
   void refreshPorts();
 
   return () => {

@@ -1,4 +1,13 @@
+// The road of received data in any window: the native events, a queue of "serial-data" payloads and
+// the 33 ms flush that folds them into the sessions store; status changes go to the same store.
+import {
+  on_serial_data,
+  on_serial_disconnected,
+  on_serial_error,
+  on_serial_reconnected,
+} from "../../bindings/events";
 import type { SerialDataPayload } from "../../bindings/records";
+import { useSessionStore } from "./sessionStore";
 import type { DataBatchItem } from "./sessionTypes";
 
 export const FLUSH_INTERVAL_MS = 33;
@@ -32,4 +41,48 @@ export function startFlushTimer(
     if (queue.size > 0) apply(queue.take());
   }, intervalMs);
   return () => window.clearInterval(timer);
+}
+
+export interface SessionFeedOptions {
+  /** Only this session's events are taken (a detached window); every session's when absent. */
+  onlySession?: string;
+  /** Shows the text of a port error ("port: error"). */
+  onError: (text: string) => void;
+}
+
+/** Subscribes to the session events and starts the flush; returns the function that undoes both. */
+export function startSessionFeed({ onlySession, onError }: SessionFeedOptions): () => void {
+  let gone = false;
+  const stops: Array<() => void> = [];
+  const keep = (subscription: Promise<() => void>) => {
+    subscription
+      .then((unlisten) => (gone ? unlisten() : stops.push(unlisten)))
+      .catch((failure: unknown) => console.error("event subscription failed:", failure));
+  };
+  const wanted = (key: string) => onlySession === undefined || key === onlySession;
+  const sessions = () => useSessionStore.getState();
+
+  const queue = new ChunkQueue();
+  keep(on_serial_data((payload) => wanted(payload.port) && queue.push(payload)));
+  keep(
+    on_serial_error((payload) => {
+      if (!wanted(payload.port)) return;
+      sessions().setStatus(payload.port, "waiting");
+      onError(`${payload.port}: ${payload.error}`);
+    }),
+  );
+  keep(
+    on_serial_disconnected((payload) => wanted(payload.session_key) && sessions().setStatus(payload.session_key, "waiting")),
+  );
+  keep(
+    on_serial_reconnected(
+      (payload) => wanted(payload.session_key) && sessions().setStatus(payload.session_key, "connected"),
+    ),
+  );
+  stops.push(startFlushTimer(queue, (items) => sessions().appendDataBatch(items)));
+
+  return () => {
+    gone = true;
+    for (const stop of stops.splice(0)) stop();
+  };
 }

@@ -18,6 +18,8 @@ export interface SessionsStore {
   sessions: Record<string, SessionRecord>;
   setAvailablePorts: (list: PortListItem[]) => void;
   addSession: (key: string, settings: ConnectSettings) => void;
+  /** Puts a record built elsewhere (a detached window's first record) under `key`. */
+  putSession: (key: string, record: SessionRecord) => void;
   removeSession: (key: string) => void;
   appendDataBatch: (items: readonly DataBatchItem[]) => void;
   appendTx: (key: string, text: string, ts: number) => void;
@@ -187,6 +189,7 @@ export const useSessionStore = create<SessionsStore>()((set) => ({
   setAvailablePorts: (list) => set({ availablePorts: list }),
   addSession: (key, settings) =>
     set((s) => ({ sessions: withRecord(s.sessions, key, newLiveRecord(key, settings, Date.now())) })),
+  putSession: (key, record) => set((s) => ({ sessions: withRecord(s.sessions, key, record) })),
   removeSession: (key) =>
     set((s) => {
       if (!Object.hasOwn(s.sessions, key)) return s;

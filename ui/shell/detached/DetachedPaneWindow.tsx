@@ -1,15 +1,9 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import { init_vault, start_logging, stop_logging } from "../../bindings/commands";
-import {
-  on_serial_data,
-  on_serial_disconnected,
-  on_serial_error,
-  on_serial_reconnected,
-} from "../../bindings/events";
 import { logo_alt_text, logo_dark_theme } from "../../bindings/logos";
-import { appendTxTo, clearedRecord, foldDataBatch } from "../../session/store/sessionStore";
+import { startSessionFeed } from "../../session/store/sessionFeed";
+import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import type { SessionRecord } from "../../session/store/sessionTypes";
-import { ChunkQueue, startFlushTimer } from "../../session/store/sessionFeed";
 import { display_port_name, frame_text, PRODUCT_NAME } from "../constants";
 import { ErrorBoundary } from "../ErrorBoundary";
 import { errorText } from "../../common/errorText";
@@ -26,77 +20,34 @@ function statusClass(record: SessionRecord | null): string {
 }
 
 export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: string; handover: PaneSnapshot | null }) {
-  const [start] = useState(() => detachedStart(sessionKey, handover, Date.now()));
-  const [record, setRecord] = useState<SessionRecord>(start.record);
+  // The window's one session lives in its sessions store, put there before the first draw.
+  const [start] = useState(() => {
+    const first = detachedStart(sessionKey, handover, Date.now());
+    useSessionStore.getState().putSession(sessionKey, first.record);
+    return first;
+  });
+  const record = useSessionStore((s) => recordOf(s.sessions, sessionKey)) ?? start.record;
   const [folder, setFolder] = useState(start.sessionFolderPath);
   const [isLogging, setLogging] = useState(start.isLogging);
   const [lastFolder, setLastFolder] = useState(start.lastLoggingFolder);
   const [error, setError] = useState<string | null>(null);
-  const recordRef = useRef(record);
-  recordRef.current = record;
 
   useEffect(() => {
     document.title = `${display_port_name(sessionKey)} — ${PRODUCT_NAME}`;
   }, [sessionKey]);
 
   useEffect(() => {
-    let gone = false;
-    const stops: Array<() => void> = [];
-    const keep = (p: Promise<() => void>) =>
-      p.then((un) => (gone ? un() : stops.push(un))).catch((e: unknown) => console.error(e));
-
     defaultVaultPath()
       .then((path) => init_vault(path))
       .catch(() => undefined);
-
-    const queue = new ChunkQueue();
-    keep(on_serial_data((p) => p.port === sessionKey && queue.push(p)));
-    keep(
-      on_serial_disconnected((p) => {
-        if (p.session_key === sessionKey) setRecord((r) => ({ ...r, status: "waiting" }));
-      }),
-    );
-    keep(
-      on_serial_reconnected((p) => {
-        if (p.session_key === sessionKey) setRecord((r) => ({ ...r, status: "connected" }));
-      }),
-    );
-    keep(
-      on_serial_error((p) => {
-        if (p.port !== sessionKey) return;
-        setRecord((r) => ({ ...r, status: "waiting" }));
-        setError(`${p.port}: ${p.error}`);
-      }),
-    );
-    stops.push(
-      startFlushTimer(queue, (items) => {
-        const folded = foldDataBatch({ [sessionKey]: recordRef.current }, items)[sessionKey];
-        if (folded) {
-          recordRef.current = folded;
-          setRecord(folded);
-        }
-      }),
-    );
-    return () => {
-      gone = true;
-      for (const stop of stops.splice(0)) stop();
-    };
+    return startSessionFeed({ onlySession: sessionKey, onError: setError });
   }, [sessionKey]);
 
   const [showNotes, setShowNotes] = useState(false);
   const [showComments, setShowComments] = useState(false);
   const callbacks = {
-    onAppendTx: (key: string, text: string, ts: number) => {
-      if (key !== sessionKey) return;
-      const next = appendTxTo(recordRef.current, text, ts);
-      recordRef.current = next;
-      setRecord(next);
-    },
-    onClearBuffer: () => {
-      const next = clearedRecord(recordRef.current);
-      recordRef.current = next;
-      setRecord(next);
-    },
+    onAppendTx: (key: string, text: string, ts: number) => useSessionStore.getState().appendTx(key, text, ts),
+    onClearBuffer: () => useSessionStore.getState().clearBuffer(sessionKey),
     onStartLogging: async (target: string) => {
       try {
         await start_logging(sessionKey, target);
