@@ -7,8 +7,6 @@ import {
   list_ports,
   open_port,
   read_log,
-  send_bytes,
-  send_data,
   set_baud_rate,
   start_logging,
   stop_logging,
@@ -20,6 +18,7 @@ import { useShellStore } from "./shellStore";
 import { readText } from "../common/storage";
 import { buildHistoricalLines } from "../session/store/lineSplitting";
 import { recallPortSettings, rememberPortSettings } from "./portMemory";
+import { sendMacro } from "../session/sender";
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
 
 const shell = () => useShellStore.getState();
@@ -117,31 +116,14 @@ export async function changeBaudRate(value: number): Promise<void> {
   }
 }
 
-/** Hex payload text ("0A 1b ff") as bytes; null when it holds anything else. */
-export function hexToBytes(text: string): number[] | null {
-  const compact = text.replace(/\s+/g, "");
-  if (compact.length % 2 !== 0 || !/^[0-9a-fA-F]*$/.test(compact)) return null;
-  const bytes: number[] = [];
-  for (let i = 0; i < compact.length; i += 2) bytes.push(Number.parseInt(compact.slice(i, i + 2), 16));
-  return bytes;
-}
-
 export async function sendMacroPayload(data: string, mode: string, echo: string): Promise<void> {
   const key = shell().activeSessionKey;
   if (key === null || recordOf(sessions().sessions, key)?.status !== "connected") return;
   try {
-    if (mode === "hex") {
-      const bytes = hexToBytes(data);
-      if (bytes === null) throw `Invalid hex payload: ${data}`;
-      await send_bytes(key, bytes);
-    } else {
-      await send_data(key, data);
-    }
+    await sendMacro(key, data, mode, echo);
   } catch (failure) {
     shell().setError(errorText(failure));
-    return;
   }
-  sessions().appendTx(key, echo, Date.now());
 }
 
 export async function startSessionLogging(key: string, folder: string): Promise<void> {

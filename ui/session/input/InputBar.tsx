@@ -2,7 +2,7 @@
 // ending, hex bytes, Ctrl+C/D/Z, and a history of the last 50 sends.
 
 import { useRef, useState, type KeyboardEvent } from "react";
-import { send_bytes, send_data } from "../../bindings/commands";
+import { sendPayload } from "../sender";
 import {
   controlKeySend,
   historyNewer,
@@ -33,6 +33,7 @@ export function InputBar(props: InputBarProps) {
   const [position, setPosition] = useState(-1);
   const [invalid, setInvalid] = useState(false);
   const fieldRef = useRef<HTMLInputElement>(null);
+  const echo = localEcho ? (sent: string) => onSent(sent) : null;
 
   const send = async () => {
     const plan = planSend(text, props.hexMode, props.lineEnding);
@@ -43,13 +44,11 @@ export function InputBar(props: InputBarProps) {
     }
     setInvalid(false);
     try {
-      if (plan.kind === "bytes") await send_bytes(portName, plan.bytes);
-      else await send_data(portName, plan.data);
+      await sendPayload(portName, plan, plan.echo, echo);
     } catch (error) {
       console.error("send error", error);
       return;
     }
-    if (localEcho) onSent(plan.echo);
     setHistory((h) => pushHistory(h, plan.echo));
     setText("");
     setPosition(-1);
@@ -59,11 +58,8 @@ export function InputBar(props: InputBarProps) {
     const control = controlKeySend(event);
     if (control) {
       event.preventDefault();
-      send_bytes(portName, control.bytes).then(
-        () => {
-          if (localEcho) onSent(control.echo);
-        },
-        (error: unknown) => console.error("send error", error),
+      sendPayload(portName, { kind: "bytes", bytes: control.bytes }, control.echo, echo).catch((error: unknown) =>
+        console.error("send error", error),
       );
       return;
     }

@@ -2,6 +2,9 @@
 // typed hex digits spell, and the control bytes of Ctrl+C, Ctrl+D and Ctrl+Z;
 // plus the history of sent texts.
 
+import { parseHexInput } from "../bytes";
+import type { Payload } from "../sender";
+
 export interface LineEndingOption {
   /** Shown on the button: backslash notation written out as text. */
   label: string;
@@ -28,20 +31,7 @@ export function nextLineEnding(value: string): string {
   return LINE_ENDING_OPTIONS[(at + 1) % LINE_ENDING_OPTIONS.length].value;
 }
 
-/** The bytes that hex digits spell, ignoring white space and colons; null unless a non-empty, even run of hex digits is left. */
-export function parseHexInput(text: string): number[] | null {
-  const digits = text.replace(/[\s:]/g, "");
-  if (digits === "" || digits.length % 2 !== 0 || !/^[0-9a-fA-F]+$/.test(digits)) return null;
-  const bytes: number[] = [];
-  for (let i = 0; i < digits.length; i += 2) bytes.push(parseInt(digits.slice(i, i + 2), 16));
-  return bytes;
-}
-
-export type SendPlan =
-  | { kind: "nothing" }
-  | { kind: "invalid" }
-  | { kind: "bytes"; bytes: number[]; echo: string }
-  | { kind: "text"; data: string; echo: string };
+export type SendPlan = { kind: "nothing" } | { kind: "invalid" } | (Payload & { echo: string });
 
 /** What Enter sends for the typed text: nothing for blank text; the echo is the text exactly as typed. */
 export function planSend(text: string, hexMode: boolean, lineEnding: string): SendPlan {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { LogEntry } from "../../bindings/records";
-import { appendCapped, buildHistoricalLines, splitReceived, textToHex } from "./lineSplitting";
+import { appendCapped, buildHistoricalLines, splitReceived } from "./lineSplitting";
 
 describe("splitReceived", () => {
   it.each<[string, string[], string[], string]>([
@@ -38,17 +38,6 @@ describe("appendCapped", () => {
     const array: number[] = [];
     appendCapped(array, [1, 2, 3, 4, 5], 2);
     expect(array).toEqual([4, 5]);
-  });
-});
-
-describe("textToHex", () => {
-  it.each<[string, string]>([
-    ["", ""],
-    ["AT\r\n", "41 54 0D 0A"],
-    ["µ", "C2 B5"],
-    ["\u0000\u007f", "00 7F"],
-  ])("%j → %j", (text, hex) => {
-    expect(textToHex(text)).toBe(hex);
   });
 });
 

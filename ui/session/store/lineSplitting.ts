@@ -40,20 +40,6 @@ function stripCarriageReturns(segment: string): string {
   return segment.includes("\r") ? segment.replaceAll("\r", "") : segment;
 }
 
-const HEX_DIGITS = "0123456789ABCDEF";
-const encoder = new TextEncoder();
-
-/** UTF-8 bytes of `text` as upper-case hex pairs separated by single spaces. */
-export function textToHex(text: string): string {
-  const bytes = encoder.encode(text);
-  const parts = new Array<string>(bytes.length);
-  for (let i = 0; i < bytes.length; i++) {
-    const b = bytes[i] ?? 0;
-    parts[i] = HEX_DIGITS.charAt(b >> 4) + HEX_DIGITS.charAt(b & 15);
-  }
-  return parts.join(" ");
-}
-
 /** Lines and raw chunks of a reopened recording, from its log records in file order. */
 export function buildHistoricalLines(entries: readonly LogEntry[]): {
   lines: SessionLine[];

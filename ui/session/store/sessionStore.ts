@@ -1,6 +1,7 @@
 import { create } from "zustand";
 import type { PortListItem } from "../../bindings/records";
-import { appendCapped, splitReceived, textToHex } from "./lineSplitting";
+import { textToHex } from "../bytes";
+import { appendCapped, splitReceived } from "./lineSplitting";
 import {
   MAX_RAW_CHUNKS,
   MAX_SESSION_LINES,
@@ -56,6 +57,7 @@ interface PendingFold {
   chunks: RawChunk[];
   lineBuffer: string;
   nextLineIndex: number;
+  chunkCount: number;
   rxBytes: number;
   changes: number;
 }
@@ -81,6 +83,7 @@ export function foldDataBatch(
         chunks: [],
         lineBuffer: record.lineBuffer,
         nextLineIndex: record.nextLineIndex,
+        chunkCount: record.chunkCount,
         rxBytes: record.rxBytes,
         changes: 0,
       };
@@ -88,6 +91,7 @@ export function foldDataBatch(
     }
     const { lines, rest } = splitReceived(fold.lineBuffer, item.data);
     fold.chunks.push({ hex: item.hex, ts: item.ts, direction: "rx" });
+    fold.chunkCount += 1;
     for (const data of lines) {
       fold.lines.push({ ts: item.ts, data, lineIndex: fold.nextLineIndex++, direction: "rx" });
     }
@@ -105,6 +109,7 @@ export function foldDataBatch(
       ...record,
       lineBuffer: fold.lineBuffer,
       nextLineIndex: fold.nextLineIndex,
+      chunkCount: fold.chunkCount,
       rxBytes: fold.rxBytes,
       _v: record._v + fold.changes,
     });
@@ -120,13 +125,22 @@ export function appendTxTo(current: SessionRecord, text: string, ts: number): Se
     ...current,
     txBytes: current.txBytes + text.length,
     nextLineIndex: current.nextLineIndex + 1,
+    chunkCount: current.chunkCount + 1,
     _v: current._v + 1,
   };
 }
 
 /** Empty lists and buffer, numbering from 0 again; counters and settings stay. */
 export function clearedRecord(current: SessionRecord): SessionRecord {
-  return { ...current, lines: [], rawChunks: [], lineBuffer: "", nextLineIndex: 0, _v: current._v + 1 };
+  return {
+    ...current,
+    lines: [],
+    rawChunks: [],
+    lineBuffer: "",
+    nextLineIndex: 0,
+    chunkCount: 0,
+    _v: current._v + 1,
+  };
 }
 
 export function newLiveRecord(key: string, settings: ConnectSettings, now: number): SessionRecord {
@@ -145,6 +159,7 @@ export function newLiveRecord(key: string, settings: ConnectSettings, now: numbe
     txBytes: 0,
     rawChunks: [],
     nextLineIndex: 0,
+    chunkCount: 0,
     _v: 0,
   };
 }
@@ -178,6 +193,7 @@ export function historicalRecord(
     txBytes,
     rawChunks,
     nextLineIndex: last ? last.lineIndex + 1 : 0,
+    chunkCount: rawChunks.length,
     _v: 0,
     displayName,
   };

@@ -37,6 +37,11 @@ export interface SessionRecord {
   /** Appended in place, like `lines`. */
   rawChunks: RawChunk[];
   nextLineIndex: number;
+  /**
+   * Running count of raw chunks appended since the buffer was last cleared; unlike the list's length
+   * it keeps rising past the trim, so a view can tell which chunks it has not drawn.
+   */
+  chunkCount: number;
   /** Change counter: raised whenever lines, lineBuffer or rawChunks change. */
   _v: number;
   /** Name of the vault item, for a reopened recording only. */

@@ -1,0 +1,111 @@
+import { describe, expect, it } from "vitest";
+import { bytesToHex, chunksSince, hexToBytes, parseHexInput, parseMacroHex, textToHex } from "./bytes";
+import { appendTxTo, foldDataBatch, newLiveRecord, clearedRecord } from "./store/sessionStore";
+import { MAX_RAW_CHUNKS, type SessionRecord } from "./store/sessionTypes";
+
+describe("parseHexInput", () => {
+  it.each<[string, number[] | null]>([
+    ["03 0A FF", [3, 10, 255]],
+    ["03:0a:ff", [3, 10, 255]],
+    ["030AFF", [3, 10, 255]],
+    ["  de\tad\nBE ef ", [0xde, 0xad, 0xbe, 0xef]],
+    ["00", [0]],
+    ["3 0A", null],
+    ["0G", null],
+    [":", null],
+    ["", null],
+    ["   ", null],
+    ["0x41", null],
+    ["41-42", null],
+  ])("%j", (text, bytes) => {
+    expect(parseHexInput(text)).toEqual(bytes);
+  });
+});
+
+
+describe("textToHex", () => {
+  it.each<[string, string]>([
+    ["", ""],
+    ["AT\r\n", "41 54 0D 0A"],
+    ["µ", "C2 B5"],
+    ["\u0000\u007f", "00 7F"],
+  ])("%j → %j", (text, hex) => {
+    expect(textToHex(text)).toBe(hex);
+  });
+});
+
+describe("parseMacroHex", () => {
+  // Unlike the input bar's parser: colons are not separators, and an empty payload is zero bytes.
+  it.each<[string, number[] | null]>([
+    ["0A 1b ff", [0x0a, 0x1b, 0xff]],
+    ["0a1bFF", [0x0a, 0x1b, 0xff]],
+    [" 01\t02\n", [1, 2]],
+    ["", []],
+    ["   ", []],
+    ["03:0A", null],
+    ["ABC", null],
+    ["0G", null],
+    ["0x41", null],
+  ])("%j", (text, bytes) => {
+    expect(parseMacroHex(text)).toEqual(bytes);
+  });
+});
+
+describe("hex text both ways", () => {
+  it.each<[number[], string]>([
+    [[], ""],
+    [[0], "00"],
+    [[0x0d, 0x0a, 0xff, 0x7f], "0D 0A FF 7F"],
+  ])("%j ↔ %j", (bytes, hex) => {
+    expect(bytesToHex(bytes)).toBe(hex);
+    expect([...hexToBytes(hex)]).toEqual(bytes);
+  });
+
+  it("reads lower-case pairs and skips what is not a pair", () => {
+    expect([...hexToBytes("0a  ZZ ff 1")]).toEqual([0x0a, 0xff]);
+  });
+});
+
+describe("chunksSince", () => {
+  const live = (): SessionRecord =>
+    newLiveRecord("p", { baudRate: 9600, dataBits: 8, parity: "none", stopBits: 1, flowControl: "none" }, 0);
+  const received = (record: SessionRecord, count: number, from = 0): SessionRecord => {
+    const items = Array.from({ length: count }, (_, i) => ({
+      portName: "p",
+      data: "x",
+      hex: bytesToHex([(from + i) & 255]),
+      ts: from + i,
+    }));
+    return foldDataBatch({ p: record }, items).p ?? record;
+  };
+
+  it("gives the chunks appended after the drawn count, received and echoed", () => {
+    let record = received(live(), 3);
+    const drawn = record.chunkCount;
+    record = appendTxTo(received(record, 2, 3), "hi", 9);
+    expect(record.chunkCount).toBe(6);
+    expect(chunksSince(record, drawn).map((c) => [c.direction, c.ts])).toEqual([
+      ["rx", 3],
+      ["rx", 4],
+      ["tx", 9],
+    ]);
+    expect(chunksSince(record, record.chunkCount)).toEqual([]);
+  });
+
+  it("keeps counting past the trim, so a view that fell behind gets what is left", () => {
+    let record = received(live(), MAX_RAW_CHUNKS - 2);
+    const drawn = record.chunkCount;
+    record = received(record, 5, MAX_RAW_CHUNKS - 2);
+    expect(record.rawChunks).toHaveLength(MAX_RAW_CHUNKS);
+    expect(record.chunkCount).toBe(MAX_RAW_CHUNKS + 3);
+    expect(chunksSince(record, drawn).map((c) => c.ts)).toEqual([0, 1, 2, 3, 4].map((i) => MAX_RAW_CHUNKS - 2 + i));
+    expect(chunksSince(record, 0)).toHaveLength(MAX_RAW_CHUNKS);
+  });
+
+  it("starts over after a cleared buffer", () => {
+    const before = received(live(), 4);
+    const after = received(clearedRecord(before), 2, 100);
+    expect(after.chunkCount).toBe(2);
+    expect(chunksSince(after, before.chunkCount).map((c) => c.ts)).toEqual([100, 101]);
+  });
+});
