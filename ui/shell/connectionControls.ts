@@ -14,6 +14,7 @@ import {
 import type { PortSettings, VaultNode } from "../bindings/records";
 import { max_sessions } from "./constants";
 import { errorText } from "../common/errorText";
+import { useVaultStore } from "../vault/vaultStore";
 import { useShellStore } from "./shellStore";
 import { readText } from "../common/storage";
 import { buildHistoricalLines } from "../session/store/lineSplitting";
@@ -98,7 +99,7 @@ async function startAutoLog(port: string, baudRate: number): Promise<void> {
     const folder = await create_autolog_folder(port, baudRate);
     await start_logging(port, folder);
     shell().setLoggingFolder(port, folder);
-    shell().patch({ vaultTree: await get_vault_tree() });
+    useVaultStore.getState().setVaultTree(await get_vault_tree());
   } catch (failure) {
     console.warn("Auto-log failed:", failure);
   }

@@ -1,7 +1,6 @@
 // State of the main window's root view: toolbar choices, appearance, side panel, error bar and the
 // bookkeeping of the open sessions. Stored preferences are put in once, when the root view is created.
 import { create } from "zustand";
-import type { VaultNode } from "../bindings/records";
 import { DEFAULT_BAUD, type Preferences, type RailView, type Theme } from "./preferences";
 import type { PlotChannel } from "../session/pane/plotChannel";
 
@@ -24,16 +23,11 @@ export interface ShellState {
   terminalFontSize: number;
   defaultBaudRate: number;
   autoLogEnabled: boolean;
-  installedVersion: string;
   wsClientCount: number;
   wsBindError: string | null;
   wsEnabled: boolean;
   wsPort: number;
   wsPortInput: string;
-  // vault (held here until the vault browser brings its own store)
-  vaultPath: string;
-  vaultTree: VaultNode[];
-  orphans: string[] | null;
   // sessions
   activeSessionKey: string | null;
   sessionFoldersByPort: Record<string, string>;
@@ -70,15 +64,11 @@ export const initialShellState: ShellState = {
   terminalFontSize: 13,
   defaultBaudRate: DEFAULT_BAUD,
   autoLogEnabled: true,
-  installedVersion: "",
   wsClientCount: 0,
   wsBindError: null,
   wsEnabled: true,
   wsPort: 7825,
   wsPortInput: "7825",
-  vaultPath: "",
-  vaultTree: [],
-  orphans: null,
   activeSessionKey: null,
   sessionFoldersByPort: {},
   lastLoggingFolderByPort: {},

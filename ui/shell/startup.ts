@@ -7,10 +7,13 @@ import { startSessionFeed } from "../session/store/sessionFeed";
 import { errorText } from "../common/errorText";
 import { appVersion, defaultVaultPath } from "./facilities";
 import { PANE_SNAPSHOT_PREFIX } from "./paneSnapshot";
+import { useNoticeStore } from "../notices/noticeStore";
+import { useVaultStore } from "../vault/vaultStore";
 import { useShellStore } from "./shellStore";
 import { removeKey } from "../common/storage";
 
 const shell = () => useShellStore.getState();
+const vault = () => useVaultStore.getState();
 
 /** Opens the default vault and reads what depends on it; the first failure ends the sequence. */
 export async function startVault(isGone: () => boolean): Promise<void> {
@@ -18,11 +21,11 @@ export async function startVault(isGone: () => boolean): Promise<void> {
     const path = await defaultVaultPath();
     await init_vault(path);
     if (isGone()) return;
-    shell().patch({ vaultPath: path });
-    shell().patch({ vaultTree: await get_vault_tree() });
+    vault().setVaultPath(path);
+    vault().setVaultTree(await get_vault_tree());
     // The macro list is loaded by the macro panel once it exists.
     const orphans = await scan_autolog_orphans();
-    if (!isGone() && orphans.length > 0) shell().patch({ orphans });
+    if (!isGone() && orphans.length > 0) vault().setOrphans(orphans);
   } catch (failure) {
     if (!isGone()) shell().setError(`Vault init failed: ${errorText(failure)}`);
   }
@@ -58,7 +61,7 @@ export function startMainWindow(): () => void {
 
   removeStaleHandovers();
   appVersion()
-    .then((version) => !gone && shell().patch({ installedVersion: version }))
+    .then((version) => !gone && useNoticeStore.getState().setInstalledVersion(version))
     .catch(() => undefined);
   void startVault(isGone);
 

@@ -1,6 +1,8 @@
 import { useShallow } from "zustand/react/shallow";
 import { baud_rate_choices, channel_colour } from "../constants";
 import { MoonIcon, SunIcon } from "../icons";
+import { useNoticeStore } from "../../notices/noticeStore";
+import { useVaultStore } from "../../vault/vaultStore";
 import { useShellStore } from "../shellStore";
 import { writeText } from "../../common/storage";
 import { switchTheme } from "../themeActions";
@@ -96,7 +98,7 @@ function ConnectionSection() {
 }
 
 function VaultSection() {
-  const path = useShellStore((s) => s.vaultPath);
+  const path = useVaultStore((s) => s.vaultPath);
   return (
     <section className="vx-settings-section">
       <div className="vx-section-heading">Vault</div>
@@ -138,7 +140,7 @@ function LaterSection({ title, text }: { title: string; text: string }) {
 export function SettingsDialog() {
   const open = useShellStore((s) => s.settingsOpen);
   const patch = useShellStore((s) => s.patch);
-  const version = useShellStore((s) => s.installedVersion);
+  const version = useNoticeStore((s) => s.installedVersion);
   const clients = useShellStore((s) => s.wsClientCount);
   if (!open) return null;
   return (

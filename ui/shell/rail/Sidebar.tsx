@@ -1,5 +1,6 @@
 import { ConnectionInfoPanel } from "../ConnectionInfoPanel";
 import { ErrorBoundary } from "../ErrorBoundary";
+import { useVaultStore } from "../../vault/vaultStore";
 import { useShellStore } from "../shellStore";
 import { PanelPlaceholder, VaultPlaceholder } from "./Placeholders";
 import { ResizeHandle } from "./ResizeHandle";
@@ -15,7 +16,7 @@ function MacrosPlace({ hidden }: { hidden: boolean }) {
 export function Sidebar() {
   const railView = useShellStore((s) => s.railView);
   const width = useShellStore((s) => s.sidebarWidth);
-  const vaultPath = useShellStore((s) => s.vaultPath);
+  const vaultPath = useVaultStore((s) => s.vaultPath);
   if (railView === null) return null;
   return (
     <>
