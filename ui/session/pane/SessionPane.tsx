@@ -1,26 +1,23 @@
 // The view of one session: header (filter, rules, view modes, split,
 // options), rules panel, body (one view or a split of two), stats bar, and
-// for a live session the recording bar.
+// for a live session the recording bar. Its view choices live in a store of
+// its own, shared with the header and the body.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { reset_port, send_break } from "../../bindings/commands";
-import type { PlotChannel } from "./plotChannel";
-import type { RawChunk, SessionLine, SessionRecord } from "../store/sessionTypes";
-import { ConsoleView, type ConsoleHandle, type ConsoleViewProps } from "../console/ConsoleView";
-import { FilterBox, type FilterState } from "./FilterBox";
-import { HIGHLIGHT_RULES_KEY, isActiveRule, parseHighlightRules } from "../console/highlightRules";
-import { HighlightRulesEditor } from "../console/HighlightRulesEditor";
-import { InputBar } from "../input/InputBar";
-import { InputModePicker, type InputMode } from "../input/InputModePicker";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { useStore } from "zustand";
+import type { ConsoleHandle } from "../console/ConsoleView";
+import { HIGHLIGHT_RULES_KEY, parseHighlightRules } from "../console/highlightRules";
 import { createLineFilter, filterCounter } from "../console/lineFilter";
-import { OptionsMenu, type PaneOptions } from "./OptionsMenu";
-import { PaneHalf } from "./PaneHalf";
-import { availableModes, effectiveMode, PANE_VIEWS, type PaneViewContext, type ViewModeId } from "../views/registry";
+import type { RawChunk, SessionLine, SessionRecord } from "../store/sessionTypes";
+import type { PaneParts } from "./paneParts";
+import { formatCount } from "./paneFormat";
+import { createPaneViewStore, PaneViewContext } from "./paneViewState";
+import type { PlotChannel } from "./plotChannel";
 import { RecordingBar } from "./RecordingBar";
-import { SplitView } from "./SplitView";
+import { SessionPaneBody } from "./SessionPaneBody";
+import { SessionPaneHeader } from "./SessionPaneHeader";
 import { StatsBar } from "./StatsBar";
 import { useStoredSetting } from "./storedSetting";
-import { formatCount } from "./paneFormat";
 import { useNarrowPane } from "./usePaneWidth";
 import "./pane.css";
 
@@ -47,13 +44,6 @@ export interface SessionPaneProps {
 }
 
 export const CLEAR_SCREEN_EVENT = "serial:clear-screen";
-const LIVE_CONSOLE_PADDING = 32;
-
-function failureText(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error) return error.message;
-  return String(error);
-}
 
 function eventPaneId(event: Event): unknown {
   const detail: unknown = (event as CustomEvent<unknown>).detail;
@@ -61,27 +51,11 @@ function eventPaneId(event: Event): unknown {
 }
 
 export function SessionPane(props: SessionPaneProps) {
-  const { paneId, sessionKey, session, onError } = props;
+  const { paneId, sessionKey, session } = props;
   const isLive = session.status !== "historical";
-  const isConnected = session.status === "connected";
-
-  const [filter, setFilter] = useState<FilterState>({ text: "", isRegex: false });
-  const [options, setOptions] = useState<PaneOptions>({ autoScroll: true, showTimestamps: true, showAnsi: true, localEcho: true });
-  // Clear Screen marks belong to the session they were set in; a port closed
-  // and opened again is another session under the same key.
-  const [screenMarks, setScreenMarks] = useState<ReadonlyMap<string, number>>(new Map());
-  const [menuOpen, setMenuOpen] = useState(false);
-  const [rulesOpen, setRulesOpen] = useState(false);
+  const [store] = useState(createPaneViewStore);
+  const filter = useStore(store, (state) => state.filter);
   const [highlightRules, setHighlightRules] = useStoredSetting(HIGHLIGHT_RULES_KEY, parseHighlightRules);
-  const [inputMode, setInputMode] = useState<InputMode>("line");
-  const [lineEnding, setLineEnding] = useState("\n");
-  const [hexMode, setHexMode] = useState(false);
-  const [viewMode, setViewMode] = useState<ViewModeId>("terminal");
-  const [split, setSplit] = useState(false);
-  const [topMode, setTopMode] = useState<ViewModeId>("plot");
-  const [bottomMode, setBottomMode] = useState<ViewModeId>("terminal");
-  const [splitRatio, setSplitRatio] = useState(0.5);
-  const [selection, setSelection] = useState<{ key: string; lineIndex: number } | null>(null);
   const rootRef = useRef<HTMLDivElement>(null);
   const consoleRef = useRef<ConsoleHandle>(null);
   const narrow = useNarrowPane(rootRef);
@@ -92,12 +66,11 @@ export function SessionPane(props: SessionPaneProps) {
     () => lineFilter(session.lines, filter.text, filter.isRegex),
     [lineFilter, session.lines, session._v, filter.text, filter.isRegex],
   );
-  const filterActive = filter.text !== "";
-  const counter = filterCounter(filtered, session.lines.length);
 
   const markKey = `${sessionKey}\n${session.connectedAt}`;
   const clearScreen = useRef(() => {});
-  clearScreen.current = () => setScreenMarks((marks) => new Map(marks).set(markKey, session.nextLineIndex));
+  clearScreen.current = () =>
+    store.getState().put("screenMarks", (marks) => new Map(marks).set(markKey, session.nextLineIndex));
 
   useEffect(() => {
     const onClear = (event: Event) => {
@@ -120,215 +93,46 @@ export function SessionPane(props: SessionPaneProps) {
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
-  const onAutoScrollChange = useCallback(
-    (atBottom: boolean) => setOptions((o) => (o.autoScroll === atBottom ? o : { ...o, autoScroll: atBottom })),
-    [],
-  );
-  const goLive = () => {
-    setOptions((o) => ({ ...o, autoScroll: true }));
-    consoleRef.current?.scrollToBottom();
-  };
-  const onLineClick = useCallback((lineIndex: number) => setSelection({ key: sessionKey, lineIndex }), [sessionKey]);
-
-  const consoleProps: Omit<ConsoleViewProps, "ref"> = {
-    lines: filtered.lines,
-    version: session._v,
-    status: session.status,
-    autoScroll: options.autoScroll,
-    onAutoScrollChange,
-    showTimestamps: options.showTimestamps,
-    showAnsi: options.showAnsi,
-    highlight: filterActive ? filter : undefined,
-    screenStartIndex: filterActive ? 0 : (screenMarks.get(markKey) ?? 0),
-    highlightRules,
-    highlightedLineIndex: selection?.key === sessionKey ? selection.lineIndex : null,
-    onLineClick,
-  };
-  const viewContext: Omit<PaneViewContext, "placement"> = {
-    sessionKey,
+  const parts: PaneParts = {
+    props,
     session,
-    rawChunks: props.rawChunks,
     isLive,
-    isConnected,
-    autoScroll: options.autoScroll,
-    onAutoScrollChange,
-    historicalWithoutBytes: session.status === "historical" && props.rawChunks.length === 0,
+    isConnected: session.status === "connected",
+    filtered,
+    counter: filterCounter(filtered, session.lines.length),
+    highlightRules,
+    setHighlightRules,
+    markKey,
+    consoleRef,
+    narrow,
+    goLive: () => {
+      store.getState().put("options", (o) => ({ ...o, autoScroll: true }));
+      consoleRef.current?.scrollToBottom();
+    },
+    clearScreen: () => clearScreen.current(),
   };
-  const filterBox = (withRules: boolean) => (
-    <FilterBox filter={filter} onChange={setFilter} counter={counter} invalid={filtered.error !== null}>
-      {withRules && (
-        <button
-          type="button"
-          className={`vx-pane-button${rulesOpen ? " vx-pane-button-on" : ""}`}
-          title="Highlight & variable rules"
-          onClick={() => setRulesOpen((o) => !o)}
-        >
-          {rulesCount(highlightRules) > 0 ? `Rules · ${rulesCount(highlightRules)}` : "Rules"}
-        </button>
-      )}
-    </FilterBox>
-  );
-
-  const fullMode = effectiveMode(viewMode, false);
-  const fullView = fullMode === "terminal" ? undefined : PANE_VIEWS[fullMode];
 
   return (
-    <div className="vx-pane" ref={rootRef} data-pane-id={paneId}>
-      <div className="vx-pane-header">
-        {!split && filterBox(true)}
-        {!split && isLive && !options.autoScroll && (
-          <button type="button" className="vx-pane-button vx-golive" title="Resume live scrolling" onClick={goLive}>
-            ▶ Go Live
-          </button>
-        )}
-        {!split && (
-          <div className="vx-pane-modes">
-            {availableModes(false).map((m) => (
-              <button
-                key={m.id}
-                type="button"
-                className={`vx-pane-button${m.id === fullMode ? " vx-pane-button-on" : ""}`}
-                onClick={() => setViewMode(m.id)}
-              >
-                {m.label}
-              </button>
-            ))}
-          </div>
-        )}
-        <span className="vx-pane-gap" />
-        <button
-          type="button"
-          className={`vx-pane-button${split ? " vx-pane-button-on" : ""}`}
-          title={split ? "Exit split view" : "Split into two panes"}
-          onClick={() => setSplit((s) => !s)}
-        >
-          ⊟ Split
-        </button>
-        {!narrow && isLive && <InputModePicker mode={inputMode} onChange={setInputMode} disabled={!isConnected} />}
-        {!narrow && props.onPopOut && (
-          <button type="button" className="vx-pane-button" title="Pop out into its own window" onClick={props.onPopOut}>
-            ⧉ Pop out
-          </button>
-        )}
-        <div className="vx-menu-anchor">
-          <button
-            type="button"
-            className="vx-pane-button"
-            title="Pane options"
-            data-options-toggle=""
-            onClick={() => setMenuOpen((o) => !o)}
-          >
-            ⋯
-          </button>
-          {menuOpen && (
-            <OptionsMenu
-              onClose={() => setMenuOpen(false)}
-              isLive={isLive}
-              isConnected={isConnected}
-              narrow={narrow}
-              hasFolder={props.sessionFolderPath !== null}
-              showNotes={props.showNotes}
-              showComments={props.showComments}
-              onNotesToggle={props.onNotesToggle}
-              onCommentsToggle={props.onCommentsToggle}
-              inputMode={inputMode}
-              onInputModeChange={setInputMode}
-              onPopOut={props.onPopOut}
-              options={options}
-              onOptionsChange={setOptions}
-              lineEnding={lineEnding}
-              onLineEndingChange={setLineEnding}
-              onClearScreen={() => clearScreen.current()}
-              onClearBuffer={() => {
-                props.onClearBuffer(sessionKey);
-                setScreenMarks((marks) => new Map(marks).set(markKey, 0));
-              }}
-              onResetPort={() => {
-                reset_port(sessionKey).catch((error: unknown) => onError(failureText(error)));
-              }}
-              onSendBreak={() => {
-                send_break(sessionKey).catch(() => {});
-              }}
-            />
-          )}
-        </div>
-      </div>
-      {!split && rulesOpen && (
-        <div className="vx-rules-panel">
-          <div className="vx-rules-tabs">
-            <span className="vx-rules-tab vx-rules-tab-on">Highlights</span>
-          </div>
-          <HighlightRulesEditor rules={highlightRules} onChange={setHighlightRules} />
-        </div>
-      )}
-      <div className="vx-pane-body">
-        {split ? (
-          <SplitView
-            ratio={splitRatio}
-            onRatioChange={setSplitRatio}
-            top={
-              <PaneHalf
-                placement="top"
-                mode={topMode}
-                onModeChange={setTopMode}
-                console={consoleProps}
-                filterRow={filterBox(false)}
-                showLive={isLive && !options.autoScroll}
-                onGoLive={goLive}
-                viewContext={viewContext}
-              />
-            }
-            bottom={
-              <PaneHalf
-                placement="bottom"
-                mode={bottomMode}
-                onModeChange={setBottomMode}
-                console={consoleProps}
-                consoleRef={consoleRef}
-                filterRow={filterBox(false)}
-                showLive={isLive && !options.autoScroll}
-                onGoLive={goLive}
-                viewContext={viewContext}
-              />
-            }
+    <PaneViewContext value={store}>
+      <div className="vx-pane" ref={rootRef} data-pane-id={paneId}>
+        <SessionPaneHeader parts={parts} />
+        <SessionPaneBody parts={parts} />
+        <StatsBar session={session} isLive={isLive} />
+        {isLive ? (
+          <RecordingBar
+            isLogging={props.isLogging}
+            folder={props.sessionFolderPath}
+            lastLoggingFolder={props.lastLoggingFolder}
+            onSaveToVault={props.onSaveToVault}
+            onStartLogging={props.onStartLogging}
+            onStopLogging={props.onStopLogging}
           />
-        ) : fullView ? (
-          fullView.render({ ...viewContext, placement: "full" })
         ) : (
-          <div className="vx-console-area">
-            <ConsoleView {...consoleProps} paddingBottom={isLive ? LIVE_CONSOLE_PADDING : 0} ref={consoleRef} />
-            {isLive && inputMode === "line" && (
-              <InputBar
-                portName={sessionKey}
-                disabled={!isConnected}
-                localEcho={options.localEcho}
-                lineEnding={lineEnding}
-                onLineEndingChange={setLineEnding}
-                hexMode={hexMode}
-                onHexModeChange={setHexMode}
-                onSent={(text) => props.onAppendTx(sessionKey, text, Date.now())}
-              />
-            )}
+          <div className="vx-recbar vx-historical">
+            Read-only — historical session ({formatCount(session.lines.length)} lines)
           </div>
         )}
       </div>
-      <StatsBar session={session} isLive={isLive} />
-      {isLive ? (
-        <RecordingBar
-          isLogging={props.isLogging}
-          folder={props.sessionFolderPath}
-          lastLoggingFolder={props.lastLoggingFolder}
-          onSaveToVault={props.onSaveToVault}
-          onStartLogging={props.onStartLogging}
-          onStopLogging={props.onStopLogging}
-        />
-      ) : (
-        <div className="vx-recbar vx-historical">Read-only — historical session ({formatCount(session.lines.length)} lines)</div>
-      )}
-    </div>
+    </PaneViewContext>
   );
-}
-
-function rulesCount(rules: ReadonlyArray<{ enabled: boolean; pattern: string }>): number {
-  return rules.filter(isActiveRule).length;
 }

@@ -1,0 +1,120 @@
+// The pane's body: the chosen view, the console with its input bar, or the split view of two halves.
+import { useCallback } from "react";
+import { ConsoleView, type ConsoleViewProps } from "../console/ConsoleView";
+import { InputBar } from "../input/InputBar";
+import { effectiveMode, PANE_VIEWS, type PaneViewContext } from "../views/registry";
+import { PaneFilterBox } from "./PaneFilterBox";
+import { PaneHalf } from "./PaneHalf";
+import type { PaneParts } from "./paneParts";
+import { usePanePut, usePaneView } from "./paneViewState";
+import { SplitView } from "./SplitView";
+
+const LIVE_CONSOLE_PADDING = 32;
+
+export function SessionPaneBody({ parts }: { parts: PaneParts }) {
+  const { props, session, isLive, isConnected } = parts;
+  const { sessionKey } = props;
+  const filter = usePaneView("filter");
+  const options = usePaneView("options");
+  const screenMarks = usePaneView("screenMarks");
+  const selection = usePaneView("selection");
+  const split = usePaneView("split");
+  const viewMode = usePaneView("viewMode");
+  const topMode = usePaneView("topMode");
+  const bottomMode = usePaneView("bottomMode");
+  const splitRatio = usePaneView("splitRatio");
+  const inputMode = usePaneView("inputMode");
+  const lineEnding = usePaneView("lineEnding");
+  const hexMode = usePaneView("hexMode");
+  const put = usePanePut();
+
+  const onAutoScrollChange = useCallback(
+    (atBottom: boolean) => put("options", (o) => (o.autoScroll === atBottom ? o : { ...o, autoScroll: atBottom })),
+    [put],
+  );
+  const onLineClick = useCallback(
+    (lineIndex: number) => put("selection", { key: sessionKey, lineIndex }),
+    [put, sessionKey],
+  );
+
+  const filterActive = filter.text !== "";
+  const consoleProps: Omit<ConsoleViewProps, "ref"> = {
+    lines: parts.filtered.lines,
+    version: session._v,
+    status: session.status,
+    autoScroll: options.autoScroll,
+    onAutoScrollChange,
+    showTimestamps: options.showTimestamps,
+    showAnsi: options.showAnsi,
+    highlight: filterActive ? filter : undefined,
+    screenStartIndex: filterActive ? 0 : (screenMarks.get(parts.markKey) ?? 0),
+    highlightRules: parts.highlightRules,
+    highlightedLineIndex: selection?.key === sessionKey ? selection.lineIndex : null,
+    onLineClick,
+  };
+  const viewContext: Omit<PaneViewContext, "placement"> = {
+    sessionKey,
+    session,
+    rawChunks: props.rawChunks,
+    isLive,
+    isConnected,
+    autoScroll: options.autoScroll,
+    onAutoScrollChange,
+    historicalWithoutBytes: session.status === "historical" && props.rawChunks.length === 0,
+  };
+  const halfFilter = (
+    <PaneFilterBox withRules={false} counter={parts.counter} invalid={parts.filtered.error !== null} activeRules={0} />
+  );
+
+  if (split) {
+    const half = (placement: "top" | "bottom") => (
+      <PaneHalf
+        placement={placement}
+        mode={placement === "top" ? topMode : bottomMode}
+        onModeChange={(mode) => put(placement === "top" ? "topMode" : "bottomMode", mode)}
+        console={consoleProps}
+        consoleRef={placement === "bottom" ? parts.consoleRef : undefined}
+        filterRow={halfFilter}
+        showLive={isLive && !options.autoScroll}
+        onGoLive={parts.goLive}
+        viewContext={viewContext}
+      />
+    );
+    return (
+      <div className="vx-pane-body">
+        <SplitView
+          ratio={splitRatio}
+          onRatioChange={(ratio) => put("splitRatio", ratio)}
+          top={half("top")}
+          bottom={half("bottom")}
+        />
+      </div>
+    );
+  }
+
+  const fullMode = effectiveMode(viewMode, false);
+  const fullView = fullMode === "terminal" ? undefined : PANE_VIEWS[fullMode];
+  return (
+    <div className="vx-pane-body">
+      {fullView ? (
+        fullView.render({ ...viewContext, placement: "full" })
+      ) : (
+        <div className="vx-console-area">
+          <ConsoleView {...consoleProps} paddingBottom={isLive ? LIVE_CONSOLE_PADDING : 0} ref={parts.consoleRef} />
+          {isLive && inputMode === "line" && (
+            <InputBar
+              portName={sessionKey}
+              disabled={!isConnected}
+              localEcho={options.localEcho}
+              lineEnding={lineEnding}
+              onLineEndingChange={(ending) => put("lineEnding", ending)}
+              hexMode={hexMode}
+              onHexModeChange={(on) => put("hexMode", on)}
+              onSent={(text) => props.onAppendTx(sessionKey, text, Date.now())}
+            />
+          )}
+        </div>
+      )}
+    </div>
+  );
+}

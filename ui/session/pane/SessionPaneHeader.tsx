@@ -1,0 +1,127 @@
+// The pane's header (filter, rules, view modes, split, input mode, pop-out, options) and the rules panel
+// it opens.
+import { reset_port, send_break } from "../../bindings/commands";
+import { errorText } from "../../common/errorText";
+import { HighlightRulesEditor } from "../console/HighlightRulesEditor";
+import { isActiveRule } from "../console/highlightRules";
+import { InputModePicker } from "../input/InputModePicker";
+import { availableModes, effectiveMode } from "../views/registry";
+import { OptionsMenu } from "./OptionsMenu";
+import { PaneFilterBox } from "./PaneFilterBox";
+import type { PaneParts } from "./paneParts";
+import { usePanePut, usePaneView } from "./paneViewState";
+
+export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
+  const { props, isLive, isConnected, narrow } = parts;
+  const { sessionKey } = props;
+  const split = usePaneView("split");
+  const options = usePaneView("options");
+  const menuOpen = usePaneView("menuOpen");
+  const rulesOpen = usePaneView("rulesOpen");
+  const inputMode = usePaneView("inputMode");
+  const lineEnding = usePaneView("lineEnding");
+  const viewMode = usePaneView("viewMode");
+  const put = usePanePut();
+  const fullMode = effectiveMode(viewMode, false);
+
+  return (
+    <>
+      <div className="vx-pane-header">
+        {!split && (
+          <PaneFilterBox
+            withRules
+            counter={parts.counter}
+            invalid={parts.filtered.error !== null}
+            activeRules={parts.highlightRules.filter(isActiveRule).length}
+          />
+        )}
+        {!split && isLive && !options.autoScroll && (
+          <button type="button" className="vx-pane-button vx-golive" title="Resume live scrolling" onClick={parts.goLive}>
+            ▶ Go Live
+          </button>
+        )}
+        {!split && (
+          <div className="vx-pane-modes">
+            {availableModes(false).map((m) => (
+              <button
+                key={m.id}
+                type="button"
+                className={`vx-pane-button${m.id === fullMode ? " vx-pane-button-on" : ""}`}
+                onClick={() => put("viewMode", m.id)}
+              >
+                {m.label}
+              </button>
+            ))}
+          </div>
+        )}
+        <span className="vx-pane-gap" />
+        <button
+          type="button"
+          className={`vx-pane-button${split ? " vx-pane-button-on" : ""}`}
+          title={split ? "Exit split view" : "Split into two panes"}
+          onClick={() => put("split", (s) => !s)}
+        >
+          ⊟ Split
+        </button>
+        {!narrow && isLive && (
+          <InputModePicker mode={inputMode} onChange={(mode) => put("inputMode", mode)} disabled={!isConnected} />
+        )}
+        {!narrow && props.onPopOut && (
+          <button type="button" className="vx-pane-button" title="Pop out into its own window" onClick={props.onPopOut}>
+            ⧉ Pop out
+          </button>
+        )}
+        <div className="vx-menu-anchor">
+          <button
+            type="button"
+            className="vx-pane-button"
+            title="Pane options"
+            data-options-toggle=""
+            onClick={() => put("menuOpen", (o) => !o)}
+          >
+            ⋯
+          </button>
+          {menuOpen && (
+            <OptionsMenu
+              onClose={() => put("menuOpen", false)}
+              isLive={isLive}
+              isConnected={isConnected}
+              narrow={narrow}
+              hasFolder={props.sessionFolderPath !== null}
+              showNotes={props.showNotes}
+              showComments={props.showComments}
+              onNotesToggle={props.onNotesToggle}
+              onCommentsToggle={props.onCommentsToggle}
+              inputMode={inputMode}
+              onInputModeChange={(mode) => put("inputMode", mode)}
+              onPopOut={props.onPopOut}
+              options={options}
+              onOptionsChange={(next) => put("options", next)}
+              lineEnding={lineEnding}
+              onLineEndingChange={(ending) => put("lineEnding", ending)}
+              onClearScreen={parts.clearScreen}
+              onClearBuffer={() => {
+                props.onClearBuffer(sessionKey);
+                put("screenMarks", (marks) => new Map(marks).set(parts.markKey, 0));
+              }}
+              onResetPort={() => {
+                reset_port(sessionKey).catch((error: unknown) => props.onError(errorText(error)));
+              }}
+              onSendBreak={() => {
+                send_break(sessionKey).catch(() => {});
+              }}
+            />
+          )}
+        </div>
+      </div>
+      {!split && rulesOpen && (
+        <div className="vx-rules-panel">
+          <div className="vx-rules-tabs">
+            <span className="vx-rules-tab vx-rules-tab-on">Highlights</span>
+          </div>
+          <HighlightRulesEditor rules={parts.highlightRules} onChange={parts.setHighlightRules} />
+        </div>
+      )}
+    </>
+  );
+}

@@ -1,0 +1,24 @@
+// What the session pane works out once and hands to its header and its body.
+import type { RefObject } from "react";
+import type { ConsoleHandle } from "../console/ConsoleView";
+import type { HighlightRule } from "../console/highlightRules";
+import type { SessionLine, SessionRecord } from "../store/sessionTypes";
+import type { SessionPaneProps } from "./SessionPane";
+
+export interface PaneParts {
+  props: SessionPaneProps;
+  session: SessionRecord;
+  isLive: boolean;
+  isConnected: boolean;
+  /** The lines that pass the filter, and the filter's error when its pattern does not compile. */
+  filtered: { lines: readonly SessionLine[]; error: string | null };
+  counter: string;
+  highlightRules: HighlightRule[];
+  setHighlightRules: (rules: HighlightRule[]) => void;
+  /** Session key and connection time: Clear Screen marks belong to one session. */
+  markKey: string;
+  consoleRef: RefObject<ConsoleHandle | null>;
+  narrow: boolean;
+  goLive: () => void;
+  clearScreen: () => void;
+}

@@ -1,0 +1,77 @@
+// The view choices of one session pane (filter, options, modes, split, selection), in a small store of
+// its own so that the header, the body and the views read them without a chain of properties.
+import { createContext, useContext } from "react";
+import { createStore, useStore, type StoreApi } from "zustand";
+import type { InputMode } from "../input/InputModePicker";
+import type { ViewModeId } from "../views/registry";
+import type { FilterState } from "./FilterBox";
+import type { PaneOptions } from "./OptionsMenu";
+
+export interface PaneViewState {
+  filter: FilterState;
+  options: PaneOptions;
+  /** Clear Screen marks by session ("key\nconnectedAt"): a port opened again is another session. */
+  screenMarks: ReadonlyMap<string, number>;
+  menuOpen: boolean;
+  rulesOpen: boolean;
+  inputMode: InputMode;
+  lineEnding: string;
+  hexMode: boolean;
+  viewMode: ViewModeId;
+  split: boolean;
+  topMode: ViewModeId;
+  bottomMode: ViewModeId;
+  splitRatio: number;
+  selection: { key: string; lineIndex: number } | null;
+}
+
+type Update<T> = T | ((previous: T) => T);
+
+export interface PaneViewActions {
+  /** Sets one choice, or derives it from its previous value. */
+  put: <K extends keyof PaneViewState>(key: K, update: Update<PaneViewState[K]>) => void;
+}
+
+export type PaneViewStore = StoreApi<PaneViewState & PaneViewActions>;
+
+export function createPaneViewStore(): PaneViewStore {
+  return createStore<PaneViewState & PaneViewActions>()((set) => ({
+    filter: { text: "", isRegex: false },
+    options: { autoScroll: true, showTimestamps: true, showAnsi: true, localEcho: true },
+    screenMarks: new Map(),
+    menuOpen: false,
+    rulesOpen: false,
+    inputMode: "line",
+    lineEnding: "\n",
+    hexMode: false,
+    viewMode: "terminal",
+    split: false,
+    topMode: "plot",
+    bottomMode: "terminal",
+    splitRatio: 0.5,
+    selection: null,
+    put: (key, update) =>
+      set((state) => {
+        const next = typeof update === "function" ? (update as (previous: unknown) => unknown)(state[key]) : update;
+        return Object.is(next, state[key]) ? state : { [key]: next };
+      }),
+  }));
+}
+
+export const PaneViewContext = createContext<PaneViewStore | null>(null);
+
+function usePaneViewStore(): PaneViewStore {
+  const store = useContext(PaneViewContext);
+  if (!store) throw new Error("a pane view outside its session pane");
+  return store;
+}
+
+/** One view choice of the surrounding pane. */
+export function usePaneView<K extends keyof PaneViewState>(key: K): PaneViewState[K] {
+  return useStore(usePaneViewStore(), (state) => state[key]);
+}
+
+/** The setter of the surrounding pane's choices. */
+export function usePanePut(): PaneViewActions["put"] {
+  return useStore(usePaneViewStore(), (state) => state.put);
+}
