@@ -9,8 +9,8 @@ import {
   session_status_colour,
 } from "./constants";
 import { PanelPlaceholder } from "./rail/Placeholders";
-import { useShellStore } from "./shellStore";
 import type { PlotChannel } from "../session/pane/plotChannel";
+import { useActiveSessionStore } from "../session/store/activeSessionStore";
 
 function statusWord(status: string): string {
   if (status === "waiting") return "Waiting";
@@ -105,9 +105,9 @@ function Channels({ channels }: { channels: PlotChannel[] }) {
 }
 
 export function ConnectionInfoPanel() {
-  const key = useShellStore((s) => s.activeSessionKey);
-  const loggingFolder = useShellStore((s) => (key === null ? undefined : s.sessionFoldersByPort[key]));
-  const channels = useShellStore((s) => s.plotChannels);
+  const key = useActiveSessionStore((s) => s.activeSessionKey);
+  const loggingFolder = useActiveSessionStore((s) => (key === null ? undefined : s.sessionFoldersByPort[key]));
+  const channels = useActiveSessionStore((s) => s.plotChannels);
   const session = useSessionStore((s) => (key === null ? undefined : recordOf(s.sessions, key)));
   if (key === null || !session) {
     return (

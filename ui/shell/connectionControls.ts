@@ -21,9 +21,11 @@ import { buildHistoricalLines } from "../session/store/lineSplitting";
 import { recallPortSettings, rememberPortSettings } from "./portMemory";
 import { sendMacro } from "../session/sender";
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
+import { useActiveSessionStore } from "../session/store/activeSessionStore";
 
 const shell = () => useShellStore.getState();
 const sessions = () => useSessionStore.getState();
+const active = () => useActiveSessionStore.getState();
 
 function hasSession(key: string): boolean {
   return recordOf(sessions().sessions, key) !== undefined;
@@ -89,7 +91,7 @@ export async function connectPort(): Promise<void> {
     return;
   }
   sessions().addSession(port, settings);
-  shell().setActiveSession(port);
+  active().setActiveSession(port);
   rememberPortSettings(port, settings);
   if (readText("serial_autolog_enabled") !== "false") await startAutoLog(port, baudRate);
 }
@@ -98,7 +100,7 @@ async function startAutoLog(port: string, baudRate: number): Promise<void> {
   try {
     const folder = await create_autolog_folder(port, baudRate);
     await start_logging(port, folder);
-    shell().setLoggingFolder(port, folder);
+    active().setLoggingFolder(port, folder);
     useVaultStore.getState().setVaultTree(await get_vault_tree());
   } catch (failure) {
     console.warn("Auto-log failed:", failure);
@@ -107,7 +109,7 @@ async function startAutoLog(port: string, baudRate: number): Promise<void> {
 
 export async function changeBaudRate(value: number): Promise<void> {
   shell().patch({ baudRate: value });
-  const key = shell().activeSessionKey;
+  const key = active().activeSessionKey;
   if (key === null || recordOf(sessions().sessions, key)?.status !== "connected") return;
   try {
     await set_baud_rate(key, value);
@@ -118,7 +120,7 @@ export async function changeBaudRate(value: number): Promise<void> {
 }
 
 export async function sendMacroPayload(data: string, mode: string, echo: string): Promise<void> {
-  const key = shell().activeSessionKey;
+  const key = active().activeSessionKey;
   if (key === null || recordOf(sessions().sessions, key)?.status !== "connected") return;
   try {
     await sendMacro(key, data, mode, echo);
@@ -134,7 +136,7 @@ export async function startSessionLogging(key: string, folder: string): Promise<
     shell().setError(errorText(failure));
     return;
   }
-  shell().setLoggingFolder(key, folder);
+  active().setLoggingFolder(key, folder);
 }
 
 export async function stopSessionLogging(key: string): Promise<void> {
@@ -143,7 +145,7 @@ export async function stopSessionLogging(key: string): Promise<void> {
   } catch {
     // the session stops recording in the window either way
   }
-  shell().clearLoggingFolder(key);
+  active().clearLoggingFolder(key);
 }
 
 export async function closeSession(key: string): Promise<void> {
@@ -154,13 +156,13 @@ export async function closeSession(key: string): Promise<void> {
   }
   const next = firstOtherSession(key);
   sessions().removeSession(key);
-  shell().forgetSession(key);
-  if (shell().activeSessionKey === key) shell().setActiveSession(next);
+  active().forgetSession(key);
+  if (active().activeSessionKey === key) active().setActiveSession(next);
 }
 
 export async function openRecordedSession(node: Pick<VaultNode, "id" | "name">): Promise<void> {
   if (hasSession(node.id)) {
-    shell().setActiveSession(node.id);
+    active().setActiveSession(node.id);
     return;
   }
   shell().setError(null);
@@ -173,5 +175,5 @@ export async function openRecordedSession(node: Pick<VaultNode, "id" | "name">):
   }
   const { lines, rawChunks } = buildHistoricalLines(entries);
   sessions().loadHistoricalSession(node.id, node.name, lines, rawChunks);
-  shell().setActiveSession(node.id);
+  active().setActiveSession(node.id);
 }

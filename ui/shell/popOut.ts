@@ -7,6 +7,7 @@ import { createWebviewWindow, type WindowRequest } from "./facilities";
 import { buildPaneSnapshot, pane_snapshot_key, paneAddress } from "./paneSnapshot";
 import { useShellStore } from "./shellStore";
 import { readText, removeKey, writeText } from "../common/storage";
+import { useActiveSessionStore } from "../session/store/activeSessionStore";
 
 /** In the loopback bridge the page runs in an ordinary browser, which opens the window itself. */
 function inBrowserBridge(): boolean {
@@ -31,14 +32,15 @@ export function paneWindowRequest(sessionKey: string, pageAddress: string, now: 
 
 export function pop_out_session(sessionKey: string): void {
   const shell = useShellStore.getState();
+  const active = useActiveSessionStore.getState();
   const record = recordOf(useSessionStore.getState().sessions, sessionKey);
   if (!record) return;
   const snapshot = buildPaneSnapshot(
     sessionKey,
     record,
     shell.theme,
-    shell.sessionFoldersByPort[sessionKey],
-    shell.lastLoggingFolderByPort[sessionKey],
+    active.sessionFoldersByPort[sessionKey],
+    active.lastLoggingFolderByPort[sessionKey],
   );
   const storageKey = pane_snapshot_key(sessionKey);
   const text = JSON.stringify(snapshot);
@@ -65,7 +67,7 @@ export function pop_out_session(sessionKey: string): void {
     })
     .catch((failure: unknown) => fail(errorText(failure)));
 
-  if (useShellStore.getState().activeSessionKey === sessionKey) {
-    useShellStore.getState().setActiveSession(firstOtherSession(sessionKey));
+  if (useActiveSessionStore.getState().activeSessionKey === sessionKey) {
+    useActiveSessionStore.getState().setActiveSession(firstOtherSession(sessionKey));
   }
 }

@@ -1,8 +1,7 @@
-// State of the main window's root view: toolbar choices, appearance, side panel, error bar and the
-// bookkeeping of the open sessions. Stored preferences are put in once, when the root view is created.
+// State of the main window's chrome: toolbar choices, appearance, side panel, error bar and the
+// WebSocket server. Stored preferences are put in once, when the root view is created.
 import { create } from "zustand";
 import { DEFAULT_BAUD, type Preferences, type RailView, type Theme } from "./preferences";
-import type { PlotChannel } from "../session/pane/plotChannel";
 
 export interface ShellState {
   // toolbar
@@ -28,24 +27,12 @@ export interface ShellState {
   wsEnabled: boolean;
   wsPort: number;
   wsPortInput: string;
-  // sessions
-  activeSessionKey: string | null;
-  sessionFoldersByPort: Record<string, string>;
-  lastLoggingFolderByPort: Record<string, string>;
-  showNotes: boolean;
-  showComments: boolean;
-  plotChannels: PlotChannel[];
 }
 
 export interface ShellActions {
   hydrate: (prefs: Preferences) => void;
   patch: (partial: Partial<ShellState>) => void;
   setError: (text: string | null) => void;
-  setActiveSession: (key: string | null) => void;
-  setLoggingFolder: (key: string, folder: string) => void;
-  clearLoggingFolder: (key: string) => void;
-  forgetSession: (key: string) => void;
-  renameLoggingFolder: (oldFolder: string, newFolder: string) => void;
 }
 
 export const initialShellState: ShellState = {
@@ -69,25 +56,7 @@ export const initialShellState: ShellState = {
   wsEnabled: true,
   wsPort: 7825,
   wsPortInput: "7825",
-  activeSessionKey: null,
-  sessionFoldersByPort: {},
-  lastLoggingFolderByPort: {},
-  showNotes: false,
-  showComments: false,
-  plotChannels: [],
 };
-
-function without(map: Record<string, string>, key: string): Record<string, string> {
-  if (!Object.hasOwn(map, key)) return map;
-  const next = { ...map };
-  delete next[key];
-  return next;
-}
-
-function renameFirst(map: Record<string, string>, oldFolder: string, newFolder: string): Record<string, string> {
-  const hit = Object.keys(map).find((k) => map[k] === oldFolder);
-  return hit === undefined ? map : { ...map, [hit]: newFolder };
-}
 
 export const useShellStore = create<ShellState & ShellActions>()((set) => ({
   ...initialShellState,
@@ -107,26 +76,4 @@ export const useShellStore = create<ShellState & ShellActions>()((set) => ({
     }),
   patch: (partial) => set(partial),
   setError: (text) => set({ errorText: text }),
-  setActiveSession: (key) =>
-    set((s) =>
-      s.activeSessionKey === key
-        ? s
-        : { activeSessionKey: key, showNotes: false, showComments: false, plotChannels: [] },
-    ),
-  setLoggingFolder: (key, folder) =>
-    set((s) => ({
-      sessionFoldersByPort: { ...s.sessionFoldersByPort, [key]: folder },
-      lastLoggingFolderByPort: { ...s.lastLoggingFolderByPort, [key]: folder },
-    })),
-  clearLoggingFolder: (key) => set((s) => ({ sessionFoldersByPort: without(s.sessionFoldersByPort, key) })),
-  forgetSession: (key) =>
-    set((s) => ({
-      sessionFoldersByPort: without(s.sessionFoldersByPort, key),
-      lastLoggingFolderByPort: without(s.lastLoggingFolderByPort, key),
-    })),
-  renameLoggingFolder: (oldFolder, newFolder) =>
-    set((s) => ({
-      sessionFoldersByPort: renameFirst(s.sessionFoldersByPort, oldFolder, newFolder),
-      lastLoggingFolderByPort: renameFirst(s.lastLoggingFolderByPort, oldFolder, newFolder),
-    })),
 }));

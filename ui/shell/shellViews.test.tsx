@@ -1,6 +1,7 @@
 import { act, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { initialActiveSessionState, useActiveSessionStore } from "../session/store/activeSessionStore";
 import { useSessionStore } from "../session/store/sessionStore";
 import type { ConnectSettings } from "../session/store/sessionTypes";
 import { SettingsDialog } from "./dialogs/SettingsDialog";
@@ -26,10 +27,12 @@ function render(node: ReactNode): HTMLElement {
 
 const sessions = () => useSessionStore.getState();
 const shell = () => useShellStore.getState();
+const active = () => useActiveSessionStore.getState();
 
 beforeEach(() => {
   useSessionStore.setState({ availablePorts: [], sessions: {} });
   useShellStore.setState({ ...initialShellState });
+  useActiveSessionStore.setState({ ...initialActiveSessionState });
 });
 
 afterEach(() => {
@@ -46,7 +49,7 @@ describe("status bar", () => {
     act(() => {
       sessions().addSession("/dev/ttyUSB0", { ...live, dataBits: 7, parity: "even", stopBits: 2 });
       sessions().appendDataBatch([{ portName: "/dev/ttyUSB0", data: "x".repeat(2046) + "\r\n", hex: "", ts: 1 }]);
-      shell().setActiveSession("/dev/ttyUSB0");
+      active().setActiveSession("/dev/ttyUSB0");
     });
     expect(view.textContent).toBe("1 session·ttyUSB0115200 7E2·1 lines·2.0 KB RX");
   });
@@ -56,17 +59,17 @@ describe("status bar", () => {
     act(() => {
       sessions().loadHistoricalSession("Inbox/motor-test", "motor-test", []);
       sessions().addSession("COM3", live);
-      shell().setActiveSession("Inbox/motor-test");
+      active().setActiveSession("Inbox/motor-test");
       shell().patch({ wsClientCount: 2 });
     });
     expect(view.textContent).toBe("2 sessions·Inbox/motor-test·0 lines·0 B RX⬡ 2 scripts");
     act(() => {
-      shell().setActiveSession("COM3");
-      shell().setLoggingFolder("COM3", "Auto Log/COM3 1");
+      active().setActiveSession("COM3");
+      active().setLoggingFolder("COM3", "Auto Log/COM3 1");
       shell().patch({ wsClientCount: 1 });
     });
     expect(view.textContent).toContain("⬡ 1 script● auto-logging");
-    act(() => shell().setLoggingFolder("COM3", "Inbox/bench"));
+    act(() => active().setLoggingFolder("COM3", "Inbox/bench"));
     expect(view.textContent).toContain("● logging");
   });
 });
@@ -91,18 +94,18 @@ describe("tab bar", () => {
     act(() => {
       sessions().addSession("COM3", live);
       sessions().addSession("COM4", live);
-      shell().setActiveSession("COM3");
+      active().setActiveSession("COM3");
     });
     const notes = () => view.querySelector<HTMLButtonElement>(".vx-tab-toggles button");
     expect(notes()?.title).toBe("Start logging to enable notes");
     act(() => notes()?.click());
-    expect(shell().showNotes).toBe(false);
-    act(() => shell().setLoggingFolder("COM3", "Inbox/a"));
+    expect(active().showNotes).toBe(false);
+    act(() => active().setLoggingFolder("COM3", "Inbox/a"));
     expect(notes()?.title).toBe("Toggle notes");
     act(() => notes()?.click());
-    expect(shell().showNotes).toBe(true);
+    expect(active().showNotes).toBe(true);
     act(() => view.querySelectorAll<HTMLElement>('[role="tab"]')[1]?.click());
-    expect(shell()).toMatchObject({ activeSessionKey: "COM4", showNotes: false, showComments: false, plotChannels: [] });
+    expect(active()).toMatchObject({ activeSessionKey: "COM4", showNotes: false, showComments: false, plotChannels: [] });
   });
 });
 
@@ -126,7 +129,7 @@ describe("session limit in the toolbar", () => {
     expect(view.querySelector(".vx-sessions-count")?.textContent).toBe("5/4");
     expect(open()?.disabled).toBe(true);
     act(() => view.querySelectorAll<HTMLButtonElement>(".vx-slot-filled")[2]?.click());
-    expect(shell().activeSessionKey).toBe("C");
+    expect(active().activeSessionKey).toBe("C");
   });
 
   it("disables Open for a port that already has a session", () => {

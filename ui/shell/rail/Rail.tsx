@@ -5,6 +5,7 @@ import { FolderIcon, GearIcon, LinesIcon, PlugIcon, WrenchIcon } from "../icons"
 import type { RailView } from "../preferences";
 import { useShellStore } from "../shellStore";
 import { writeText } from "../../common/storage";
+import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 
 const VIEWS: Array<{ view: RailView; title: string; icon: ReactNode }> = [
   { view: "vault", title: "Vault", icon: <FolderIcon /> },
@@ -21,7 +22,7 @@ export function toggleRailView(view: RailView): void {
 }
 
 function ActiveStatusDot() {
-  const key = useShellStore((s) => s.activeSessionKey);
+  const key = useActiveSessionStore((s) => s.activeSessionKey);
   const status = useSessionStore((s) => (key === null ? undefined : recordOf(s.sessions, key)?.status));
   if (!status) return null;
   return <span className="vx-rail-dot" style={{ background: session_status_colour(status) }} />;

@@ -6,24 +6,27 @@ import { ErrorBoundary } from "../ErrorBoundary";
 import { pop_out_session } from "../popOut";
 import { useShellStore } from "../shellStore";
 import { EmptyState } from "./EmptyState";
+import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 
 const sessionActions = () => useSessionStore.getState();
 
 export function MainArea() {
-  const key = useShellStore((s) => s.activeSessionKey);
+  const key = useActiveSessionStore((s) => s.activeSessionKey);
   // The record object is replaced on every change, so this re-renders both when the shown
   // session changes and when its lines do (two recordings may carry the same change counter).
   const session = useSessionStore((s) => (key === null ? undefined : recordOf(s.sessions, key)));
-  const shell = useShellStore(
+  const shown = useActiveSessionStore(
     useShallow((s) => ({
       loggingFolder: key === null ? undefined : s.sessionFoldersByPort[key],
       lastLoggingFolder: key === null ? undefined : s.lastLoggingFolderByPort[key],
       showNotes: s.showNotes,
       showComments: s.showComments,
-      patch: s.patch,
-      setError: s.setError,
+      toggleNotes: s.toggleNotes,
+      toggleComments: s.toggleComments,
+      setPlotChannels: s.setPlotChannels,
     })),
   );
+  const setError = useShellStore((s) => s.setError);
   if (key === null || !session) {
     return (
       <div className="vx-main-area">
@@ -41,20 +44,20 @@ export function MainArea() {
           sessionKey={key}
           session={session}
           rawChunks={session.rawChunks}
-          sessionFolderPath={historical ? key : (shell.loggingFolder ?? null)}
-          isLogging={shell.loggingFolder !== undefined}
-          lastLoggingFolder={shell.lastLoggingFolder ?? null}
+          sessionFolderPath={historical ? key : (shown.loggingFolder ?? null)}
+          isLogging={shown.loggingFolder !== undefined}
+          lastLoggingFolder={shown.lastLoggingFolder ?? null}
           onClearBuffer={(k) => sessionActions().clearBuffer(k)}
           onAppendTx={(k, text, ts) => sessionActions().appendTx(k, text, ts)}
-          onError={(text) => shell.setError(text)}
+          onError={(text) => setError(text)}
           onStartLogging={(folder) => void startSessionLogging(key, folder)}
           onStopLogging={() => void stopSessionLogging(key)}
           onPopOut={() => pop_out_session(key)}
-          showNotes={shell.showNotes}
-          showComments={shell.showComments}
-          onNotesToggle={() => shell.patch({ showNotes: !shell.showNotes })}
-          onCommentsToggle={() => shell.patch({ showComments: !shell.showComments })}
-          onPlotDataChange={(channels) => shell.patch({ plotChannels: channels })}
+          showNotes={shown.showNotes}
+          showComments={shown.showComments}
+          onNotesToggle={shown.toggleNotes}
+          onCommentsToggle={shown.toggleComments}
+          onPlotDataChange={shown.setPlotChannels}
         />
       </ErrorBoundary>
     </div>

@@ -1,6 +1,7 @@
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { display_port_name, format_byte_count, format_line_count, frame_text, plural } from "../constants";
 import { useShellStore } from "../shellStore";
+import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 
 function ActiveSessionFacts({ sessionKey }: { sessionKey: string }) {
   const session = useSessionStore((s) => recordOf(s.sessions, sessionKey));
@@ -25,7 +26,7 @@ function ActiveSessionFacts({ sessionKey }: { sessionKey: string }) {
 }
 
 function LoggingMark({ sessionKey }: { sessionKey: string }) {
-  const folder = useShellStore((s) => s.sessionFoldersByPort[sessionKey]);
+  const folder = useActiveSessionStore((s) => s.sessionFoldersByPort[sessionKey]);
   const live = useSessionStore((s) => {
     const status = recordOf(s.sessions, sessionKey)?.status;
     return status === "connected" || status === "waiting";
@@ -40,7 +41,7 @@ function LoggingMark({ sessionKey }: { sessionKey: string }) {
 
 export function StatusBar() {
   const count = useSessionStore((s) => Object.keys(s.sessions).length);
-  const activeKey = useShellStore((s) => s.activeSessionKey);
+  const activeKey = useActiveSessionStore((s) => s.activeSessionKey);
   const clients = useShellStore((s) => s.wsClientCount);
   return (
     <footer className="vx-statusbar">

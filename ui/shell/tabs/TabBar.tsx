@@ -2,8 +2,8 @@ import { useShallow } from "zustand/react/shallow";
 import { closeSession } from "../connectionControls";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { session_status_colour } from "../constants";
-import { useShellStore } from "../shellStore";
 import { tabLabel } from "./tabLabel";
+import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 
 function Tab({ sessionKey, active }: { sessionKey: string; active: boolean }) {
   const info = useSessionStore(
@@ -12,7 +12,7 @@ function Tab({ sessionKey, active }: { sessionKey: string; active: boolean }) {
       return { status: r?.status ?? "historical", displayName: r?.displayName };
     }),
   );
-  const setActive = useShellStore((s) => s.setActiveSession);
+  const setActive = useActiveSessionStore((s) => s.setActiveSession);
   const label = tabLabel(sessionKey, info);
   return (
     <div
@@ -46,12 +46,13 @@ function Tab({ sessionKey, active }: { sessionKey: string; active: boolean }) {
 }
 
 function PanelToggles({ sessionKey }: { sessionKey: string }) {
-  const { showNotes, showComments, loggingFolder, patch } = useShellStore(
+  const { showNotes, showComments, loggingFolder, toggleNotes, toggleComments } = useActiveSessionStore(
     useShallow((s) => ({
       showNotes: s.showNotes,
       showComments: s.showComments,
       loggingFolder: s.sessionFoldersByPort[sessionKey],
-      patch: s.patch,
+      toggleNotes: s.toggleNotes,
+      toggleComments: s.toggleComments,
     })),
   );
   const historical = useSessionStore((s) => recordOf(s.sessions, sessionKey)?.status === "historical");
@@ -69,15 +70,15 @@ function PanelToggles({ sessionKey }: { sessionKey: string }) {
   );
   return (
     <div className="vx-tab-toggles">
-      {toggle("Notes", showNotes, () => patch({ showNotes: !showNotes }))}
-      {toggle("Comments", showComments, () => patch({ showComments: !showComments }))}
+      {toggle("Notes", showNotes, toggleNotes)}
+      {toggle("Comments", showComments, toggleComments)}
     </div>
   );
 }
 
 export function TabBar() {
   const keys = useSessionStore(useShallow((s) => Object.keys(s.sessions)));
-  const activeKey = useShellStore((s) => s.activeSessionKey);
+  const activeKey = useActiveSessionStore((s) => s.activeSessionKey);
   const activeExists = activeKey !== null && keys.includes(activeKey);
   return (
     <div className="vx-tabbar" role="tablist">

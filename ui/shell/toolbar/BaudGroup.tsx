@@ -2,10 +2,11 @@ import { changeBaudRate } from "../connectionControls";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { baud_rate_choices } from "../constants";
 import { useShellStore } from "../shellStore";
+import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 
 export function BaudGroup() {
   const toolbarBaud = useShellStore((s) => s.baudRate);
-  const activeKey = useShellStore((s) => s.activeSessionKey);
+  const activeKey = useActiveSessionStore((s) => s.activeSessionKey);
   const active = useSessionStore((s) => (activeKey === null ? undefined : recordOf(s.sessions, activeKey)));
   const shown = active?.status === "connected" ? active.baudRate : toolbarBaud;
   const choices: number[] = [...baud_rate_choices];

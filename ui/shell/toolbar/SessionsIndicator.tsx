@@ -1,11 +1,11 @@
 import { useShallow } from "zustand/react/shallow";
 import { useSessionStore } from "../../session/store/sessionStore";
 import { display_port_name, max_sessions } from "../constants";
-import { useShellStore } from "../shellStore";
+import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 
 export function SessionsIndicator() {
   const keys = useSessionStore(useShallow((s) => Object.keys(s.sessions)));
-  const setActive = useShellStore((s) => s.setActiveSession);
+  const setActive = useActiveSessionStore((s) => s.setActiveSession);
   const slots = Array.from({ length: max_sessions }, (_, i) => keys[i]);
   return (
     <div className="vx-sessions" aria-label="Sessions">
