@@ -1,13 +1,8 @@
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
 import type { SessionRecord } from "../session/store/sessionTypes";
 import { channelFigures, formatFigure } from "./channelFigures";
-import {
-  channel_colour_at,
-  format_byte_count,
-  format_line_count,
-  frame_text,
-  session_status_colour,
-} from "./constants";
+import { format_byte_count, format_line_count, frame_text } from "../common/format";
+import { channel_colour_at, session_status_colour } from "./constants";
 import { PanelPlaceholder } from "./rail/Placeholders";
 import type { PlotChannel } from "../session/pane/plotChannel";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";

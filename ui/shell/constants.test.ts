@@ -1,32 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { display_port_name, format_byte_count, frame_text, channel_colour_at, plural } from "./constants";
+import { display_port_name, channel_colour_at, plural } from "./constants";
 import { channelFigures, formatFigure } from "./channelFigures";
 import { rxColourAfterThemeChange } from "./appearance";
 
-describe("format_byte_count", () => {
-  it.each<[number, string]>([
-    [0, "0 B"],
-    [512, "512 B"],
-    [1023, "1023 B"],
-    [1024, "1.0 KB"],
-    [1536, "1.5 KB"],
-    [2048, "2.0 KB"],
-    [3_145_728, "3.00 MB"],
-  ])("%i → %s", (n, text) => expect(format_byte_count(n)).toBe(text));
-});
-
-describe("display names and frames", () => {
+describe("display names, colours and plurals", () => {
   it.each<[string, string]>([
     ["/dev/ttyUSB0", "ttyUSB0"],
     ["COM3", "COM3"],
     ["/dev/dev/x", "dev/x"],
     ["Inbox/motor-test", "Inbox/motor-test"],
   ])("display_port_name(%s) = %s", (name, shown) => expect(display_port_name(name)).toBe(shown));
-
-  it("writes data bits, parity initial and stop bits with defaults", () => {
-    expect(frame_text(7, "even", 2)).toBe("7E2");
-    expect(frame_text(undefined, "", undefined)).toBe("8N1");
-  });
 
   it("wraps channel colours after twelve", () => {
     expect(channel_colour_at(0)).toBe("var(--vellox-ch-01)");

@@ -9,11 +9,6 @@ export function display_port_name(name: string): string {
   return name.startsWith("/dev/") ? name.slice(5) : name;
 }
 
-export function format_byte_count(n: number): string {
-  if (n < 1024) return `${n} B`;
-  if (n < 1_048_576) return `${(n / 1024).toFixed(1)} KB`;
-  return `${(n / 1_048_576).toFixed(2)} MB`;
-}
 
 export function session_status_colour(status: SessionStatus | string): string {
   if (status === "connected") return "var(--vellox-ch-07)";
@@ -21,11 +16,6 @@ export function session_status_colour(status: SessionStatus | string): string {
   return "var(--vellox-ink3)";
 }
 
-/** Data bits, parity initial and stop bits, e.g. 8N1. */
-export function frame_text(dataBits?: number, parity?: string, stopBits?: number): string {
-  const p = (parity || "none").charAt(0).toUpperCase();
-  return `${dataBits ?? 8}${p}${stopBits ?? 1}`;
-}
 
 /** Channel n (1–12) as its colour token reference. */
 export function channel_colour(n: number): string {
@@ -37,10 +27,6 @@ export function channel_colour_at(index: number): string {
   return channel_colour((index % 12) + 1);
 }
 
-const lineCountFormat = new Intl.NumberFormat();
-export function format_line_count(n: number): string {
-  return lineCountFormat.format(n);
-}
 
 export function plural(count: number, word: string): string {
   return `${count} ${word}${count === 1 ? "" : "s"}`;

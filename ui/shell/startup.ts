@@ -11,6 +11,7 @@ import { useNoticeStore } from "../notices/noticeStore";
 import { useVaultStore } from "../vault/vaultStore";
 import { useShellStore } from "./shellStore";
 import { removeKey } from "../common/storage";
+import { subscriptions } from "../common/subscriptions";
 
 const shell = () => useShellStore.getState();
 const vault = () => useVaultStore.getState();
@@ -50,31 +51,21 @@ export function removeStaleHandovers(): void {
 
 /** Runs the start sequence; returns the function that undoes subscriptions and timers. */
 export function startMainWindow(): () => void {
-  let gone = false;
-  const stops: Array<() => void> = [];
-  const isGone = () => gone;
-  const keep = (subscription: Promise<() => void>) => {
-    subscription
-      .then((unlisten) => (gone ? unlisten() : stops.push(unlisten)))
-      .catch((failure: unknown) => console.error("event subscription failed:", failure));
-  };
+  const { keep, add, isGone, stopAll } = subscriptions();
 
   removeStaleHandovers();
   appVersion()
-    .then((version) => !gone && useNoticeStore.getState().setInstalledVersion(version))
+    .then((version) => !isGone() && useNoticeStore.getState().setInstalledVersion(version))
     .catch(() => undefined);
   void startVault(isGone);
 
-  stops.push(startSessionFeed({ onError: (text) => shell().setError(text) }));
+  add(startSessionFeed({ onError: (text) => shell().setError(text) }));
   keep(on_ws_client_count_changed((count) => shell().patch({ wsClientCount: count })));
   keep(on_ws_bind_error((payload) => shell().patch({ wsBindError: payload.error })));
   get_ws_status()
-    .then((status) => !gone && shell().patch({ wsClientCount: status.client_count }))
+    .then((status) => !isGone() && shell().patch({ wsClientCount: status.client_count }))
     .catch(() => undefined);
   void refreshPorts();
 
-  return () => {
-    gone = true;
-    for (const stop of stops.splice(0)) stop();
-  };
+  return stopAll;
 }

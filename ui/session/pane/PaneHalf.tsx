@@ -3,7 +3,8 @@
 
 import type { ReactNode, Ref } from "react";
 import { ConsoleView, type ConsoleHandle, type ConsoleViewProps } from "../console/ConsoleView";
-import { availableModes, effectiveMode, PANE_VIEWS, type PaneViewContext, type ViewModeId } from "../views/registry";
+import { ModeButtons } from "./ModeButtons";
+import { effectiveMode, PANE_VIEWS, type PaneViewContext, type ViewModeId } from "../views/registry";
 
 interface PaneHalfProps {
   mode: ViewModeId;
@@ -23,16 +24,7 @@ export function PaneHalf(props: PaneHalfProps) {
   return (
     <div className="vx-half" data-testid={`pane-half-${props.placement}`}>
       <div className="vx-half-strip">
-        {availableModes(true).map((m) => (
-          <button
-            key={m.id}
-            type="button"
-            className={`vx-pane-button${m.id === mode ? " vx-pane-button-on" : ""}`}
-            onClick={() => props.onModeChange(m.id)}
-          >
-            {m.label}
-          </button>
-        ))}
+        <ModeButtons inHalf current={mode} onChoose={props.onModeChange} />
         {mode === "terminal" && props.filterRow}
         {mode === "terminal" && props.showLive && (
           <button type="button" className="vx-pane-button vx-golive" onClick={props.onGoLive}>

@@ -9,8 +9,8 @@ import type { ConsoleHandle } from "../console/ConsoleView";
 import { HIGHLIGHT_RULES_KEY, parseHighlightRules } from "../console/highlightRules";
 import { createLineFilter, filterCounter } from "../console/lineFilter";
 import type { RawChunk, SessionLine, SessionRecord } from "../store/sessionTypes";
+import { format_line_count } from "../../common/format";
 import type { PaneParts } from "./paneParts";
-import { formatCount } from "./paneFormat";
 import { createPaneViewStore, PaneViewContext } from "./paneViewState";
 import type { PlotChannel } from "./plotChannel";
 import { RecordingBar } from "./RecordingBar";
@@ -129,7 +129,7 @@ export function SessionPane(props: SessionPaneProps) {
           />
         ) : (
           <div className="vx-recbar vx-historical">
-            Read-only — historical session ({formatCount(session.lines.length)} lines)
+            Read-only — historical session ({format_line_count(session.lines.length)} lines)
           </div>
         )}
       </div>

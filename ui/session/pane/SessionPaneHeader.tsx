@@ -5,7 +5,8 @@ import { errorText } from "../../common/errorText";
 import { HighlightRulesEditor } from "../console/HighlightRulesEditor";
 import { isActiveRule } from "../console/highlightRules";
 import { InputModePicker } from "../input/InputModePicker";
-import { availableModes, effectiveMode } from "../views/registry";
+import { effectiveMode } from "../views/registry";
+import { ModeButtons } from "./ModeButtons";
 import { OptionsMenu } from "./OptionsMenu";
 import { PaneFilterBox } from "./PaneFilterBox";
 import type { PaneParts } from "./paneParts";
@@ -42,16 +43,7 @@ export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
         )}
         {!split && (
           <div className="vx-pane-modes">
-            {availableModes(false).map((m) => (
-              <button
-                key={m.id}
-                type="button"
-                className={`vx-pane-button${m.id === fullMode ? " vx-pane-button-on" : ""}`}
-                onClick={() => put("viewMode", m.id)}
-              >
-                {m.label}
-              </button>
-            ))}
+            <ModeButtons inHalf={false} current={fullMode} onChoose={(mode) => put("viewMode", mode)} />
           </div>
         )}
         <span className="vx-pane-gap" />

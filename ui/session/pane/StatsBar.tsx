@@ -2,7 +2,8 @@
 
 import { useEffect, useState } from "react";
 import type { SessionRecord } from "../store/sessionTypes";
-import { formatConnectedFor, formatCount, formatLineSettings, formatRxBytes, formatTxBytes } from "./paneFormat";
+import { format_byte_count, format_line_count, formatLineSettings } from "../../common/format";
+import { formatConnectedFor, formatTxBytes } from "./paneFormat";
 
 function useNow(ticking: boolean): number {
   const [now, setNow] = useState(() => Date.now());
@@ -20,8 +21,8 @@ export function StatsBar({ session, isLive }: { session: SessionRecord; isLive: 
   const now = useNow(showConnected);
   const settings = formatLineSettings(session);
   const items: Array<[string, string]> = [
-    ["Lines in buffer", `${formatCount(session.lines.length)} lines`],
-    ["Bytes received", `${formatRxBytes(session.rxBytes)} RX`],
+    ["Lines in buffer", `${format_line_count(session.lines.length)} lines`],
+    ["Bytes received", `${format_byte_count(session.rxBytes)} RX`],
   ];
   if (session.txBytes > 0) items.push(["Bytes sent", `${formatTxBytes(session.txBytes)} TX`]);
   if (showConnected) items.push(["Time connected", formatConnectedFor(now - session.connectedAt)]);

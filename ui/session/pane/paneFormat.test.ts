@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { formatConnectedFor, formatLineSettings, formatRxBytes, formatTxBytes, formatUtcTime } from "./paneFormat";
+import { format_byte_count, formatLineSettings } from "../../common/format";
+import { formatConnectedFor, formatTxBytes, formatUtcTime } from "./paneFormat";
 
 describe("paneFormat", () => {
   it.each<[number, string]>([
@@ -17,7 +18,7 @@ describe("paneFormat", () => {
     [1536, "1.5 KB", "1.5 KB"],
     [3_145_728, "3.00 MB", "3072.0 KB"],
   ])("%d bytes: rx %s, tx %s", (count, rx, tx) => {
-    expect(formatRxBytes(count)).toBe(rx);
+    expect(format_byte_count(count)).toBe(rx);
     expect(formatTxBytes(count)).toBe(tx);
   });
 

@@ -7,6 +7,7 @@ import {
   on_serial_reconnected,
 } from "../../bindings/events";
 import type { SerialDataPayload } from "../../bindings/records";
+import { subscriptions } from "../../common/subscriptions";
 import { useSessionStore } from "./sessionStore";
 import type { DataBatchItem } from "./sessionTypes";
 
@@ -52,13 +53,7 @@ export interface SessionFeedOptions {
 
 /** Subscribes to the session events and starts the flush; returns the function that undoes both. */
 export function startSessionFeed({ onlySession, onError }: SessionFeedOptions): () => void {
-  let gone = false;
-  const stops: Array<() => void> = [];
-  const keep = (subscription: Promise<() => void>) => {
-    subscription
-      .then((unlisten) => (gone ? unlisten() : stops.push(unlisten)))
-      .catch((failure: unknown) => console.error("event subscription failed:", failure));
-  };
+  const { keep, add, stopAll } = subscriptions();
   const wanted = (key: string) => onlySession === undefined || key === onlySession;
   const sessions = () => useSessionStore.getState();
 
@@ -79,10 +74,7 @@ export function startSessionFeed({ onlySession, onError }: SessionFeedOptions): 
       (payload) => wanted(payload.session_key) && sessions().setStatus(payload.session_key, "connected"),
     ),
   );
-  stops.push(startFlushTimer(queue, (items) => sessions().appendDataBatch(items)));
+  add(startFlushTimer(queue, (items) => sessions().appendDataBatch(items)));
 
-  return () => {
-    gone = true;
-    for (const stop of stops.splice(0)) stop();
-  };
+  return stopAll;
 }

@@ -164,6 +164,23 @@ export function newLiveRecord(key: string, settings: ConnectSettings, now: numbe
   };
 }
 
+/** Byte counts of lines as they were recorded (UTF-16 code units), by direction. */
+export function lineByteCounts(lines: readonly SessionLine[]): { rxBytes: number; txBytes: number } {
+  let rxBytes = 0;
+  let txBytes = 0;
+  for (const line of lines) {
+    if (line.direction === "tx") txBytes += line.data.length;
+    else rxBytes += line.data.length;
+  }
+  return { rxBytes, txBytes };
+}
+
+/** The line number after the last of `lines`. */
+export function nextIndexAfter(lines: readonly SessionLine[]): number {
+  const last = lines[lines.length - 1];
+  return last ? last.lineIndex + 1 : 0;
+}
+
 export function historicalRecord(
   key: string,
   displayName: string,
@@ -171,13 +188,7 @@ export function historicalRecord(
   rawChunks: RawChunk[],
   now: number,
 ): SessionRecord {
-  let rxBytes = 0;
-  let txBytes = 0;
-  for (const line of lines) {
-    if (line.direction === "tx") txBytes += line.data.length;
-    else rxBytes += line.data.length;
-  }
-  const last = lines[lines.length - 1];
+  const { rxBytes, txBytes } = lineByteCounts(lines);
   return {
     portName: key,
     baudRate: 0,
@@ -192,7 +203,7 @@ export function historicalRecord(
     rxBytes,
     txBytes,
     rawChunks,
-    nextLineIndex: last ? last.lineIndex + 1 : 0,
+    nextLineIndex: nextIndexAfter(lines),
     chunkCount: rawChunks.length,
     _v: 0,
     displayName,

@@ -4,7 +4,8 @@ import { logo_alt_text, logo_dark_theme } from "../../bindings/logos";
 import { startSessionFeed } from "../../session/store/sessionFeed";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import type { SessionRecord } from "../../session/store/sessionTypes";
-import { display_port_name, frame_text, PRODUCT_NAME } from "../constants";
+import { formatLineSettings } from "../../common/format";
+import { display_port_name, PRODUCT_NAME } from "../constants";
 import { ErrorBoundary } from "../ErrorBoundary";
 import { errorText } from "../../common/errorText";
 import { defaultVaultPath } from "../facilities";
@@ -71,11 +72,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
         <span className="vx-ink3">/</span>
         <span className={statusClass(record)} data-status={record.status} />
         <span className="vx-mono">{display_port_name(sessionKey)}</span>
-        {record.baudRate !== 0 && (
-          <span className="vx-mono vx-ink3">
-            {record.baudRate} {frame_text(record.dataBits, record.parity, record.stopBits)}
-          </span>
-        )}
+        {record.baudRate !== 0 && <span className="vx-mono vx-ink3">{formatLineSettings(record)}</span>}
         <span className="vx-flex" />
         <i className="vx-ink3">Detached window</i>
       </header>

@@ -1,5 +1,5 @@
 // The detached window's one read of its hand-over record.
-import { newLiveRecord } from "../../session/store/sessionStore";
+import { lineByteCounts, newLiveRecord, nextIndexAfter } from "../../session/store/sessionStore";
 import type { SessionRecord } from "../../session/store/sessionTypes";
 import { pane_snapshot_key, parsePaneSnapshot, type PaneSnapshot } from "../paneSnapshot";
 import { parseLeadingInt, readText, removeKey } from "../../common/storage";
@@ -36,13 +36,7 @@ export function detachedStart(sessionKey: string, snapshot: PaneSnapshot | null,
     now,
   );
   if (!snapshot) return { record: base, sessionFolderPath: null, isLogging: false, lastLoggingFolder: null };
-  let rxBytes = 0;
-  let txBytes = 0;
-  for (const line of snapshot.lines) {
-    if (line.direction === "tx") txBytes += line.data.length;
-    else rxBytes += line.data.length;
-  }
-  const last = snapshot.lines[snapshot.lines.length - 1];
+  const { rxBytes, txBytes } = lineByteCounts(snapshot.lines);
   return {
     record: {
       ...base,
@@ -56,7 +50,7 @@ export function detachedStart(sessionKey: string, snapshot: PaneSnapshot | null,
       connectedAt: snapshot.lines[0]?.ts ?? now,
       rxBytes,
       txBytes,
-      nextLineIndex: last ? last.lineIndex + 1 : 0,
+      nextLineIndex: nextIndexAfter(snapshot.lines),
     },
     sessionFolderPath: snapshot.sessionFolderPath,
     isLogging: snapshot.isLogging,

@@ -1,5 +1,6 @@
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
-import { display_port_name, format_byte_count, format_line_count, frame_text, plural } from "../constants";
+import { format_byte_count, format_line_count, formatLineSettings } from "../../common/format";
+import { display_port_name, plural } from "../constants";
 import { useShellStore } from "../shellStore";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 
@@ -12,11 +13,7 @@ function ActiveSessionFacts({ sessionKey }: { sessionKey: string }) {
       <span className="vx-ink2" data-testid="status-port">
         {display_port_name(sessionKey)}
       </span>
-      {session.baudRate > 0 && (
-        <span>
-          {session.baudRate} {frame_text(session.dataBits, session.parity, session.stopBits)}
-        </span>
-      )}
+      {session.baudRate > 0 && <span>{formatLineSettings(session)}</span>}
       <span className="vx-sep">·</span>
       <span data-testid="status-lines">{format_line_count(session.lines.length)} lines</span>
       <span className="vx-sep">·</span>
