@@ -1,7 +1,5 @@
 // Bytes and their hex text: both directions, the two hex parsers the sending controls use, and the
 // chunks a byte view has not drawn yet.
-import type { RawChunk } from "./store/sessionTypes";
-
 const HEX_DIGITS = "0123456789ABCDEF";
 const encoder = new TextEncoder();
 
@@ -61,10 +59,10 @@ export function parseMacroHex(text: string): number[] | null {
  * The chunks appended after the first `drawn` of a record whose running count is `chunkCount`:
  * the trimmed front is accounted for, and a count below `drawn` (a cleared buffer) gives all chunks.
  */
-export function chunksSince(
-  record: { rawChunks: readonly RawChunk[]; chunkCount: number },
+export function chunksSince<Chunk>(
+  record: { rawChunks: readonly Chunk[]; chunkCount: number },
   drawn: number,
-): readonly RawChunk[] {
+): readonly Chunk[] {
   const { rawChunks, chunkCount } = record;
   if (drawn > chunkCount) return rawChunks;
   const fresh = Math.min(chunkCount - drawn, rawChunks.length);

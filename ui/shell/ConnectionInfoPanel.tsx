@@ -4,7 +4,7 @@ import { channelFigures, formatFigure } from "./channelFigures";
 import { format_byte_count, format_line_count, frame_text } from "../common/format";
 import { channel_colour_at, session_status_colour } from "./constants";
 import { PanelPlaceholder } from "./rail/Placeholders";
-import type { PlotChannel } from "../session/pane/plotChannel";
+import type { PlotChannel } from "../session/store/plotChannel";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
 
 function statusWord(status: string): string {

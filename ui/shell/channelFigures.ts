@@ -1,4 +1,4 @@
-import type { PlotChannel } from "../session/pane/plotChannel";
+import type { PlotChannel } from "../session/store/plotChannel";
 
 export interface ChannelFigures {
   last: number | null;

@@ -6,7 +6,7 @@ import type { Comment } from "../../bindings/records";
 import type { SessionLine } from "../store/sessionTypes";
 import type { RuleMatcher } from "./highlightRules";
 import { ReceivedText, MarkedText } from "./LineText";
-import { formatUtcTime } from "../pane/paneFormat";
+import { formatUtcTime } from "../../common/format";
 
 export interface ConsoleRowProps {
   line: SessionLine;

@@ -12,7 +12,7 @@ import type { RawChunk, SessionLine, SessionRecord } from "../store/sessionTypes
 import { format_line_count } from "../../common/format";
 import type { PaneParts } from "./paneParts";
 import { createPaneViewStore, PaneViewContext } from "./paneViewState";
-import type { PlotChannel } from "./plotChannel";
+import type { PlotChannel } from "../store/plotChannel";
 import { RecordingBar } from "./RecordingBar";
 import { SessionPaneBody } from "./SessionPaneBody";
 import { SessionPaneHeader } from "./SessionPaneHeader";

@@ -2,8 +2,13 @@
 
 import { useEffect, useState } from "react";
 import type { SessionRecord } from "../store/sessionTypes";
-import { format_byte_count, format_line_count, formatLineSettings } from "../../common/format";
-import { formatConnectedFor, formatTxBytes } from "./paneFormat";
+import {
+  format_byte_count,
+  format_line_count,
+  formatConnectedFor,
+  formatLineSettings,
+  formatTxBytes,
+} from "../../common/format";
 
 function useNow(ticking: boolean): number {
   const [now, setNow] = useState(() => Date.now());

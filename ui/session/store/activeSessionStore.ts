@@ -1,7 +1,7 @@
 // Which session the window shows, where each live session records, and the panel switches and plot
 // channels of the shown session (they reset when another session is shown).
 import { create } from "zustand";
-import type { PlotChannel } from "../pane/plotChannel";
+import type { PlotChannel } from "./plotChannel";
 
 export interface ActiveSessionState {
   activeSessionKey: string | null;
