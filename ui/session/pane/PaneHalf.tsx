@@ -4,7 +4,7 @@
 import type { ReactNode, Ref } from "react";
 import { ConsoleView, type ConsoleHandle, type ConsoleViewProps } from "../console/ConsoleView";
 import { ModeButtons } from "./ModeButtons";
-import { effectiveMode, PANE_VIEWS, type PaneViewContext, type ViewModeId } from "../views/registry";
+import { effectiveMode, viewFor, type PaneViewContext, type ViewModeId } from "../views/registry";
 
 interface PaneHalfProps {
   mode: ViewModeId;
@@ -20,7 +20,7 @@ interface PaneHalfProps {
 
 export function PaneHalf(props: PaneHalfProps) {
   const mode = effectiveMode(props.mode, true);
-  const view = mode === "terminal" ? undefined : PANE_VIEWS[mode];
+  const view = viewFor(mode);
   return (
     <div className="vx-half" data-testid={`pane-half-${props.placement}`}>
       <div className="vx-half-strip">

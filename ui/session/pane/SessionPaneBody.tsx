@@ -2,7 +2,7 @@
 import { useCallback } from "react";
 import { ConsoleView, type ConsoleViewProps } from "../console/ConsoleView";
 import { InputBar } from "../input/InputBar";
-import { effectiveMode, PANE_VIEWS, type PaneViewContext } from "../views/registry";
+import { effectiveMode, viewFor, type PaneViewContext } from "../views/registry";
 import { PaneFilterBox } from "./PaneFilterBox";
 import { PaneHalf } from "./PaneHalf";
 import type { PaneParts } from "./paneParts";
@@ -93,7 +93,7 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
   }
 
   const fullMode = effectiveMode(viewMode, false);
-  const fullView = fullMode === "terminal" ? undefined : PANE_VIEWS[fullMode];
+  const fullView = viewFor(fullMode);
   return (
     <div className="vx-pane-body">
       {fullView ? (

@@ -1,6 +1,7 @@
 // The view modes of the session pane. The console ("terminal") is built into
-// the pane; every other view registers its renderer in `PANE_VIEWS`, and the
-// mode switches offer a mode only once its view is registered.
+// the pane; every other view lives in its own folder beside this file
+// (views/<name>/) and adds one entry to `PANE_VIEWS` below. The mode switches
+// offer a mode only once its entry is there.
 
 import type { ReactNode } from "react";
 import type { RawChunk, SessionRecord } from "../store/sessionTypes";
@@ -38,6 +39,7 @@ export interface PaneView {
   inHalf: boolean;
 }
 
+/** One entry per view, e.g. `hex: { render: hexView, inHalf: true }` with `hexView` from views/hex/. */
 export const PANE_VIEWS: Partial<Record<Exclude<ViewModeId, "terminal">, PaneView>> = {};
 
 export function isAvailable(mode: ViewModeId, inHalf: boolean): boolean {
@@ -54,4 +56,9 @@ export function availableModes(inHalf: boolean) {
 /** The mode to draw: the chosen one when its view is registered, else the console. */
 export function effectiveMode(mode: ViewModeId, inHalf: boolean): ViewModeId {
   return isAvailable(mode, inHalf) ? mode : "terminal";
+}
+
+/** The registered view that draws `mode`; undefined for the console. */
+export function viewFor(mode: ViewModeId): PaneView | undefined {
+  return mode === "terminal" ? undefined : PANE_VIEWS[mode];
 }
