@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { terminalInputBytes } from "./terminalInput";
-import { parseHexBytes } from "../byteText";
 
 describe("terminalInputBytes", () => {
   it.each<[string, string, number[]]>([
@@ -13,18 +12,5 @@ describe("terminalInputBytes", () => {
     ["nothing", "", []],
   ])("%s", (_, text, bytes) => {
     expect(terminalInputBytes(text)).toEqual(bytes);
-  });
-});
-
-describe("parseHexBytes", () => {
-  it.each<[string, string, number[]]>([
-    ["single spaces", "1B 5B 32 4A", [0x1b, 0x5b, 0x32, 0x4a]],
-    ["invalid UTF-8 arrives byte for byte", "C3 28 FF", [0xc3, 0x28, 0xff]],
-    ["empty parts dropped", " 0A  0D ", [0x0a, 0x0d]],
-    ["empty text", "", []],
-    ["lower case", "ff", [0xff]],
-    ["a part that is no hex number is skipped", "41 ZZ 42", [0x41, 0x42]],
-  ])("%s", (_, hex, bytes) => {
-    expect(parseHexBytes(hex)).toEqual(bytes);
   });
 });
