@@ -3,7 +3,7 @@
 
 import type { Direction, RawChunk } from "../../sessionTypes";
 import { hexByte } from "../byteText";
-import { chunkBytes } from "../chunkBytes";
+import { splitFramesByGap } from "../gapFrames";
 import { modbusCrcValid } from "./crc16Modbus";
 
 export interface ModbusDecoded {
@@ -152,29 +152,7 @@ function closeFrame(bytes: number[], ts: number, direction: Direction): ModbusFr
 
 /** Frames in chunk order: a silence longer than the gap or a change of direction starts a new one. */
 export function splitModbusFrames(chunks: readonly RawChunk[], baud: number): ModbusFrame[] {
-  const gap = modbusGapMs(baud);
-  const frames: ModbusFrame[] = [];
-  if (chunks.length === 0) return frames;
-  let bytes: number[] = [];
-  let ts = chunks[0].ts;
-  let direction = chunks[0].direction;
-  let previousTs = chunks[0].ts;
-  for (const chunk of chunks) {
-    const silence = chunk.ts - previousTs;
-    previousTs = chunk.ts;
-    if (bytes.length > 0 && (silence > gap || chunk.direction !== direction)) {
-      frames.push(closeFrame(bytes, ts, direction));
-      bytes = [];
-    }
-    const data = chunkBytes(chunk);
-    if (bytes.length === 0 && data.length > 0) {
-      ts = chunk.ts;
-      direction = chunk.direction;
-    }
-    bytes.push(...data);
-  }
-  if (bytes.length > 0) frames.push(closeFrame(bytes, ts, direction));
-  return frames;
+  return splitFramesByGap(chunks, modbusGapMs(baud)).map((f) => closeFrame(f.bytes, f.ts, f.direction));
 }
 
 function valueText(d: ModbusDecoded, value: number): string {
