@@ -39,3 +39,14 @@ export function useViewRoot(): ViewRoot {
 export const chunk = (hex: string, ts = 0, direction: "rx" | "tx" = "rx"): RawChunk => ({ hex, ts, direction });
 
 export const texts = (root: ParentNode, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
+
+// React listens for "input" (or "change" on a list) on controlled fields; set the value the way a user would.
+export function typeInto(el: HTMLInputElement | HTMLSelectElement, value: string) {
+  const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+  act(() => {
+    Object.getOwnPropertyDescriptor(proto, "value")!.set!.call(el, value);
+    el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? "change" : "input", { bubbles: true }));
+  });
+}
+
+export const buttonByText = (root: ParentNode, text: string) => [...root.querySelectorAll("button")].find((b) => b.textContent === text)!;
