@@ -1,0 +1,7 @@
+import type { Direction } from "../sessionTypes";
+import "./byteViews.css";
+
+/** "RX" in green or "TX" in blue. */
+export function DirectionBadge({ direction }: { direction: Direction }) {
+  return <span className={`vx-dir-badge vx-dir-${direction}`}>{direction.toUpperCase()}</span>;
+}

@@ -1,0 +1,82 @@
+import { describe, expect, it } from "vitest";
+import type { RawChunk } from "../../sessionTypes";
+import { formatHexBytes } from "../byteText";
+import { byteCountText, EMPTY_HEX_DUMP_LIST, formatHexDump, hexDumpEntry, updateHexDumpList } from "./hexDump";
+
+const range = (n: number, from = 0) => Array.from({ length: n }, (_, i) => (from + i) & 0xff);
+const chunk = (bytes: number[], ts = 0, direction: "rx" | "tx" = "rx"): RawChunk => ({
+  hex: formatHexBytes(bytes),
+  ts,
+  direction,
+});
+
+describe("formatHexDump", () => {
+  it("a 20-byte chunk gives two rows, the second with 4 cells and 12 blanks", () => {
+    const rows = formatHexDump(range(20, 0x41)).split("\n");
+    expect(rows).toEqual([
+      "0000  41 42 43 44 45 46 47 48  49 4A 4B 4C 4D 4E 4F 50  ABCDEFGHIJKLMNOP",
+      "0010  51 52 53 54" + " ".repeat(37) + "  QRST            ",
+    ]);
+    // Offset, two spaces, 48 hex characters (with the extra middle space), two spaces, 16 characters.
+    for (const row of rows) expect(row.length).toBe(4 + 2 + 48 + 2 + 16);
+  });
+
+  it.each<[string, number[], string]>([
+    ["printable, NUL and DEL", [0x41, 0x00, 0x7f], "A··"],
+    ["space and tilde are printable", [0x20, 0x7e], " ~"],
+    ["bytes above 126", [0x80, 0xff], "··"],
+  ])("character column: %s", (_, bytes, chars) => {
+    expect(formatHexDump(bytes).slice(56)).toBe(chars.padEnd(16, " "));
+  });
+
+  it("an empty chunk gives an empty dump; offsets grow past four digits", () => {
+    expect(formatHexDump([])).toBe("");
+    const rows = formatHexDump(range(0x10010)).split("\n");
+    expect(rows.at(-1)?.slice(0, 7)).toBe("10000  ");
+  });
+});
+
+describe("hexDumpEntry", () => {
+  it.each<[number, number, number]>([
+    [0, 60, 0],
+    [1, 60, 1],
+    [16, 60, 16],
+    [17, 82, 17],
+  ])("%i bytes: estimated height %i", (n, height, count) => {
+    const entry = hexDumpEntry(chunk(range(n), 5, "tx"));
+    expect(entry).toMatchObject({ byteCount: count, estimatedHeight: height, ts: 5, direction: "tx" });
+  });
+
+  it("byte count text", () => {
+    expect([0, 1, 2].map(byteCountText)).toEqual(["0 bytes", "1 byte", "2 bytes"]);
+  });
+});
+
+describe("updateHexDumpList", () => {
+  it("appends only the new chunks, reusing the cards already built", () => {
+    const chunks = [chunk([1], 1), chunk([2], 2)];
+    const first = updateHexDumpList(EMPTY_HEX_DUMP_LIST, chunks, true);
+    chunks.push(chunk([3], 3));
+    const second = updateHexDumpList(first, chunks, true);
+    expect(second.entries.map((e) => e.hex)).toEqual(["01", "02", "03"]);
+    expect(second.entries[0]).toBe(first.entries[0]);
+    expect(updateHexDumpList(second, chunks, true)).toBe(second);
+  });
+
+  it("a cleared buffer starts afresh, also when refilled past the old count", () => {
+    const old = [chunk([1], 1), chunk([2], 2)];
+    const list = updateHexDumpList(EMPTY_HEX_DUMP_LIST, old, true);
+    expect(updateHexDumpList(list, [chunk([9], 9)], true).entries.map((e) => e.hex)).toEqual(["09"]);
+    const refilled = [chunk([7], 7), chunk([8], 8), chunk([9], 9)];
+    expect(updateHexDumpList(list, refilled, true).entries.map((e) => e.hex)).toEqual(["07", "08", "09"]);
+  });
+
+  it("a full buffer that shifted is rebuilt with autoscroll on and left alone with it off", () => {
+    const chunks = [chunk([1], 1), chunk([2], 2)];
+    const list = updateHexDumpList(EMPTY_HEX_DUMP_LIST, chunks, true);
+    chunks.shift();
+    chunks.push(chunk([3], 3));
+    expect(updateHexDumpList(list, chunks, false)).toBe(list);
+    expect(updateHexDumpList(list, chunks, true).entries.map((e) => e.hex)).toEqual(["02", "03"]);
+  });
+});

@@ -1,0 +1,45 @@
+import { formatClockMs } from "../byteText";
+import { DirectionBadge } from "../DirectionBadge";
+import { modbusAddressText, modbusFrameSummary, modbusFunctionText, type ModbusFrame } from "./modbusDecode";
+
+export interface ModbusRowProps {
+  frame: ModbusFrame;
+  index: number;
+  open: boolean;
+  onToggle: (index: number) => void;
+}
+
+function CrcMark({ frame }: { frame: ModbusFrame }) {
+  if (frame.bytes.length < 4) return <span className="vx-modbus-crc">—</span>;
+  return frame.crcValid ? (
+    <span className="vx-modbus-crc vx-modbus-good" title="CRC valid">
+      ✓
+    </span>
+  ) : (
+    <span className="vx-modbus-crc vx-modbus-bad" title="CRC mismatch">
+      ✗
+    </span>
+  );
+}
+
+/** One frame's table row; a click opens or closes its detail panel. */
+export function ModbusRow({ frame, index, open, onToggle }: ModbusRowProps) {
+  const exception = frame.decoded?.isException ?? false;
+  return (
+    <div
+      className={`vx-modbus-row${index % 2 === 1 ? " vx-modbus-row-odd" : ""}`}
+      data-testid="modbus-row"
+      onClick={() => onToggle(index)}
+    >
+      <span>{formatClockMs(frame.ts)}</span>
+      <span>
+        <DirectionBadge direction={frame.direction} />
+      </span>
+      <span>{modbusAddressText(frame)}</span>
+      <span className={exception ? "vx-modbus-bad" : undefined}>{modbusFunctionText(frame)}</span>
+      <span className="vx-modbus-details">{modbusFrameSummary(frame)}</span>
+      <CrcMark frame={frame} />
+      <span className="vx-modbus-chevron">{open ? "▾" : "▸"}</span>
+    </div>
+  );
+}

@@ -1,0 +1,104 @@
+// Typing frames and decoding their fields into display texts.
+
+import type { RawChunk } from "../../sessionTypes";
+import type { ByteFrame } from "../gapFrames";
+import { fieldWidth, isCatchAll, type PacketConfig, type PacketField, type PacketType } from "./packetConfig";
+import { readHexByteText, splitFrames } from "./packetFraming";
+
+export interface DecodedField {
+  name: string;
+  value: string;
+}
+
+export interface DecodedPacket extends ByteFrame {
+  matchedType: PacketType | null;
+  decodedFields: DecodedField[];
+  estimatedHeight: number;
+}
+
+/** Six significant digits; exponential form below 1e-6 and from 1e6 on; trailing zeros of the fixed form dropped. */
+export function formatFloat32(value: number): string {
+  if (!Number.isFinite(value)) return String(value);
+  const text = value.toPrecision(6);
+  if (text.includes("e") || !text.includes(".")) return text;
+  return text.replace(/0+$/, "").replace(/\.$/, "");
+}
+
+function view(bytes: readonly number[]): DataView {
+  return new DataView(Uint8Array.from(bytes).buffer);
+}
+
+export function decodeFieldValue(frame: readonly number[], field: Pick<PacketField, "offset" | "length" | "type">): string {
+  const width = fieldWidth(field);
+  const bytes = frame.slice(field.offset, field.offset + width);
+  if (bytes.length < width || width <= 0) return "?";
+  const v = view(bytes);
+  switch (field.type) {
+    case "uint8":
+      return String(v.getUint8(0));
+    case "int8":
+      return String(v.getInt8(0));
+    case "uint16_le":
+    case "uint16_be":
+      return String(v.getUint16(0, field.type.endsWith("le")));
+    case "int16_le":
+    case "int16_be":
+      return String(v.getInt16(0, field.type.endsWith("le")));
+    case "uint32_le":
+    case "uint32_be":
+      return String(v.getUint32(0, field.type.endsWith("le")));
+    case "float32_le":
+    case "float32_be":
+      return formatFloat32(v.getFloat32(0, field.type.endsWith("le")));
+    case "ascii":
+      return bytes.map((b) => (b >= 32 && b <= 126 ? String.fromCharCode(b) : ".")).join("");
+    default:
+      return "?";
+  }
+}
+
+/** The first type in order that is a catch-all or whose condition byte matches. */
+export function matchPacketType(frame: readonly number[], types: readonly PacketType[]): PacketType | null {
+  for (const type of types) {
+    if (isCatchAll(type)) return type;
+    const value = readHexByteText(type.matchValue);
+    if (type.matchOffset < frame.length && frame[type.matchOffset] === value) return type;
+  }
+  return null;
+}
+
+/** The type's named fields that lie wholly inside the frame; the others are left out. */
+export function decodePacketFields(frame: readonly number[], type: PacketType): DecodedField[] {
+  const decoded: DecodedField[] = [];
+  for (const field of type.fields) {
+    const width = fieldWidth(field);
+    if (field.name === "" || field.offset < 0 || width <= 0 || field.offset + width > frame.length) continue;
+    decoded.push({ name: field.name, value: decodeFieldValue(frame, field) });
+  }
+  return decoded;
+}
+
+export function makeDecodedPacket(frame: ByteFrame, types: readonly PacketType[]): DecodedPacket {
+  const matchedType = matchPacketType(frame.bytes, types);
+  const decodedFields = matchedType ? decodePacketFields(frame.bytes, matchedType) : [];
+  const rows = Math.max(1, Math.ceil(frame.bytes.length / 16));
+  return { ...frame, matchedType, decodedFields, estimatedHeight: 28 + rows * 20 + decodedFields.length * 18 + 14 };
+}
+
+export function splitPackets(chunks: readonly RawChunk[], config: PacketConfig): DecodedPacket[] {
+  return splitFrames(chunks, config).map((frame) => makeDecodedPacket(frame, config.types));
+}
+
+/** The status line above the cards. */
+export function packetStatusText(packets: readonly DecodedPacket[], chunkCount: number, config: PacketConfig): string {
+  if (packets.length === 0) {
+    return chunkCount === 0 ? "No data yet — frames will appear as bytes arrive." : "No frames — adjust frame mode settings.";
+  }
+  const count = packets.length;
+  const frames = `${count} ${count === 1 ? "frame" : "frames"}`;
+  const matched =
+    config.types.length === 0
+      ? "no types defined"
+      : `${packets.filter((p) => p.matchedType !== null).length}/${count} matched`;
+  return `${frames} · ${matched} · ${config.mode} mode`;
+}
