@@ -2,6 +2,7 @@
 // and the notes inline or as a file of their own. Pure: the caller reads the session and downloads.
 import type { Comment, LogEntry } from "../bindings/records";
 import { buildHistoricalLines } from "../session/lineSplitting";
+import { commentsByLine } from "./comments";
 import type { SessionLine } from "../session/sessionTypes";
 
 export type ExportFormat = "txt" | "csv";
@@ -75,13 +76,6 @@ export function effectiveNotesChoice(format: ExportFormat, choice: NotesChoice):
 /** The notes button the dialog highlights; none for CSV when "inline" was left over from plain text. */
 export function highlightedNotesChoice(format: ExportFormat, choice: NotesChoice): NotesChoice | null {
   return format === "csv" && choice === "inline" ? null : choice;
-}
-
-/** For each line the last comment of the list that names it. */
-export function commentsByLine(comments: readonly Comment[]): Map<number, Comment> {
-  const byLine = new Map<number, Comment>();
-  for (const comment of comments) byLine.set(comment.line, comment);
-  return byLine;
 }
 
 function transcriptText(lines: readonly SessionLine[], comments: ReadonlyMap<number, Comment>): string[] {
