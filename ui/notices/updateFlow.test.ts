@@ -9,6 +9,7 @@ import {
   isUpdateVersionSkipped,
   mainButtonLabel,
   NO_PENDING_UPDATE_TEXT,
+  opensDialogByItself,
   progressAfter,
   progressPercent,
   progressSizeText,
@@ -128,6 +129,14 @@ describe("stored choices", () => {
     expect(localStorage.getItem(DISMISSED_VERSION_KEY)).toBe("1.2.0");
     expect(isUpdateVersionSkipped("1.2.0")).toBe(true);
     expect(isUpdateVersionSkipped("1.2.1")).toBe(false);
+  });
+
+  it("keeps the dialog shut after the automatic check only for the skipped version", () => {
+    const info = (version: string) => ({ version, currentVersion: "1.0.5", body: "" });
+    expect(opensDialogByItself(info("1.2.0"))).toBe(true);
+    skipUpdateVersion("1.2.0");
+    expect(opensDialogByItself(info("1.2.0"))).toBe(false);
+    expect(opensDialogByItself(info("1.2.1"))).toBe(true);
   });
 });
 

@@ -16,7 +16,10 @@ export interface UpdateInfo {
   date?: string;
 }
 
-export type UpdateCheckResult = { kind: "update"; info: UpdateInfo } | { kind: "current" } | { kind: "error"; message: string };
+export type UpdateCheckResult =
+  | { kind: "update"; info: UpdateInfo }
+  | { kind: "current" }
+  | { kind: "error"; message: string };
 
 export type UpdateProgress =
   | { phase: "idle" }
@@ -120,6 +123,11 @@ export function skipUpdateVersion(version: string): void {
   writeText(DISMISSED_VERSION_KEY, version);
 }
 
+/** After the automatic check the dialog opens by itself unless the user skipped that version. */
+export function opensDialogByItself(info: UpdateInfo): boolean {
+  return !isUpdateVersionSkipped(info.version);
+}
+
 /** 1,024-based: whole bytes, whole kilobytes, megabytes with one decimal. */
 export function formatDownloadSize(bytes: number): string {
   if (bytes < 1024) return `${bytes} B`;
@@ -168,7 +176,8 @@ export function hasLiveSession(statuses: Iterable<SessionStatus>): boolean {
 
 export function autoCheckNote(enabled: boolean): string {
   return enabled
-    ? "Vellox contacts the update server once, a few seconds after launch. No serial data, logs, or vault contents are ever sent."
+    ? "Vellox contacts the update server once, a few seconds after launch. " +
+        "No serial data, logs, or vault contents are ever sent."
     : "Vellox makes no outbound request on launch. You can still check by hand in Help → About.";
 }
 

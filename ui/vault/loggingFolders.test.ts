@@ -1,17 +1,26 @@
 import { describe, expect, it } from "vitest";
 import {
   closeNeedsSaveQuestion,
+  forgetSession,
   keysUnderPath,
   portRecordingInto,
+  replaceInBoth,
   replaceLoggingFolder,
   sessionFolderPath,
+  startRecording,
+  stopRecording,
   withoutKey,
+  type RecordingMaps,
 } from "./loggingFolders";
 import type { SessionStatus } from "../session/sessionTypes";
 
 describe("replaceLoggingFolder", () => {
   it.each<[string, Record<string, string>, Record<string, string>]>([
-    ["only the first matching entry", { COM3: "Auto Log/a", COM4: "Auto Log/a" }, { COM3: "Inbox/a", COM4: "Auto Log/a" }],
+    [
+      "only the first matching entry",
+      { COM3: "Auto Log/a", COM4: "Auto Log/a" },
+      { COM3: "Inbox/a", COM4: "Auto Log/a" },
+    ],
     ["other entries kept", { COM3: "Bench/x", COM4: "Auto Log/a" }, { COM3: "Bench/x", COM4: "Inbox/a" }],
     ["no match leaves the map", { COM3: "Bench/x" }, { COM3: "Bench/x" }],
   ])("%s", (_name, map, expected) => expect(replaceLoggingFolder(map, "Auto Log/a", "Inbox/a")).toEqual(expected));
@@ -49,5 +58,26 @@ describe("recording lookups", () => {
 
   it("a deletion takes the path and what lies under it, not a sibling sharing its prefix", () => {
     expect(keysUnderPath(["Bench", "Bench/s1", "Bench2/s", "COM3"], "Bench")).toEqual(["Bench", "Bench/s1"]);
+  });
+});
+
+describe("both maps through a session's life", () => {
+  it("keeps the last folder after a stop, re-targets each map on its own and forgets both at close", () => {
+    let maps: RecordingMaps = { loggingFolders: {}, lastLoggingFolders: {} };
+    maps = startRecording(maps, "COM3", "Auto Log/a");
+    maps = startRecording(maps, "COM4", "Bench/b");
+    maps = stopRecording(maps, "COM4");
+    expect(maps).toEqual({
+      loggingFolders: { COM3: "Auto Log/a" },
+      lastLoggingFolders: { COM3: "Auto Log/a", COM4: "Bench/b" },
+    });
+    maps = replaceInBoth(maps, "Auto Log/a", "Inbox/a");
+    maps = replaceInBoth(maps, "Bench/b", "Bench/c");
+    expect(maps).toEqual({
+      loggingFolders: { COM3: "Inbox/a" },
+      lastLoggingFolders: { COM3: "Inbox/a", COM4: "Bench/c" },
+    });
+    maps = forgetSession(maps, "COM4");
+    expect(maps).toEqual({ loggingFolders: { COM3: "Inbox/a" }, lastLoggingFolders: { COM3: "Inbox/a" } });
   });
 });

@@ -54,3 +54,38 @@ export function closeNeedsSaveQuestion(key: string, status: SessionStatus, loggi
 export function keysUnderPath(keys: Iterable<string>, path: string): string[] {
   return [...keys].filter((key) => key === path || key.startsWith(`${path}/`));
 }
+
+/** Both recording maps together, as the main window keeps them. */
+export interface RecordingMaps {
+  loggingFolders: FolderMap;
+  lastLoggingFolders: FolderMap;
+}
+
+/** Recording starts (or moves) into `folder`: it is the folder now and the last one. */
+export function startRecording(maps: RecordingMaps, key: string, folder: string): RecordingMaps {
+  return {
+    loggingFolders: withFolder(maps.loggingFolders, key, folder),
+    lastLoggingFolders: withFolder(maps.lastLoggingFolders, key, folder),
+  };
+}
+
+/** Recording stops; the last folder is kept for the recording bar. */
+export function stopRecording(maps: RecordingMaps, key: string): RecordingMaps {
+  return { ...maps, loggingFolders: withoutKey(maps.loggingFolders, key) };
+}
+
+/** The session closes: both entries go. */
+export function forgetSession(maps: RecordingMaps, key: string): RecordingMaps {
+  return {
+    loggingFolders: withoutKey(maps.loggingFolders, key),
+    lastLoggingFolders: withoutKey(maps.lastLoggingFolders, key),
+  };
+}
+
+/** A saved recording moved from `oldPath` to `newPath`: each map is re-targeted on its own. */
+export function replaceInBoth(maps: RecordingMaps, oldPath: string, newPath: string): RecordingMaps {
+  return {
+    loggingFolders: replaceLoggingFolder(maps.loggingFolders, oldPath, newPath),
+    lastLoggingFolders: replaceLoggingFolder(maps.lastLoggingFolders, oldPath, newPath),
+  };
+}
