@@ -1,5 +1,5 @@
 // The notices the user dismissed, newest first, kept across starts in local storage.
-import { readJson, writeText } from "../shell/storage";
+import { readJson, writeText } from "../common/storage";
 
 export const DISMISSED_NOTICES_KEY = "vellox_dismissed_notices";
 export const MAX_DISMISSED_NOTICES = 30;

@@ -1,8 +1,8 @@
 // The update flow without its views: checks through the shell's updater with the one pending
 // update, the progress of a download and install, the stored choices and the dialog's texts.
-import { readText, writeText } from "../shell/storage";
-import type { SessionStatus } from "../session/sessionTypes";
-import { errorText } from "../shell/errorText";
+import { readText, writeText } from "../common/storage";
+import type { SessionStatus } from "../session/store/sessionTypes";
+import { errorText } from "../common/errorText";
 
 export const UPDATE_CHECK_DELAY_MS = 8_000;
 export const AUTO_UPDATE_CHECK_KEY = "serial_auto_update_check";

@@ -1,5 +1,5 @@
 // The first-run walkthrough: its cards, when it opens by itself and how its footer moves.
-import { readText, writeText } from "../shell/storage";
+import { readText, writeText } from "../common/storage";
 
 export const ONBOARDED_KEY = "serial_onboarded";
 

@@ -1,7 +1,7 @@
 // The notes editor's state and its save timer: an edit is saved 500 ms after the last key. The
 // component calls `show` whenever its folder changes and `close` when it goes away; both write a
 // pending edit to the folder it was typed for at once, so leaving a session never drops typing.
-import { errorText } from "../shell/errorText";
+import { errorText } from "../common/errorText";
 
 export const NOTES_SAVE_DELAY_MS = 500;
 

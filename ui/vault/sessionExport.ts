@@ -1,9 +1,9 @@
 // Builds the files of a session export: a plain-text transcript or a CSV table with the line comments,
 // and the notes inline or as a file of their own. Pure: the caller reads the session and downloads.
 import type { Comment, LogEntry } from "../bindings/records";
-import { buildHistoricalLines } from "../session/lineSplitting";
+import { buildHistoricalLines } from "../session/store/lineSplitting";
 import { commentsByLine } from "./comments";
-import type { SessionLine } from "../session/sessionTypes";
+import type { SessionLine } from "../session/store/sessionTypes";
 
 export type ExportFormat = "txt" | "csv";
 export type NotesChoice = "none" | "inline" | "separate";

@@ -17,7 +17,7 @@ import { RecordingBar } from "./RecordingBar";
 import { SessionPaneBody } from "./SessionPaneBody";
 import { SessionPaneHeader } from "./SessionPaneHeader";
 import { StatsBar } from "./StatsBar";
-import { useStoredSetting } from "./storedSetting";
+import { useStoredSetting } from "../../common/storedSetting";
 import { useNarrowPane } from "./usePaneWidth";
 import "./pane.css";
 

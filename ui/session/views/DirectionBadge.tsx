@@ -1,4 +1,4 @@
-import type { Direction } from "../sessionTypes";
+import type { Direction } from "../store/sessionTypes";
 import "./byteViews.css";
 
 /** "RX" in green or "TX" in blue. */

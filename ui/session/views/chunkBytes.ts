@@ -1,6 +1,6 @@
 // The bytes of a raw chunk, parsed once per chunk object.
 
-import type { RawChunk } from "../sessionTypes";
+import type { RawChunk } from "../store/sessionTypes";
 import { parseHexBytes } from "./byteText";
 
 const cache = new WeakMap<RawChunk, readonly number[]>();

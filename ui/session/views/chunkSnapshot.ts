@@ -1,6 +1,6 @@
 // When a view that derives its rows from all raw chunks recomputes them.
 
-import type { RawChunk } from "../sessionTypes";
+import type { RawChunk } from "../store/sessionTypes";
 
 export interface ChunkSnapshot<K> {
   count: number;

@@ -1,7 +1,7 @@
 // Cutting raw chunks into frames by the silence between them: a frame ends
 // when the next chunk comes later than the gap or from the other direction.
 
-import type { Direction, RawChunk } from "../sessionTypes";
+import type { Direction, RawChunk } from "../store/sessionTypes";
 import { chunkBytes } from "./chunkBytes";
 
 export interface ByteFrame {

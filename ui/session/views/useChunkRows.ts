@@ -1,7 +1,7 @@
 // Rows derived from all raw chunks, kept while nothing they depend on changed.
 
 import { useRef } from "react";
-import type { RawChunk } from "../sessionTypes";
+import type { RawChunk } from "../store/sessionTypes";
 import { chunkSnapshot, needsRecompute, type ChunkSnapshot } from "./chunkSnapshot";
 
 export function useChunkRows<K, R>(chunks: readonly RawChunk[], key: K, autoScroll: boolean, compute: (chunks: readonly RawChunk[], key: K) => R): R {

@@ -1,7 +1,7 @@
 // Rules of the scripting API settings: the port a user may apply, what the main window does at
 // start with the stored choice, and the texts that show the server's state.
 import type { WsStatus } from "../../bindings/records";
-import { parseLeadingInt } from "../storage";
+import { parseLeadingInt } from "../../common/storage";
 
 export const WS_PORT_MIN = 1024;
 export const WS_PORT_MAX = 65535;

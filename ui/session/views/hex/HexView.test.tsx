@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
-import type { RawChunk } from "../../sessionTypes";
+import type { RawChunk } from "../../store/sessionTypes";
 import { chunk, texts, useViewRoot } from "../byteViewTestKit";
 import { HexDumpView, type HexDumpViewProps } from "./HexView";
 

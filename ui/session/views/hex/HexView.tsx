@@ -3,7 +3,7 @@
 
 import { useCallback, useRef } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import type { RawChunk } from "../../sessionTypes";
+import type { RawChunk } from "../../store/sessionTypes";
 import { ByteViewEmpty, HISTORICAL_DETAIL } from "../ByteViewEmpty";
 import { useFollowBottom } from "../useFollowBottom";
 import { EMPTY_HEX_DUMP_LIST, updateHexDumpList, type HexDumpList } from "./hexDump";

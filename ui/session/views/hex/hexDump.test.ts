@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { RawChunk } from "../../sessionTypes";
+import type { RawChunk } from "../../store/sessionTypes";
 import { formatHexBytes } from "../byteText";
 import { byteCountText, EMPTY_HEX_DUMP_LIST, formatHexDump, hexDumpEntry, updateHexDumpList } from "./hexDump";
 

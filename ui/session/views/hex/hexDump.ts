@@ -1,6 +1,6 @@
 // The Hex view's cards: one classic 16-bytes-a-row dump per raw chunk.
 
-import type { RawChunk } from "../../sessionTypes";
+import type { RawChunk } from "../../store/sessionTypes";
 import { hexByte } from "../byteText";
 import { chunkBytes } from "../chunkBytes";
 

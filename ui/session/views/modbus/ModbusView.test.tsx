@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { describe, expect, it } from "vitest";
-import type { RawChunk } from "../../sessionTypes";
+import type { RawChunk } from "../../store/sessionTypes";
 import { chunk, texts, useViewRoot } from "../byteViewTestKit";
 import { ModbusView, type ModbusViewProps } from "./ModbusView";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { RawChunk } from "../../sessionTypes";
+import type { RawChunk } from "../../store/sessionTypes";
 import { formatHexBytes, parseHexBytes } from "../byteText";
 import { modbusCrc16, modbusCrcValid } from "./crc16Modbus";
 import {

@@ -1,7 +1,7 @@
 // Modbus RTU frames: cut from raw chunks by the silence between them,
 // CRC-checked, and decoded (sent frames as requests, received as responses).
 
-import type { Direction, RawChunk } from "../../sessionTypes";
+import type { Direction, RawChunk } from "../../store/sessionTypes";
 import { hexByte } from "../byteText";
 import { splitFramesByGap } from "../gapFrames";
 import { modbusCrcValid } from "./crc16Modbus";

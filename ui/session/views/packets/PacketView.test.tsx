@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { RawChunk } from "../../sessionTypes";
+import type { RawChunk } from "../../store/sessionTypes";
 import { buttonByText, chunk, texts, typeInto, useViewRoot } from "../byteViewTestKit";
 import { DEFAULT_PACKET_CONFIG, PACKET_CONFIG_KEY, type PacketConfig, type PacketType } from "./packetConfig";
 import { PacketPaneView } from "./PacketPaneView";

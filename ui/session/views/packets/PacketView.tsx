@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import type { RawChunk } from "../../sessionTypes";
+import type { RawChunk } from "../../store/sessionTypes";
 import { ByteViewEmpty, HISTORICAL_DETAIL } from "../ByteViewEmpty";
 import { useChunkRows } from "../useChunkRows";
 import { useFollowBottom } from "../useFollowBottom";

@@ -1,7 +1,7 @@
 // The packet decoder's configuration: frame mode, frame types and their
 // typed fields; stored as JSON and read back through the migration of older forms.
 
-import { newRuleId } from "../../highlightRules";
+import { newRuleId } from "../../console/highlightRules";
 
 export type PacketMode = "gap" | "delimiter" | "fixed";
 

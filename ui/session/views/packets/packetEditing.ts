@@ -1,7 +1,7 @@
 // The settings editor's rules: number entries, new types and fields, and
 // what a change of field type does to its length.
 
-import { newRuleId } from "../../highlightRules";
+import { newRuleId } from "../../console/highlightRules";
 import { isCatchAll, PACKET_FIELD_TYPES, TYPE_PALETTE, type PacketField, type PacketType } from "./packetConfig";
 
 /** The leading whole number of a typed entry, or null when there is none. */

@@ -1,6 +1,6 @@
 // Typing frames and decoding their fields into display texts.
 
-import type { RawChunk } from "../../sessionTypes";
+import type { RawChunk } from "../../store/sessionTypes";
 import type { ByteFrame } from "../gapFrames";
 import { fieldWidth, isCatchAll, type PacketConfig, type PacketField, type PacketType } from "./packetConfig";
 import { readHexByteText, splitFrames } from "./packetFraming";

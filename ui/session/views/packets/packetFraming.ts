@@ -1,7 +1,7 @@
 // Cutting the byte stream into packet frames: by silence, by start and end
 // bytes, or by a fixed length.
 
-import type { RawChunk } from "../../sessionTypes";
+import type { RawChunk } from "../../store/sessionTypes";
 import { chunkBytes } from "../chunkBytes";
 import { splitFramesByGap, type ByteFrame } from "../gapFrames";
 import type { PacketConfig } from "./packetConfig";

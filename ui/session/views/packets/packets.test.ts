@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { RawChunk } from "../../sessionTypes";
+import type { RawChunk } from "../../store/sessionTypes";
 import { parseHexBytes } from "../byteText";
 import { DEFAULT_PACKET_CONFIG, migratePacketConfig, parseStoredPacketConfig, type PacketConfig, type PacketType } from "./packetConfig";
 import { decodeFieldValue, decodePacketFields, formatFloat32, matchPacketType, packetStatusText, splitPackets } from "./packetFields";
