@@ -3,6 +3,8 @@
 // presets the calculator offers, and the parsing of typed parameters and input.
 // All register arithmetic stays on unsigned 32-bit values (`>>> 0`).
 
+import { parseLeadingInt } from "../shell/storage";
+
 export interface CrcParams {
   width: number;
   /** Normal (unreflected) form; bits at and above `width` are ignored. */
@@ -133,7 +135,6 @@ export const DEFAULT_CUSTOM_FIELDS: CustomCrcFields = {
   refOut: false,
 };
 
-const LEADING_INTEGER = /^\s*([+-]?\d+)/;
 const HEX_DIGITS = /^[0-9a-fA-F]+$/;
 
 /** A hexadecimal field: "0x" only at the very start, then white space trimmed; the low 32 bits count. */
@@ -146,8 +147,7 @@ function parseHexField(text: string): number | null {
 export type CustomParamsResult = { ok: true; params: CrcParams } | { ok: false; reason: string };
 
 export function parseCustomParams(fields: CustomCrcFields): CustomParamsResult {
-  const widthMatch = LEADING_INTEGER.exec(fields.width);
-  const width = widthMatch === null ? NaN : Number(widthMatch[1]);
+  const width = parseLeadingInt(fields.width) ?? 0;
   const poly = parseHexField(fields.poly);
   const init = parseHexField(fields.init);
   const xorOut = parseHexField(fields.xorOut);
