@@ -186,3 +186,13 @@ export function parseCrcInput(text: string, mode: CrcInputMode): CrcInput {
   for (let i = 0; i < bytes.length; i++) bytes[i] = parseInt(digits.slice(2 * i, 2 * i + 2), 16);
   return { kind: "bytes", bytes };
 }
+
+export type CrcParamsChoice = { ok: true; params: CrcParams; check: number } | { ok: false; reason: string };
+
+/** The parameters of a menu position: a preset's row, or the parsed custom fields with their computed check. */
+export function chosenParams(menuIndex: number, fields: CustomCrcFields): CrcParamsChoice {
+  const preset = CRC_PRESETS[menuIndex];
+  if (preset !== undefined) return { ok: true, params: preset, check: preset.check };
+  const parsed = parseCustomParams(fields);
+  return parsed.ok ? { ok: true, params: parsed.params, check: checkValue(parsed.params) } : parsed;
+}
