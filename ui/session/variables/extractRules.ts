@@ -63,3 +63,8 @@ export function parseExtractRules(stored: string | null): ExtractRule[] {
     return [];
   }
 }
+
+/** A new rule at the end, enabled and plotted, as the plot setup dialog adds it. */
+export function addPlottedRule(rules: readonly ExtractRule[], id = newRuleId()): ExtractRule[] {
+  return [...rules, { id, name: "", pattern: "", unit: "", enabled: true, plot: true }];
+}
