@@ -5,11 +5,12 @@
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import uPlot from "uplot";
+import { channel_colour_at } from "../../../shell/constants";
 import "uplot/dist/uPlot.min.css";
 import { PlotHeader } from "./PlotHeader";
 import { drawPlotMarkers } from "./plotMarkers";
 import type { PlotData } from "./plotSeries";
-import { channelVariable, resolveThemeColour } from "./plotTheme";
+import { resolveThemeColour } from "./plotTheme";
 import {
   DEFAULT_WINDOW_SIZE,
   dragScrollTarget,
@@ -56,7 +57,7 @@ function chartOptions(data: PlotData, width: number, height: number, drawHook: (
       {},
       ...data.channels.map((channel, i) => ({
         label: channel.label,
-        stroke: resolveThemeColour(channelVariable(i)),
+        stroke: resolveThemeColour(channel_colour_at(i)),
         width: 1.5,
         points: { show: false },
         spanGaps: false,
