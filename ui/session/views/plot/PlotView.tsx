@@ -1,0 +1,269 @@
+// The Plot mode of a session pane: a line chart of the series through a
+// movable window of samples that follows the newest samples until the user
+// scrolls, drags, moves the slider or seeks. The chart is created when the
+// channel count changes and otherwise only handed new data.
+
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import uPlot from "uplot";
+import { channel_colour_at } from "../../../shell/constants";
+import "uplot/dist/uPlot.min.css";
+import { PlotHeader } from "./PlotHeader";
+import { drawPlotMarkers } from "./plotMarkers";
+import type { PlotData } from "./plotSeries";
+import { resolveThemeColour } from "./plotTheme";
+import {
+  DEFAULT_WINDOW_SIZE,
+  dragScrollTarget,
+  scrolledTo,
+  seekWindow,
+  wheelScrollTarget,
+  windowRange,
+  windowSizeFromText,
+  zoomedSize,
+  type WindowState,
+} from "./plotWindow";
+import "./plotView.css";
+
+export interface PlotViewProps {
+  data: PlotData;
+  /** Line indexes that carry a comment (the pane's comments by line); absent without a vault folder. */
+  commentAnnotations?: ReadonlyMap<number, unknown>;
+  /** The pane's selected line. */
+  seekToLineIndex: number | null;
+  /** A click on a sample: its line index. */
+  onPointClick: (lineIndex: number | null) => void;
+  /** Opens the setup dialog; without it the "Plot setup" button is not shown. */
+  onConfigure?: () => void;
+  /** The line index at the window's start after each scroll; null when back to live. */
+  onScrollRequest?: (lineIndex: number | null) => void;
+}
+
+const DRAG_THRESHOLD_PX = 4;
+
+function chartOptions(data: PlotData, width: number, height: number, drawHook: (u: uPlot) => void): uPlot.Options {
+  const axisColour = resolveThemeColour("--vellox-ink-3");
+  const gridColour = resolveThemeColour("--vellox-border-strong");
+  const axis = { stroke: axisColour, grid: { stroke: gridColour }, ticks: { stroke: gridColour } };
+  const spline = uPlot.paths.spline?.();
+  return {
+    width,
+    height,
+    padding: [8, 12, null, null],
+    legend: { show: false },
+    cursor: { drag: { x: false, y: false } },
+    scales: { x: { time: false } },
+    axes: [{ ...axis, values: (_u, splits) => splits.map((v) => String(v)) }, axis],
+    series: [
+      {},
+      ...data.channels.map((channel, i) => ({
+        label: channel.label,
+        stroke: resolveThemeColour(channel_colour_at(i)),
+        width: 1.5,
+        points: { show: false },
+        spanGaps: false,
+        ...(spline ? { paths: spline } : {}),
+      })),
+    ],
+    hooks: { draw: [drawHook] },
+  };
+}
+
+function windowData(data: PlotData, start: number, end: number): uPlot.AlignedData {
+  return [data.ticks.slice(start, end), ...data.channels.map((channel) => channel.values.slice(start, end))];
+}
+
+export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointClick, onConfigure, onScrollRequest }: PlotViewProps) {
+  const [windowState, setWindowState] = useState<WindowState>({ size: DEFAULT_WINDOW_SIZE, live: true, viewStart: 0 });
+  const [sizeText, setSizeText] = useState(String(DEFAULT_WINDOW_SIZE));
+  const [grabbing, setGrabbing] = useState(false);
+  const area = useRef<HTMLDivElement>(null);
+  const chart = useRef<uPlot | null>(null);
+  const dragged = useRef(false);
+
+  const total = data.ticks.length;
+  const range = windowRange(total, windowState);
+  const { start, end, maxStart } = range;
+  const channelCount = data.channels.length;
+
+  // What the event handlers and the draw hook read; kept current on every render.
+  const current = useRef({ data, windowState, range, seekToLineIndex, commentAnnotations, onPointClick, onScrollRequest });
+  current.current = { data, windowState, range, seekToLineIndex, commentAnnotations, onPointClick, onScrollRequest };
+
+  const applyScroll = (k: number | null) => {
+    const { data: d, windowState: state } = current.current;
+    const next = scrolledTo(state, d.ticks.length, k);
+    setWindowState(next);
+    current.current.windowState = next;
+    const report = current.current.onScrollRequest;
+    if (report) report(next.live ? null : (d.lineIndices[next.viewStart] ?? null));
+  };
+
+  // A window that grew past the data is pulled back; live mode stays off.
+  useEffect(() => {
+    if (!windowState.live && windowState.viewStart > maxStart) setWindowState((s) => ({ ...s, viewStart: maxStart }));
+  }, [windowState.live, windowState.viewStart, maxStart]);
+
+  // Chart life: one chart per channel count.
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (element === null || channelCount === 0) return;
+    const width = element.clientWidth || 600;
+    const height = element.clientHeight ? Math.max(element.clientHeight - 4, 100) : 300;
+    const drawHook = (u: uPlot) => {
+      const { data: d, range: r, seekToLineIndex: seek, commentAnnotations: comments } = current.current;
+      drawPlotMarkers({
+        ctx: u.ctx,
+        area: u.bbox,
+        dpr: window.devicePixelRatio || 1,
+        ticks: d.ticks.slice(r.start, r.end),
+        lineIndices: d.lineIndices.slice(r.start, r.end),
+        seekTarget: seek,
+        commented: comments,
+        tickToPixel: (tick) => u.valToPos(tick, "x", true),
+      });
+    };
+    const { data: d, range: r } = current.current;
+    const created = new uPlot(chartOptions(d, width, height, drawHook), windowData(d, r.start, r.end), element);
+    chart.current = created;
+    return () => {
+      created.destroy();
+      chart.current = null;
+    };
+  }, [channelCount]);
+
+  // Every change of the data or the window replaces the chart's data.
+  const shown = useMemo(() => windowData(data, start, end), [data, start, end]);
+  useEffect(() => {
+    chart.current?.setData(shown);
+  }, [shown]);
+
+  // Seeking: centre on the selected line's sample when it lies outside the window; always redraw the markers.
+  useEffect(() => {
+    if (seekToLineIndex !== null) {
+      const { data: d, windowState: state } = current.current;
+      const next = seekWindow(state, d.lineIndices, seekToLineIndex);
+      if (next !== state) setWindowState(next);
+    }
+    chart.current?.redraw(false, false);
+  }, [seekToLineIndex]);
+
+  useEffect(() => {
+    const element = area.current;
+    if (element === null || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => {
+      chart.current?.setSize({ width: element.clientWidth, height: Math.max(element.clientHeight - 4, 100) });
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+
+  // Wheel: horizontal scrolls, vertical zooms; the page itself does not scroll.
+  useEffect(() => {
+    const element = area.current;
+    if (element === null) return;
+    const onWheel = (event: WheelEvent) => {
+      event.preventDefault();
+      const { data: d, windowState: state } = current.current;
+      if (Math.abs(event.deltaX) >= Math.abs(event.deltaY)) {
+        const target = wheelScrollTarget(state, d.ticks.length, event.deltaX);
+        if (target !== null) applyScroll(target);
+      } else {
+        const size = zoomedSize(state.size, event.deltaY);
+        const next = { ...state, size };
+        setWindowState(next);
+        current.current.windowState = next;
+        setSizeText(String(size));
+      }
+    };
+    element.addEventListener("wheel", onWheel, { passive: false });
+    return () => element.removeEventListener("wheel", onWheel);
+    // Added once: the handler reads everything through `current`.
+  }, []);
+
+  const onMouseDown = (event: React.MouseEvent<HTMLDivElement>) => {
+    if (event.button !== 0) return;
+    dragged.current = false;
+    const pressX = event.clientX;
+    const startAtPress = current.current.range.start;
+    const width = area.current?.clientWidth ?? 0;
+    setGrabbing(true);
+    const onMove = (move: MouseEvent) => {
+      const dx = move.clientX - pressX;
+      if (Math.abs(dx) < DRAG_THRESHOLD_PX) return;
+      dragged.current = true;
+      applyScroll(dragScrollTarget(startAtPress, dx, current.current.windowState.size, width));
+    };
+    const onUp = () => {
+      setGrabbing(false);
+      window.removeEventListener("mousemove", onMove);
+      window.removeEventListener("mouseup", onUp);
+    };
+    window.addEventListener("mousemove", onMove);
+    window.addEventListener("mouseup", onUp);
+  };
+
+  const onClick = () => {
+    if (dragged.current) return;
+    const idx = chart.current?.cursor.idx;
+    if (idx === null || idx === undefined) return;
+    const lineIndex = data.lineIndices[start + idx];
+    if (lineIndex !== undefined) onPointClick(lineIndex);
+  };
+
+  const commitSizeText = () => {
+    const size = windowSizeFromText(sizeText);
+    if (size === null) {
+      setSizeText(String(windowState.size));
+      return;
+    }
+    setWindowState((s) => ({ ...s, size }));
+    setSizeText(String(size));
+  };
+
+  return (
+    <div className="vx-plot">
+      <PlotHeader
+        data={data}
+        start={start}
+        end={end}
+        live={windowState.live}
+        sizeText={sizeText}
+        onSizeTextChange={setSizeText}
+        onSizeTextCommit={commitSizeText}
+        onGoLive={() => applyScroll(null)}
+        onConfigure={onConfigure}
+      />
+      <div
+        ref={area}
+        className={`vx-plot-area${grabbing ? " vx-plot-area-grabbing" : ""}`}
+        data-testid="plot-area"
+        onMouseDown={channelCount > 0 ? onMouseDown : undefined}
+        onClick={channelCount > 0 ? onClick : undefined}
+      >
+        {channelCount === 0 && (
+          <div className="vx-plot-empty">
+            <div>Nothing is being plotted yet.</div>
+            <div>
+              Open <b>Plot setup</b> to choose which lines and values to read.
+            </div>
+          </div>
+        )}
+      </div>
+      {total > windowState.size && (
+        <div className="vx-plot-slider" data-testid="plot-slider">
+          <span>←</span>
+          <input
+            type="range"
+            min={0}
+            max={maxStart}
+            value={start}
+            style={{ accentColor: windowState.live ? "var(--vellox-success)" : "var(--vellox-ch-01)" }}
+            onChange={(event) => applyScroll(Number(event.target.value))}
+          />
+          <span>→</span>
+          <span className="vx-plot-range">{`${start}–${end} / ${total}`}</span>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,198 @@
+// CRC of any width from 1 to 32 bits with the usual parameters (polynomial,
+// initial value, input and output reflection, final XOR), the catalogue
+// presets the calculator offers, and the parsing of typed parameters and input.
+// All register arithmetic stays on unsigned 32-bit values (`>>> 0`).
+
+import { parseLeadingInt } from "../shell/storage";
+
+export interface CrcParams {
+  width: number;
+  /** Normal (unreflected) form; bits at and above `width` are ignored. */
+  poly: number;
+  init: number;
+  refIn: boolean;
+  refOut: boolean;
+  xorOut: number;
+}
+
+export interface CrcPreset extends CrcParams {
+  label: string;
+  /** The CRC of the ASCII text "123456789". */
+  check: number;
+}
+
+export const CRC_CHECK_INPUT = "123456789";
+export const CUSTOM_PRESET_LABEL = "Custom";
+export const INVALID_PARAMETERS = "Invalid parameters";
+
+export const CRC_PRESETS: readonly CrcPreset[] = [
+  { label: "CRC-8", width: 8, poly: 0x07, init: 0x00, refIn: false, refOut: false, xorOut: 0x00, check: 0xf4 },
+  { label: "CRC-8/CDMA2000", width: 8, poly: 0x9b, init: 0xff, refIn: false, refOut: false, xorOut: 0x00, check: 0xda },
+  { label: "CRC-8/MAXIM (1-Wire)", width: 8, poly: 0x31, init: 0x00, refIn: true, refOut: true, xorOut: 0x00, check: 0xa1 },
+  { label: "CRC-8/SAE-J1850", width: 8, poly: 0x1d, init: 0xff, refIn: false, refOut: false, xorOut: 0xff, check: 0x4b },
+  { label: "CRC-16/Modbus", width: 16, poly: 0x8005, init: 0xffff, refIn: true, refOut: true, xorOut: 0x0000, check: 0x4b37 },
+  { label: "CRC-16/CCITT-FALSE", width: 16, poly: 0x1021, init: 0xffff, refIn: false, refOut: false, xorOut: 0x0000, check: 0x29b1 },
+  { label: "CRC-16/XMODEM", width: 16, poly: 0x1021, init: 0x0000, refIn: false, refOut: false, xorOut: 0x0000, check: 0x31c3 },
+  { label: "CRC-16/USB", width: 16, poly: 0x8005, init: 0xffff, refIn: true, refOut: true, xorOut: 0xffff, check: 0xb4c8 },
+  { label: "CRC-16/DNP", width: 16, poly: 0x3d65, init: 0x0000, refIn: true, refOut: true, xorOut: 0xffff, check: 0xea82 },
+  { label: "CRC-16/IBM (ARC)", width: 16, poly: 0x8005, init: 0x0000, refIn: true, refOut: true, xorOut: 0x0000, check: 0xbb3d },
+  { label: "CRC-32", width: 32, poly: 0x04c11db7, init: 0xffffffff, refIn: true, refOut: true, xorOut: 0xffffffff, check: 0xcbf43926 },
+  {
+    label: "CRC-32C (Castagnoli)",
+    width: 32,
+    poly: 0x1edc6f41,
+    init: 0xffffffff,
+    refIn: true,
+    refOut: true,
+    xorOut: 0xffffffff,
+    check: 0xe3069283,
+  },
+  { label: "CRC-32/BZIP2", width: 32, poly: 0x04c11db7, init: 0xffffffff, refIn: false, refOut: false, xorOut: 0xffffffff, check: 0xfc891918 },
+];
+
+/** Menu position of the default preset, "CRC-16/Modbus". */
+export const DEFAULT_PRESET_INDEX = 4;
+
+/** The labels of the drop-down list: the presets, then "Custom". */
+export const CRC_MENU_LABELS: readonly string[] = [...CRC_PRESETS.map((p) => p.label), CUSTOM_PRESET_LABEL];
+
+/** 2^width − 1 as an unsigned value; `1 << 32` would wrap to 1. */
+export function crcMask(width: number): number {
+  return width >= 32 ? 0xffffffff : (2 ** width - 1) >>> 0;
+}
+
+/** The low `width` bits of `value` in reverse order (bit 0 ↔ bit width − 1). */
+export function reflectBits(value: number, width: number): number {
+  let reflected = 0;
+  for (let bit = 0; bit < width; bit++) {
+    if ((value >>> bit) & 1) reflected = (reflected | (1 << (width - 1 - bit))) >>> 0;
+  }
+  return reflected;
+}
+
+export function computeCrc(bytes: Uint8Array, params: CrcParams): number {
+  const { width, refIn, refOut } = params;
+  const mask = crcMask(width);
+  let register = (params.init & mask) >>> 0;
+  if (refIn) {
+    const reflectedPoly = reflectBits(params.poly, width);
+    for (const byte of bytes) {
+      register = (register ^ byte) >>> 0;
+      for (let i = 0; i < 8; i++) {
+        register = register & 1 ? ((register >>> 1) ^ reflectedPoly) >>> 0 : register >>> 1;
+      }
+    }
+    if (!refOut) register = reflectBits(register, width);
+  } else {
+    // Bit by bit, so that widths below 8 need no special case.
+    const poly = (params.poly & mask) >>> 0;
+    for (const byte of bytes) {
+      for (let bit = 7; bit >= 0; bit--) {
+        const feedback = ((register >>> (width - 1)) ^ (byte >>> bit)) & 1;
+        register = ((register << 1) & mask) >>> 0;
+        if (feedback) register = (register ^ poly) >>> 0;
+      }
+    }
+    if (refOut) register = reflectBits(register, width);
+  }
+  return ((register ^ params.xorOut) & mask) >>> 0;
+}
+
+export function checkValue(params: CrcParams): number {
+  return computeCrc(new TextEncoder().encode(CRC_CHECK_INPUT), params);
+}
+
+/** "0x" and upper-case hexadecimal digits, one per started nibble of the width. */
+export function crcHex(value: number, width: number): string {
+  return "0x" + value.toString(16).toUpperCase().padStart(Math.ceil(width / 4), "0");
+}
+
+/** The value as whole bytes, most significant first: 0xABC of width 12 is "0A BC". */
+export function crcBytes(value: number, width: number): string {
+  const count = Math.ceil(width / 8);
+  const bytes: string[] = [];
+  for (let i = count - 1; i >= 0; i--) {
+    bytes.push(((value >>> (8 * i)) & 0xff).toString(16).toUpperCase().padStart(2, "0"));
+  }
+  return bytes.join(" ");
+}
+
+export interface CustomCrcFields {
+  width: string;
+  poly: string;
+  init: string;
+  xorOut: string;
+  refIn: boolean;
+  refOut: boolean;
+}
+
+export const DEFAULT_CUSTOM_FIELDS: CustomCrcFields = {
+  width: "16",
+  poly: "0x1021",
+  init: "0xFFFF",
+  xorOut: "0x0000",
+  refIn: false,
+  refOut: false,
+};
+
+const HEX_DIGITS = /^[0-9a-fA-F]+$/;
+
+/** A hexadecimal field: "0x" only at the very start, then white space trimmed; the low 32 bits count. */
+function parseHexField(text: string): number | null {
+  const digits = text.replace(/^0[xX]/, "").trim();
+  if (!HEX_DIGITS.test(digits)) return null;
+  return parseInt(digits.slice(-8), 16) >>> 0;
+}
+
+export type CustomParamsResult = { ok: true; params: CrcParams } | { ok: false; reason: string };
+
+export function parseCustomParams(fields: CustomCrcFields): CustomParamsResult {
+  const width = parseLeadingInt(fields.width) ?? 0;
+  const poly = parseHexField(fields.poly);
+  const init = parseHexField(fields.init);
+  const xorOut = parseHexField(fields.xorOut);
+  if (!(width >= 1 && width <= 32) || poly === null || init === null || xorOut === null) {
+    return { ok: false, reason: INVALID_PARAMETERS };
+  }
+  const mask = crcMask(width);
+  return {
+    ok: true,
+    params: {
+      width,
+      poly: (poly & mask) >>> 0,
+      init: (init & mask) >>> 0,
+      xorOut: (xorOut & mask) >>> 0,
+      refIn: fields.refIn,
+      refOut: fields.refOut,
+    },
+  };
+}
+
+export type CrcInputMode = "text" | "hex";
+
+export type CrcInput = { kind: "empty" } | { kind: "invalidHex" } | { kind: "bytes"; bytes: Uint8Array };
+
+const HEX_SEPARATORS = /[\s,]/g;
+const HEX_PAIRS = /^(?:[0-9a-fA-F]{2})*$/;
+
+/** The bytes to hash: text as its UTF-8 bytes exactly as typed, hex as digit pairs. */
+export function parseCrcInput(text: string, mode: CrcInputMode): CrcInput {
+  if (text.trim() === "") return { kind: "empty" };
+  if (mode === "text") return { kind: "bytes", bytes: new TextEncoder().encode(text) };
+  const digits = text.replace(HEX_SEPARATORS, "");
+  if (digits === "") return { kind: "empty" };
+  if (!HEX_PAIRS.test(digits)) return { kind: "invalidHex" };
+  const bytes = new Uint8Array(digits.length / 2);
+  for (let i = 0; i < bytes.length; i++) bytes[i] = parseInt(digits.slice(2 * i, 2 * i + 2), 16);
+  return { kind: "bytes", bytes };
+}
+
+export type CrcParamsChoice = { ok: true; params: CrcParams; check: number } | { ok: false; reason: string };
+
+/** The parameters of a menu position: a preset's row, or the parsed custom fields with their computed check. */
+export function chosenParams(menuIndex: number, fields: CustomCrcFields): CrcParamsChoice {
+  const preset = CRC_PRESETS[menuIndex];
+  if (preset !== undefined) return { ok: true, params: preset, check: preset.check };
+  const parsed = parseCustomParams(fields);
+  return parsed.ok ? { ok: true, params: parsed.params, check: checkValue(parsed.params) } : parsed;
+}

@@ -1,0 +1,109 @@
+import { describe, expect, it } from "vitest";
+import { chunkSizeFrom, delayFrom, formatByteCount, progressPercent, sendInChunks, type FileSendSteps } from "./fileChunks";
+
+describe("typed figures", () => {
+  it.each<[string, number]>([
+    ["64", 64],
+    ["", 64],
+    ["0", 64],
+    ["abc", 64],
+    ["100000", 65_536],
+    ["-5", 1],
+    ["12.9", 12],
+    ["1", 1],
+  ])("chunk size %j is %i", (text, size) => {
+    expect(chunkSizeFrom(text)).toBe(size);
+  });
+
+  it.each<[string, number]>([
+    ["10", 10],
+    ["", 0],
+    ["0", 0],
+    ["-3", 0],
+    ["x", 0],
+    ["20000", 20_000],
+    ["99999999999", 2 ** 31 - 1],
+  ])("delay %j is %i ms", (text, delay) => {
+    expect(delayFrom(text)).toBe(delay);
+  });
+
+  it.each<[number, string]>([
+    [0, "0 B"],
+    [1023, "1023 B"],
+    [1024, "1.0 KB"],
+    [1536, "1.5 KB"],
+    [1_048_575, "1024.0 KB"],
+    [1_048_576, "1.00 MB"],
+    [5_347_737, "5.10 MB"],
+  ])("%i bytes read %j", (bytes, text) => {
+    expect(formatByteCount(bytes)).toBe(text);
+  });
+
+  it("gives 0 % for an empty file", () => {
+    expect(progressPercent(0, 0)).toBe(0);
+    expect(progressPercent(64, 150)).toBe(43);
+  });
+});
+
+describe("sendInChunks", () => {
+  // Records every step in order; `failAt` rejects that send, `abortAfterWait` sets Abort during that pause.
+  function recorder(options: { failAt?: number; abortAfterWait?: number } = {}) {
+    const log: string[] = [];
+    let abort = false;
+    let sends = 0;
+    let waits = 0;
+    const steps: FileSendSteps = {
+      send: async (chunk) => {
+        sends++;
+        if (sends === options.failAt) throw "Port COM3 is not connected";
+        log.push(`send ${chunk.length}`);
+      },
+      wait: async (ms) => {
+        waits++;
+        log.push(`wait ${ms}`);
+        if (waits === options.abortAfterWait) abort = true;
+      },
+      aborted: () => abort,
+      progress: (sent) => log.push(`at ${sent}`),
+    };
+    return { log, steps };
+  }
+
+  it("sends 150 bytes as 64, 64 and 22 with a pause between chunks only", async () => {
+    const { log, steps } = recorder();
+    const outcome = await sendInChunks(new Uint8Array(150), 64, 10, steps);
+    expect(outcome).toEqual({ kind: "complete" });
+    expect(log).toEqual(["send 64", "at 64", "wait 10", "send 64", "at 128", "wait 10", "send 22", "at 150"]);
+  });
+
+  it("sends the bytes in order, unchanged", async () => {
+    const sent: number[][] = [];
+    const bytes = Uint8Array.from([1, 2, 3, 4, 5]);
+    await sendInChunks(bytes, 2, 0, { ...recorder().steps, send: async (chunk) => void sent.push(chunk) });
+    expect(sent).toEqual([[1, 2], [3, 4], [5]]);
+  });
+
+  it("does not pause without a delay, and completes an empty file at once", async () => {
+    const { log, steps } = recorder();
+    await sendInChunks(new Uint8Array(3), 1, 0, steps);
+    expect(log.filter((l) => l.startsWith("wait"))).toEqual([]);
+    const empty = recorder();
+    expect(await sendInChunks(new Uint8Array(0), 64, 10, empty.steps)).toEqual({ kind: "complete" });
+    expect(empty.log).toEqual([]);
+  });
+
+  it("stops after the pause in which Abort was pressed", async () => {
+    const { log, steps } = recorder({ abortAfterWait: 2 });
+    expect(await sendInChunks(new Uint8Array(5 * 64), 64, 10, steps)).toEqual({ kind: "aborted", sent: 128 });
+    expect(log).toEqual(["send 64", "at 64", "wait 10", "send 64", "at 128", "wait 10"]);
+  });
+
+  it("ends at the first failed send with its text, keeping what was sent", async () => {
+    const { log, steps } = recorder({ failAt: 2 });
+    expect(await sendInChunks(new Uint8Array(200), 64, 0, steps)).toEqual({
+      kind: "failed",
+      error: "Port COM3 is not connected",
+    });
+    expect(log).toEqual(["send 64", "at 64"]);
+  });
+});
