@@ -5,6 +5,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import type { Macro } from "../bindings/records";
 import { buildMacro, groupSuggestions, macroForm, type MacroForm } from "./macroCodec";
+import { CHANNEL_COUNT, channelColor } from "./macroColors";
 import "./macros.css";
 
 export interface MacroEditorDialogProps {
@@ -17,11 +18,6 @@ export interface MacroEditorDialogProps {
 }
 
 const SUGGESTIONS_LINGER_MS = 120;
-export const CHANNEL_COUNT = 12;
-
-export function channelColor(channel: number): string {
-  return `var(--vellox-ch-${String(channel).padStart(2, "0")})`;
-}
 
 export function MacroEditorDialog({ macro, groups, onSave, onClose }: MacroEditorDialogProps) {
   const [form, setForm] = useState<MacroForm>(() => macroForm(macro));

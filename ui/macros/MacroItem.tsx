@@ -3,8 +3,8 @@
 
 import type { DragEvent, MouseEvent } from "react";
 import type { Macro } from "../bindings/records";
-import { channelColor, CHANNEL_COUNT } from "./MacroEditorDialog";
 import { macroRunMode, scheduleSummary, triggerSummary } from "./macroCodec";
+import { accentColor } from "./macroColors";
 
 export interface MacroItemProps {
   macro: Macro;
@@ -23,13 +23,6 @@ const MARKS = {
   triggered: { mark: "⚡", title: "Triggered macro — fires when pattern matches", arm: "Arm trigger" },
   scheduled: { mark: "⏱", title: "Scheduled macro — fires on an interval", arm: "Start schedule" },
 } as const;
-
-export function accentColor(macro: Pick<Macro, "color">): string | null {
-  const channel = macro.color;
-  return channel != null && Number.isInteger(channel) && channel >= 1 && channel <= CHANNEL_COUNT
-    ? channelColor(channel)
-    : null;
-}
 
 export function MacroItem(props: MacroItemProps) {
   const { macro, armed, canSend } = props;
