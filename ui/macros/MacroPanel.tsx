@@ -6,7 +6,7 @@ import { useCallback, useEffect, useRef, useState, type DragEvent } from "react"
 import { delete_macro, reorder_macros, save_macro } from "../bindings/commands";
 import { on_serial_data } from "../bindings/events";
 import type { Macro } from "../bindings/records";
-import { errorText } from "../shell/errorText";
+import { errorText } from "../common/errorText";
 import { MacroContextMenu } from "./MacroContextMenu";
 import { MacroEditorDialog } from "./MacroEditorDialog";
 import { MacroGroupHeader } from "./MacroGroupHeader";

@@ -3,9 +3,9 @@
 // and reorders the list, and the timing of schedules.
 
 import type { Macro } from "../bindings/records";
-import { parseLeadingInt } from "../shell/storage";
-import { stripAnsi } from "../session/stripAnsi";
-import { compileUserPattern } from "../session/userPattern";
+import { parseLeadingInt } from "../common/storage";
+import { stripAnsi } from "../session/console/stripAnsi";
+import { compileUserPattern } from "../session/console/userPattern";
 
 export type MacroRunMode = "manual" | "triggered" | "scheduled";
 export type MacroPayloadMode = "text" | "hex";

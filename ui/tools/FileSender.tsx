@@ -3,7 +3,7 @@
 // stored; a transfer that runs goes on to its end when the tab is left.
 
 import { useRef, useState } from "react";
-import { errorText } from "../shell/errorText";
+import { errorText } from "../common/errorText";
 import { chunkSizeFrom, delayFrom, formatByteCount, progressPercent, sendInChunks, sleep } from "./fileChunks";
 import "./tools.css";
 

@@ -3,7 +3,7 @@
 // presets the calculator offers, and the parsing of typed parameters and input.
 // All register arithmetic stays on unsigned 32-bit values (`>>> 0`).
 
-import { parseLeadingInt } from "../shell/storage";
+import { parseLeadingInt } from "../common/storage";
 
 export interface CrcParams {
   width: number;

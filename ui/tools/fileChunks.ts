@@ -3,8 +3,8 @@
 // end, the first failure or an abort.
 
 import { MAX_TIMER_DELAY_MS } from "../macros/macroCodec";
-import { errorText } from "../shell/errorText";
-import { parseLeadingInt } from "../shell/storage";
+import { errorText } from "../common/errorText";
+import { parseLeadingInt } from "../common/storage";
 
 export const DEFAULT_CHUNK_SIZE = 64;
 export const MAX_CHUNK_SIZE = 65_536;

@@ -2,7 +2,7 @@
 // regular expression, shown in the variables bar and, when marked, plotted.
 // One stored list serves every session pane.
 
-import { newRuleId } from "../highlightRules";
+import { newRuleId } from "../console/highlightRules";
 
 export interface ExtractRule {
   id: string;

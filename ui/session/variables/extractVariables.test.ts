@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Direction, SessionLine } from "../sessionTypes";
+import type { Direction, SessionLine } from "../store/sessionTypes";
 import type { ExtractRule } from "./extractRules";
 import { createVariableTracker, extractVariables, trackVariables, type LiveVariable } from "./extractVariables";
 

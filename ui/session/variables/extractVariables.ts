@@ -3,11 +3,11 @@
 // text without ANSI sequences. `trackVariables` gives the same result while
 // reading only the lines that arrived since its last run.
 
-import { isActiveRule } from "../highlightRules";
-import { findLinePosition, firstLineAtOrAfter } from "../lineFilter";
-import type { SessionLine, SessionRecord } from "../sessionTypes";
-import { strippedText } from "../stripAnsi";
-import { compileUserPattern } from "../userPattern";
+import { isActiveRule } from "../console/highlightRules";
+import { findLinePosition, firstLineAtOrAfter } from "../console/lineFilter";
+import type { SessionLine, SessionRecord } from "../store/sessionTypes";
+import { strippedText } from "../console/stripAnsi";
+import { compileUserPattern } from "../console/userPattern";
 import { ruleDisplayName, type ExtractRule } from "./extractRules";
 
 export interface LiveVariable {

@@ -1,7 +1,7 @@
 // The count on the pane's "Rules" button: highlight and extraction rules that
 // are enabled and have a pattern.
 
-import { isActiveRule } from "../highlightRules";
+import { isActiveRule } from "../console/highlightRules";
 
 type CountedRule = { enabled: boolean; pattern: string };
 

@@ -1,7 +1,7 @@
 // The pane's copy of the extraction rules, read once from local storage and
 // written back whole after every change.
 
-import { useStoredSetting } from "../storedSetting";
+import { useStoredSetting } from "../../common/storedSetting";
 import { EXTRACT_RULES_KEY, parseExtractRules, type ExtractRule } from "./extractRules";
 
 export function useExtractRules(): [ExtractRule[], (rules: ExtractRule[]) => void] {

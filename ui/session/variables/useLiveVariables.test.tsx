@@ -2,7 +2,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import type { SessionRecord } from "../sessionTypes";
+import type { SessionRecord } from "../store/sessionTypes";
 import type { ExtractRule } from "./extractRules";
 import { useLiveVariables } from "./useLiveVariables";
 
@@ -42,6 +42,7 @@ function record(texts: string[], first = 0): SessionRecord {
     rxBytes: 0,
     txBytes: 0,
     rawChunks: [],
+    chunkCount: 0,
     nextLineIndex: first + lines.length,
     _v: 0,
   };

@@ -3,7 +3,7 @@
 // change, reading only new lines in between.
 
 import { useMemo, useRef } from "react";
-import type { SessionRecord } from "../sessionTypes";
+import type { SessionRecord } from "../store/sessionTypes";
 import type { ExtractRule } from "./extractRules";
 import { createVariableTracker, trackVariables, type LiveVariable } from "./extractVariables";
 

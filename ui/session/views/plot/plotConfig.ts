@@ -1,7 +1,7 @@
 // The stored plot settings (which lines are read) and the plotted rules,
 // derived afresh from the shared extraction rules.
 
-import { isActiveRule } from "../../highlightRules";
+import { isActiveRule } from "../../console/highlightRules";
 import { ruleDisplayName, type ExtractRule } from "../../variables/extractRules";
 import type { PlotConfig, PlotRule } from "./plotParser";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { SessionLine } from "../../sessionTypes";
+import type { SessionLine } from "../../store/sessionTypes";
 import { previewSampleLines } from "./plotPreview";
 
 describe("previewSampleLines", () => {

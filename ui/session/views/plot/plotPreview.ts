@@ -1,7 +1,7 @@
 // The setup dialog's preview: which of the session's recent received lines
 // the current settings would plot, and with which values.
 
-import type { SessionLine } from "../../sessionTypes";
+import type { SessionLine } from "../../store/sessionTypes";
 import { parsePlotLine, type PlotConfig, type PlotPoint } from "./plotParser";
 
 /** Lines of the buffer's tail that the pane hands to the dialog. */

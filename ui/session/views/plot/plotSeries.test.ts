@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Direction, SessionLine, SessionStatus } from "../../sessionTypes";
+import type { Direction, SessionLine, SessionStatus } from "../../store/sessionTypes";
 import type { PlotConfig } from "./plotParser";
 import {
   PLOT_SAMPLE_CAP,

@@ -3,8 +3,8 @@
 // configuration changes and extended with only the new lines on every store
 // update. Extending gives the same series as reading every line again.
 
-import { findLinePosition, firstLineAtOrAfter } from "../../lineFilter";
-import type { SessionLine, SessionRecord } from "../../sessionTypes";
+import { findLinePosition, firstLineAtOrAfter } from "../../console/lineFilter";
+import type { SessionLine, SessionRecord } from "../../store/sessionTypes";
 import { parsePlotLine, type PlotConfig } from "./plotParser";
 
 /** The most samples a series holds; also the plot view's largest window. */

@@ -2,7 +2,7 @@
 // zooming, seeking and the window-size field move it. Pure; the view keeps
 // the state.
 
-import { parseLeadingInt } from "../../../shell/storage";
+import { parseLeadingInt } from "../../../common/storage";
 
 export const DEFAULT_WINDOW_SIZE = 500;
 export const MIN_WINDOW_SIZE = 10;

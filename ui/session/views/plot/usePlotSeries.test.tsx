@@ -2,7 +2,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import type { SessionLine, SessionRecord } from "../../sessionTypes";
+import type { SessionLine, SessionRecord } from "../../store/sessionTypes";
 import type { PlotConfig } from "./plotParser";
 import type { PlotChannel, PlotData } from "./plotSeries";
 import { usePlotSeries } from "./usePlotSeries";
@@ -45,6 +45,7 @@ function session(texts: string[]): SessionRecord {
     rxBytes: 0,
     txBytes: 0,
     rawChunks: [],
+    chunkCount: 0,
     nextLineIndex: lines.length,
     _v: 1,
   };

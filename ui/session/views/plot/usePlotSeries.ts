@@ -3,7 +3,7 @@
 // the session's counter.
 
 import { useEffect, useRef, useState } from "react";
-import type { SessionRecord } from "../../sessionTypes";
+import type { SessionRecord } from "../../store/sessionTypes";
 import type { PlotConfig } from "./plotParser";
 import { appendPlotSamples, buildPlotData, createPlotBuilder, emptyPlotData, type PlotChannel, type PlotData } from "./plotSeries";
 
