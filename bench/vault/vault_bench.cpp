@@ -7,16 +7,21 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/event_sink.hpp"
 #include "records/log_entry.hpp"
 #include "records/log_line.hpp"
 #include "records/session_metadata.hpp"
 #include "records/vault_node.hpp"
+#include "repetition_stats.hpp"
 #include "vault/init_vault.hpp"
 #include "vault/log_reading.hpp"
 #include "vault/vault_files.hpp"
@@ -114,6 +119,52 @@ void BM_ReadLog100MBBaseline(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLogBytes));
 }
 BENCHMARK(BM_ReadLog100MBBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// CPU seconds of the calling thread: the ratios below hold on a busy machine,
+// where wall time mostly measures the wait for a core.
+double thread_cpu_seconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// The three in one run, for the ratios of CPU time: read_log, and read_log
+// with its answer, each against reading the file's bytes (goal for the
+// answer: at most 8). The reported time is the wall time of the answer.
+void BM_ReadLog100MBVsRawRead(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto& rel = big_log_folder();
+  const fs::path file = bench_vault().root / rel / "log.jsonl";
+  double raw = 0;
+  double read = 0;
+  double answered = 0;
+  for (auto _ : state) {
+    double start = thread_cpu_seconds();
+    {
+      auto text = vault::read_text_file(file);
+      benchmark::DoNotOptimize(text->data());
+      raw = thread_cpu_seconds() - start;
+    }
+
+    const auto wall_start = Clock::now();
+    start = thread_cpu_seconds();
+    auto entries = vault::read_log(bench_vault().state, rel);
+    read = thread_cpu_seconds() - start;
+    std::string answer = records::log_entries_to_json(*entries);
+    benchmark::DoNotOptimize(answer.data());
+    answered = thread_cpu_seconds() - start;
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - wall_start).count());
+  }
+  state.counters["raw_cpu_ms"] = raw * 1e3;
+  state.counters["read_log_cpu_ms"] = read * 1e3;
+  state.counters["answer_cpu_ms"] = answered * 1e3;
+  state.counters["read_log_x"] = read / raw;
+  state.counters["answer_x"] = answered / raw;
+}
+BENCHMARK(BM_ReadLog100MBVsRawRead)
+    ->UseManualTime()
+    ->Apply(bench::median_and_range<5>)
+    ->Unit(benchmark::kMillisecond);
 
 constexpr int kSessions = 10000;
 

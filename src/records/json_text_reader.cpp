@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "records/json_describe.hpp"
+#include "records/text_scan.hpp"
 
 namespace vellox::records {
 namespace {
@@ -266,7 +267,12 @@ Result<std::string> JsonTextReader::read_string() {
   std::string out;
   ++pos_;  // the opening quote
   std::size_t run = pos_;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
   while (pos_ < text_.size()) {
+    // Whole words without a quote, a backslash or a control character at once.
+    while (pos_ + 8 <= text_.size() && !scan::word_needs_json_escape(scan::load_word(bytes + pos_)))
+      pos_ += 8;
+    if (pos_ == text_.size()) break;
     const auto c = static_cast<unsigned char>(text_[pos_]);
     if (c == '"') {
       out.append(text_.data() + run, pos_ - run);

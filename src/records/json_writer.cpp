@@ -6,67 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "records/utf8_lossy.hpp"
+#include "records/text_scan.hpp"
 
 namespace vellox::records {
 namespace {
-
-// True when one of the eight bytes of `word` is `"`, `\` or below 0x20.
-bool word_needs_escape(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-  auto has_zero_byte = [](uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
-  const bool below_space = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
-  return below_space || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\'));
-}
-
-// Escapes well-formed UTF-8 text: only `"`, `\` and bytes below 0x20 change.
-void append_escaped(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i + 8 <= text.size()) {
-      uint64_t word;
-      std::memcpy(&word, text.data() + i, 8);
-      if (!word_needs_escape(word)) {
-        i += 7;  // the loop's ++i completes the step of eight
-        continue;
-      }
-    }
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.data() + run, i - run);
-    run = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0x0F];
-    }
-  }
-  out.append(text.data() + run, text.size() - run);
-}
 
 template <class Int>
 void append_integer(std::string& out, Int value) {
@@ -80,12 +23,13 @@ void append_integer(std::string& out, Int value) {
 
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
-  if (is_valid_utf8(text)) {
-    append_escaped(out, text);
-  } else {
-    append_escaped(out, decode_utf8_lossy(text));
-  }
+  append_json_body(out, text);
   out += '"';
+}
+
+void append_json_body(std::string& out, std::string_view text) {
+  scan::TextSink sink{out};
+  scan::lossy_utf8<true>(sink, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 void append_json_double(std::string& out, double value) {

@@ -21,6 +21,9 @@ enum class JsonStyle { Compact, Indented };
 // Appends `text` as a quoted, escaped JSON string.
 void append_json_string(std::string& out, std::string_view text);
 
+// Appends the body of that string, without its quotes.
+void append_json_body(std::string& out, std::string_view text);
+
 // Appends a double: the shortest text that reads back as the same value,
 // whole values below 1e16 with ".0", others in exponent form without "+"
 // (1.8446744073709552e19); NaN and infinities as null.

@@ -86,7 +86,12 @@ std::string log_entry_to_json(const LogEntry& entry) {
 }
 
 std::string log_entries_to_json(const std::vector<LogEntry>& entries) {
+  std::size_t size = 2;
+  for (const auto& entry : entries) {
+    size += entry.data.size() + entry.dir.size() + (entry.hex ? entry.hex->size() : 4) + 64;
+  }
   std::string out;
+  out.reserve(size);  // most texts need no escapes: one allocation instead of a doubling series
   JsonWriter writer(out);
   writer.begin_array();
   for (const auto& entry : entries) write_json(writer, entry);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "records/hex_text.hpp"
+#include "records/received_chunk.hpp"
 #include "records/serial_data_payload.hpp"
 #include "records/timestamp.hpp"
 #include "records/utf8_lossy.hpp"
@@ -55,8 +55,7 @@ void handle_loss(const ReaderInputs& in, core::AppHandle& app) {
 
 void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
   std::vector<uint8_t> buffer(kReadChunkBytes);
-  std::string hex;
-  hex.reserve(kReadChunkBytes * 3);
+  records::ReceivedChunkText text(in.session_key);  // the chunk's texts, encoded once
   ReceivedLog log(in.log_folder);
   auto& broadcast = *in.state.serial_broadcast;
 
@@ -68,18 +67,16 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
     }
     if (*n == 0) continue;
     const std::span<const uint8_t> chunk(buffer.data(), *n);
-    records::SerialDataPayload payload;
-    payload.ts = records::now_unix_millis();
-    payload.data = records::decode_utf8_lossy(chunk);
-    hex.clear();
-    records::append_hex_text(hex, chunk);
+    const uint64_t ts = records::now_unix_millis();
+    text.encode(chunk, ts);
 
-    log.append(payload.data, hex, payload.ts);
+    log.append(text.log_line());
 
-    payload.port = in.session_key;
-    payload.hex = hex;
-    if (broadcast.receiver_count() > 0) broadcast.send(payload);
-    app.emit(kSerialData, records::serial_data_payload_to_json(payload));
+    if (broadcast.receiver_count() > 0) {
+      broadcast.send(records::SerialDataPayload{in.session_key, records::decode_utf8_lossy(chunk),
+                                                std::string(text.hex()), ts});
+    }
+    app.emit(kSerialData, text.payload_json());
   }
 }
 

@@ -22,26 +22,26 @@ void write_line(int fd, std::string& line, const records::LogLine& entry) {
 
 }  // namespace
 
-void ReceivedLog::append(std::string_view data, std::string_view hex, uint64_t ts) {
+void ReceivedLog::append(std::string_view line) {
   std::lock_guard lock(slot_->mutex);
   if (!slot_->folder) {
     fd_.reset();
-    open_path_.reset();
+    open_folder_.reset();
     return;
   }
-  if (!use_file(*slot_->folder / kLogFileName)) return;
-  write_line(fd_.get(), line_, {data, records::LogDirection::Received, hex, ts});
+  if (!use_file(*slot_->folder)) return;
+  [[maybe_unused]] const ssize_t n = ::write(fd_.get(), line.data(), line.size());
 }
 
-bool ReceivedLog::use_file(const std::filesystem::path& target) {
-  if (fd_ && open_path_ == target) return true;
-  UniqueFd opened = open_for_append(target);
+bool ReceivedLog::use_file(const std::filesystem::path& folder) {
+  if (fd_ && open_folder_ == folder) return true;
+  UniqueFd opened = open_for_append(folder / kLogFileName);
   fd_ = std::move(opened);
   if (!fd_) {
-    open_path_.reset();
+    open_folder_.reset();
     return false;
   }
-  open_path_ = target;
+  open_folder_ = folder;
   return true;
 }
 

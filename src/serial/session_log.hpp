@@ -25,19 +25,19 @@ class ReceivedLog {
  public:
   explicit ReceivedLog(std::shared_ptr<LogFolderSlot> slot) : slot_(std::move(slot)) {}
 
-  // Appends one "rx" line to log.jsonl in the slot's folder when one is set;
-  // otherwise closes the file it has open. Opens the file anew when the folder
+  // Appends `line` (a whole "rx" line, its line feed included) to log.jsonl in the slot's folder
+  // when one is set; otherwise closes the file it has open. Opens the file anew when the folder
   // changed (or the last open failed), creating it when missing.
-  void append(std::string_view data, std::string_view hex, uint64_t ts);
+  void append(std::string_view line);
 
  private:
-  // The file for `target`, opened when not already open. Called with the slot locked.
-  bool use_file(const std::filesystem::path& target);
+  // The file log.jsonl in `folder`, opened when not already open. Called with the slot locked.
+  bool use_file(const std::filesystem::path& folder);
 
   std::shared_ptr<LogFolderSlot> slot_;
-  std::optional<std::filesystem::path> open_path_;  // the path of fd_ while it is open
+  // The folder of fd_ while it is open (the same folder is the same file: no path built per line).
+  std::optional<std::filesystem::path> open_folder_;
   UniqueFd fd_;
-  std::string line_;  // reused between lines
 };
 
 // Appends one "tx" line to log.jsonl in the slot's folder when one is set.

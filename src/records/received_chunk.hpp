@@ -1,0 +1,56 @@
+#pragma once
+// The texts of one received chunk, encoded in one pass per chunk into a buffer
+// that a reader thread keeps from chunk to chunk: the chunk's `data` as a JSON
+// string body (decoded as in utf8_lossy.hpp, escaped as in json_writer.hpp),
+// its hex text (hex_text.hpp), and from these the log line (log_line.hpp, line
+// feed included) and the "serial-data" payload (serial_data_payload.hpp). The
+// results are byte for byte those of the general writers. Not thread-safe;
+// one encoder per reader thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vellox::records {
+
+class ReceivedChunkText {
+ public:
+  // `port` is the session key written into every payload.
+  explicit ReceivedChunkText(std::string_view port);
+
+  // Encodes `bytes` received at `ts`; the views below stay valid until the next call.
+  void encode(std::span<const uint8_t> bytes, uint64_t ts);
+
+  // The "rx" line of log.jsonl, its line feed included.
+  [[nodiscard]] std::string_view log_line() const {
+    return {buffer_.get(), static_cast<std::size_t>(line_end_)};
+  }
+  [[nodiscard]] std::string_view hex() const {
+    return {buffer_.get() + hex_begin_, static_cast<std::size_t>(hex_end_ - hex_begin_)};
+  }
+  // The compact "serial-data" payload: a new text of exactly its size.
+  [[nodiscard]] std::string payload_json() const;
+
+ private:
+  [[nodiscard]] std::string_view escaped_data() const {
+    return {buffer_.get() + data_begin_, static_cast<std::size_t>(data_end_ - data_begin_)};
+  }
+  [[nodiscard]] std::string_view ts_tail() const {
+    return {buffer_.get() + hex_end_, static_cast<std::size_t>(line_end_ - 1 - hex_end_)};
+  }
+  void reserve(std::size_t bytes);
+
+  std::string payload_head_;  // {"port":"<key>","data":"
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t data_begin_ = 0;
+  std::size_t data_end_ = 0;
+  std::size_t hex_begin_ = 0;
+  std::size_t hex_end_ = 0;
+  std::size_t line_end_ = 0;
+};
+
+}  // namespace vellox::records
