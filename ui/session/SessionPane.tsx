@@ -32,6 +32,7 @@ export interface SessionPaneProps {
   sessionFolderPath: string | null;
   isLogging: boolean;
   lastLoggingFolder: string | null;
+  recordingError?: string | null;
   onClearBuffer: (sessionKey: string) => void;
   onAppendTx: (sessionKey: string, text: string, ts: number) => void;
   onError: (text: string) => void;
@@ -318,6 +319,7 @@ export function SessionPane(props: SessionPaneProps) {
           isLogging={props.isLogging}
           folder={props.sessionFolderPath}
           lastLoggingFolder={props.lastLoggingFolder}
+          recordingError={props.recordingError ?? null}
           onSaveToVault={props.onSaveToVault}
           onStartLogging={props.onStartLogging}
           onStopLogging={props.onStopLogging}

@@ -101,7 +101,7 @@ async function startAutoLog(port: string, baudRate: number): Promise<void> {
     shell().setLoggingFolder(port, folder);
     shell().patch({ vaultTree: await get_vault_tree() });
   } catch (failure) {
-    console.warn("Auto-log failed:", failure);
+    shell().setError(`Auto-log failed: ${errorText(failure)}`);
   }
 }
 

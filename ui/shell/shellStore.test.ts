@@ -15,6 +15,17 @@ describe("logging-folder bookkeeping", () => {
     expect(shell().lastLoggingFolderByPort).toEqual({});
   });
 
+  it("a recording that failed stops, says why in the error bar and the pane, until it records again", () => {
+    shell().setLoggingFolder("COM3", "Auto Log/a");
+    shell().recordingFailed("COM3", "No space left on device");
+    expect(shell().sessionFoldersByPort).toEqual({});
+    expect(shell().lastLoggingFolderByPort).toEqual({ COM3: "Auto Log/a" });
+    expect(shell().recordingErrorByPort).toEqual({ COM3: "No space left on device" });
+    expect(shell().errorText).toBe("COM3: recording stopped: No space left on device");
+    shell().setLoggingFolder("COM3", "Auto Log/a");
+    expect(shell().recordingErrorByPort).toEqual({});
+  });
+
   it("renames only the first entry that holds the old folder, in each map", () => {
     shell().setLoggingFolder("COM3", "Auto Log/a");
     shell().setLoggingFolder("COM4", "Auto Log/a");

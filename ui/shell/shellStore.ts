@@ -38,6 +38,8 @@ export interface ShellState {
   activeSessionKey: string | null;
   sessionFoldersByPort: Record<string, string>;
   lastLoggingFolderByPort: Record<string, string>;
+  /** Why a port's recording stopped by itself, until it records again. */
+  recordingErrorByPort: Record<string, string>;
   showNotes: boolean;
   showComments: boolean;
   plotChannels: PlotChannel[];
@@ -50,6 +52,7 @@ export interface ShellActions {
   setActiveSession: (key: string | null) => void;
   setLoggingFolder: (key: string, folder: string) => void;
   clearLoggingFolder: (key: string) => void;
+  recordingFailed: (key: string, error: string) => void;
   forgetSession: (key: string) => void;
   renameLoggingFolder: (oldFolder: string, newFolder: string) => void;
 }
@@ -82,6 +85,7 @@ export const initialShellState: ShellState = {
   activeSessionKey: null,
   sessionFoldersByPort: {},
   lastLoggingFolderByPort: {},
+  recordingErrorByPort: {},
   showNotes: false,
   showComments: false,
   plotChannels: [],
@@ -127,12 +131,20 @@ export const useShellStore = create<ShellState & ShellActions>()((set) => ({
     set((s) => ({
       sessionFoldersByPort: { ...s.sessionFoldersByPort, [key]: folder },
       lastLoggingFolderByPort: { ...s.lastLoggingFolderByPort, [key]: folder },
+      recordingErrorByPort: without(s.recordingErrorByPort, key),
     })),
   clearLoggingFolder: (key) => set((s) => ({ sessionFoldersByPort: without(s.sessionFoldersByPort, key) })),
+  recordingFailed: (key, error) =>
+    set((s) => ({
+      sessionFoldersByPort: without(s.sessionFoldersByPort, key),
+      recordingErrorByPort: { ...s.recordingErrorByPort, [key]: error },
+      errorText: `${key}: recording stopped: ${error}`,
+    })),
   forgetSession: (key) =>
     set((s) => ({
       sessionFoldersByPort: without(s.sessionFoldersByPort, key),
       lastLoggingFolderByPort: without(s.lastLoggingFolderByPort, key),
+      recordingErrorByPort: without(s.recordingErrorByPort, key),
     })),
   renameLoggingFolder: (oldFolder, newFolder) =>
     set((s) => ({

@@ -4,6 +4,7 @@ import { get_vault_tree, get_ws_status, init_vault, scan_autolog_orphans } from 
 import {
   on_serial_data,
   on_serial_disconnected,
+  on_recording_error,
   on_serial_error,
   on_serial_reconnected,
   on_ws_bind_error,
@@ -79,6 +80,7 @@ export function startMainWindow(): () => void {
       shell().setError(`${payload.port}: ${payload.error}`);
     }),
   );
+  keep(on_recording_error((payload) => shell().recordingFailed(payload.port, payload.error)));
   keep(on_serial_disconnected((payload) => sessions().setStatus(payload.session_key, "waiting")));
   keep(on_serial_reconnected((payload) => sessions().setStatus(payload.session_key, "connected")));
   keep(on_ws_client_count_changed((count) => shell().patch({ wsClientCount: count })));

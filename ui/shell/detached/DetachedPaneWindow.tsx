@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { init_vault, start_logging, stop_logging } from "../../bindings/commands";
 import {
+  on_recording_error,
   on_serial_data,
   on_serial_disconnected,
   on_serial_error,
@@ -32,6 +33,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
   const [isLogging, setLogging] = useState(start.isLogging);
   const [lastFolder, setLastFolder] = useState(start.lastLoggingFolder);
   const [error, setError] = useState<string | null>(null);
+  const [recordingError, setRecordingError] = useState<string | null>(null);
   const recordRef = useRef(record);
   recordRef.current = record;
 
@@ -59,6 +61,14 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
     keep(
       on_serial_reconnected((p) => {
         if (p.session_key === sessionKey) setRecord((r) => ({ ...r, status: "connected" }));
+      }),
+    );
+    keep(
+      on_recording_error((p) => {
+        if (p.port !== sessionKey) return;
+        setLogging(false);
+        setRecordingError(p.error);
+        setError(`${p.port}: recording stopped: ${p.error}`);
       }),
     );
     keep(
@@ -103,6 +113,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
         setFolder(target);
         setLastFolder(target);
         setLogging(true);
+        setRecordingError(null);
       } catch (failure) {
         setError(errorText(failure));
       }
@@ -146,6 +157,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
             sessionFolderPath={folder}
             isLogging={isLogging}
             lastLoggingFolder={lastFolder}
+            recordingError={recordingError}
             onClearBuffer={callbacks.onClearBuffer}
             onAppendTx={callbacks.onAppendTx}
             onError={(text) => setError(text)}

@@ -18,6 +18,7 @@ export function MainArea() {
     useShallow((s) => ({
       loggingFolder: key === null ? undefined : s.sessionFoldersByPort[key],
       lastLoggingFolder: key === null ? undefined : s.lastLoggingFolderByPort[key],
+      recordingError: key === null ? undefined : s.recordingErrorByPort[key],
       showNotes: s.showNotes,
       showComments: s.showComments,
       patch: s.patch,
@@ -44,6 +45,7 @@ export function MainArea() {
           sessionFolderPath={historical ? key : (shell.loggingFolder ?? null)}
           isLogging={shell.loggingFolder !== undefined}
           lastLoggingFolder={shell.lastLoggingFolder ?? null}
+          recordingError={shell.recordingError ?? null}
           onClearBuffer={(k) => sessionActions().clearBuffer(k)}
           onAppendTx={(k, text, ts) => sessionActions().appendTx(k, text, ts)}
           onError={(text) => shell.setError(text)}
