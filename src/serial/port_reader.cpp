@@ -74,7 +74,9 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
     hex.clear();
     records::append_hex_text(hex, chunk);
 
-    log.append(payload.data, hex, payload.ts);
+    if (auto logged = log.append(payload.data, hex, payload.ts); !logged) {
+      app.emit(kRecordingError, recording_error_payload(in.session_key, logged.error().text));
+    }
 
     payload.port = in.session_key;
     payload.hex = hex;
