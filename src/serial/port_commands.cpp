@@ -175,6 +175,7 @@ Result<> start_logging(const core::AppState& state,
   PortSession* session = find_session(state, port_name);
   if (session == nullptr) return not_open(port_name);
   std::lock_guard folder_lock(session->log_folder->mutex);
+  if (auto writable = check_log_writable(*folder); !writable) return writable;
   session->log_folder->folder = std::move(*folder);
   return {};
 }

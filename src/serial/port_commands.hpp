@@ -54,7 +54,8 @@ namespace vellox::serial {
 
 // Records into `vault_root` joined with `rel_folder_path` (the vault path
 // rule applies). Checks, in order: "Vault not initialized" (no root),
-// "Invalid path", "Port {} is not open".
+// "Invalid path", "Port {} is not open", then the system's text when
+// log.jsonl cannot be created or appended to there (recording stays as it was).
 [[nodiscard]] Result<> start_logging(const core::AppState& state,
                                      const std::optional<std::filesystem::path>& vault_root,
                                      const std::string& port_name,

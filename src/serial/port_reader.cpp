@@ -70,7 +70,9 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
     const uint64_t ts = records::now_unix_millis();
     text.encode(chunk, ts);
 
-    log.append(text.log_line());
+    if (auto logged = log.append(text.log_line()); !logged) {
+      app.emit(kRecordingError, recording_error_payload(in.session_key, logged.error().text));
+    }
 
     if (broadcast.receiver_count() > 0) {
       broadcast.send(records::SerialDataPayload{in.session_key, records::decode_utf8_lossy(chunk),

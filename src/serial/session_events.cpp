@@ -16,6 +16,18 @@ std::string connection_lost_payload(std::string_view session_key) {
   return out;
 }
 
+std::string recording_error_payload(std::string_view session_key, std::string_view error) {
+  std::string out;
+  records::JsonWriter(out)
+      .begin_object()
+      .key("error")
+      .string(error)
+      .key("port")
+      .string(session_key)
+      .end_object();
+  return out;
+}
+
 std::string disconnected_payload(std::string_view session_key) {
   std::string out;
   records::JsonWriter(out).begin_object().key("session_key").string(session_key).end_object();

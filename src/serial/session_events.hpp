@@ -10,9 +10,14 @@ inline constexpr std::string_view kSerialData = "serial-data";
 inline constexpr std::string_view kSerialError = "serial-error";
 inline constexpr std::string_view kSerialDisconnected = "serial-disconnected";
 inline constexpr std::string_view kSerialReconnected = "serial-reconnected";
+// A session stopped recording because its log could not be written.
+inline constexpr std::string_view kRecordingError = "recording-error";
 
 // {"error":"Connection lost","port":key}
 [[nodiscard]] std::string connection_lost_payload(std::string_view session_key);
+// {"error":text,"port":key}
+[[nodiscard]] std::string recording_error_payload(std::string_view session_key,
+                                                  std::string_view error);
 // {"session_key":key}
 [[nodiscard]] std::string disconnected_payload(std::string_view session_key);
 // {"port":name,"session_key":key}

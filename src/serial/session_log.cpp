@@ -1,48 +1,122 @@
 #include "serial/session_log.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "records/log_line.hpp"
+#include "serial/system_error_text.hpp"
 
 namespace vellox::serial {
 namespace {
 
+// Read and write, so that the file's last byte can be looked at.
 UniqueFd open_for_append(const std::filesystem::path& path) {
-  return UniqueFd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  return UniqueFd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+}
+
+Error errno_error(int err) { return Error{system_error_text(err)}; }
+
+// False when the file holds a line without its line feed (a write cut off by
+// an earlier crash); the next line then starts on a fresh one.
+bool ends_at_line_end(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size == 0) return true;
+  char last = '\n';
+  return ::pread(fd, &last, 1, st.st_size - 1) != 1 || last == '\n';
+}
+
+// Appends `bytes` whole or not at all: a write cut short (a full disk) is cut
+// back to the size before it. A file whose last link is gone (its folder was
+// deleted) counts as missing rather than taking lines nobody will see.
+Result<> append_whole(int fd, std::string_view bytes) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno_error(errno);
+  if (st.st_nlink == 0) return errno_error(ENOENT);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    const int err = n < 0 ? errno : EIO;
+    if (done > 0) {
+      // Should this fail too, the next opener starts its line on a fresh one.
+      [[maybe_unused]] const int cut = ::ftruncate(fd, st.st_size);
+    }
+    return errno_error(err);
+  }
+  return {};
 }
 
 // One write for the whole line, so that a concurrent opener never sees half of it.
-void write_line(int fd, std::string& line, const records::LogLine& entry) {
+Result<> write_line(int fd, std::string& line, const records::LogLine& entry, bool fresh_line) {
   line.clear();
+  if (fresh_line) line.push_back('\n');
   records::append_log_line(line, entry);
   line.push_back('\n');
-  [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
+  return append_whole(fd, line);
 }
 
 }  // namespace
 
-void ReceivedLog::append(std::string_view line) {
+Result<> ReceivedLog::append(std::string_view line) {
   std::lock_guard lock(slot_->mutex);
   if (!slot_->folder) {
     fd_.reset();
     open_folder_.reset();
-    return;
+    return {};
   }
-  if (!use_file(*slot_->folder)) return;
-  [[maybe_unused]] const ssize_t n = ::write(fd_.get(), line.data(), line.size());
+  Result<> written = use_file(*slot_->folder);
+  if (written) {
+    if (fresh_line_) {
+      std::string fresh;
+      fresh.reserve(line.size() + 1);
+      fresh.push_back('\n');
+      fresh.append(line);
+      written = append_whole(fd_.get(), fresh);
+    } else {
+      written = append_whole(fd_.get(), line);
+    }
+    if (written) fresh_line_ = false;
+  }
+  if (!written) {
+    // Stop recording, so that the user hears of it once and decides.
+    slot_->folder.reset();
+    fd_.reset();
+    open_folder_.reset();
+  }
+  return written;
 }
 
-bool ReceivedLog::use_file(const std::filesystem::path& folder) {
-  if (fd_ && open_folder_ == folder) return true;
+Result<> ReceivedLog::use_file(const std::filesystem::path& folder) {
+  if (fd_ && open_folder_ == folder) return {};
   UniqueFd opened = open_for_append(folder / kLogFileName);
+  const int err = errno;
   fd_ = std::move(opened);
   if (!fd_) {
     open_folder_.reset();
-    return false;
+    return errno_error(err);
   }
   open_folder_ = folder;
-  return true;
+  fresh_line_ = !ends_at_line_end(fd_.get());
+  return {};
+}
+
+Result<> check_log_writable(const std::filesystem::path& folder) {
+  const auto file = folder / kLogFileName;
+  if (UniqueFd existing(::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC)); existing) return {};
+  if (errno != ENOENT) return errno_error(errno);
+  UniqueFd created(::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!created) return errno == EEXIST ? Result<>() : errno_error(errno);
+  // The first logged line creates the file for real.
+  ::unlink(file.c_str());
+  return {};
+}
 }
 
 void append_sent_line_locked(const LogFolderSlot& slot, std::string_view data, std::string_view hex,
@@ -51,7 +125,8 @@ void append_sent_line_locked(const LogFolderSlot& slot, std::string_view data, s
   UniqueFd fd = open_for_append(*slot.folder / kLogFileName);
   if (!fd) return;
   std::string line;
-  write_line(fd.get(), line, {data, records::LogDirection::Sent, hex, ts});
+  [[maybe_unused]] auto written = write_line(
+      fd.get(), line, {data, records::LogDirection::Sent, hex, ts}, !ends_at_line_end(fd.get()));
 }
 
 }  // namespace vellox::serial

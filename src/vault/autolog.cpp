@@ -60,15 +60,13 @@ Result<std::string> create_autolog_folder(const VaultState& state, const std::st
   const int64_t started_at =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   const std::string base = port_label(port_name) + "_" + session_time_text(now);
-  auto folder = join_vault_name(auto_log, first_free_name(auto_log, base));
-  if (!folder) return folder.error();  // a port name holding NUL
-  fs::create_directory(*folder, ec);
-  if (ec) return fs_error(ec);
+  auto name = create_free_folder(auto_log, base);
+  if (!name) return name.error();
+  const fs::path folder = auto_log / *name;
 
-  auto meta = new_session_metadata(new_session_id("al_"), folder->filename().string(), port_name,
-                                   baud_rate, started_at);
-  if (auto written = write_new_session_files(*folder, meta); !written) return written.error();
-  return relative_form(*folder, *root);
+  auto meta = new_session_metadata(new_session_id("al_"), *name, port_name, baud_rate, started_at);
+  if (auto written = write_new_session_files(folder, meta); !written) return written.error();
+  return relative_form(folder, *root);
 }
 
 Result<> discard_autolog(const VaultState& state, const std::string& rel_path) {

@@ -144,9 +144,9 @@ Result<std::string> save_autolog(core::AppState& app_state, const VaultState& st
   std::error_code ec;
   fs::create_directories(inbox, ec);
   if (ec) return fs_error(ec);
-  const fs::path new_folder = inbox / first_free_name(inbox, clean);
-  fs::create_directory(new_folder, ec);
-  if (ec) return fs_error(ec);
+  auto new_name_taken = create_free_folder(inbox, clean);
+  if (!new_name_taken) return new_name_taken.error();
+  const fs::path new_folder = inbox / *new_name_taken;
 
   auto carried = copy_files(old_folder, new_folder);
   if (!carried) return carried.error();

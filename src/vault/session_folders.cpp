@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <ctime>
 #include <random>
 #include <system_error>
@@ -22,6 +25,16 @@ std::string first_free_name(const fs::path& parent, const std::string& base) {
   for (uint64_t n = 2;; ++n) {
     std::string candidate = fmt::format("{} {}", base, n);
     if (!exists_at(parent / candidate)) return candidate;
+  }
+}
+
+Result<std::string> create_free_folder(const fs::path& parent, const std::string& base) {
+  if (base.find('\0') != std::string::npos)
+    return fs_error(std::make_error_code(std::errc::invalid_argument));
+  for (uint64_t n = 1;; ++n) {
+    std::string candidate = n == 1 ? base : fmt::format("{} {}", base, n);
+    if (::mkdir((parent / candidate).c_str(), 0777) == 0) return candidate;
+    if (errno != EEXIST) return fs_error(std::error_code(errno, std::generic_category()));
   }
 }
 
@@ -92,13 +105,14 @@ Result<std::string> create_session_folder(VaultState& state, const std::string& 
   }
 
   const std::string base = session_time_text(now) + "_unnamed";
-  const std::string folder_name = first_free_name(parent, base);
-  const std::string display_name =
-      folder_name == base ? "unnamed" : "unnamed" + folder_name.substr(base.size());
-  const fs::path folder = parent / folder_name;
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  fs::create_directories(parent, ec);
   if (ec) return fs_error(ec);
+  auto folder_name = create_free_folder(parent, base);
+  if (!folder_name) return folder_name.error();
+  const std::string display_name =
+      *folder_name == base ? "unnamed" : "unnamed" + folder_name->substr(base.size());
+  const fs::path folder = parent / *folder_name;
 
   auto meta =
       new_session_metadata(new_session_id("s_"), display_name, port_name, baud_rate, started_at);

@@ -23,6 +23,13 @@ namespace vellox::vault {
 [[nodiscard]] std::string first_free_name(const std::filesystem::path& parent,
                                           const std::string& base);
 
+// Creates a new folder in `parent` under the first free name of the same
+// sequence and answers that name. Each candidate is taken by one mkdir, so
+// when another program (or thread) takes a name first, this one moves on to
+// the next: two callers never share a folder. Fails with the system's text.
+[[nodiscard]] Result<std::string> create_free_folder(const std::filesystem::path& parent,
+                                                     const std::string& base);
+
 // `moment` in local time as "%Y-%m-%d_%H-%M".
 [[nodiscard]] std::string session_time_text(std::chrono::system_clock::time_point moment);
 

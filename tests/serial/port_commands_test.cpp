@@ -8,6 +8,7 @@
 
 #include "serial/port_custom_baud.hpp"
 #include "session_fixture.hpp"
+#include "tmpfs_mount.hpp"
 
 namespace vellox::serial {
 namespace {
@@ -122,11 +123,38 @@ TEST_F(PortCommandsTest, StartLoggingChecksTheVaultAndThePathBeforeThePort) {
     EXPECT_EQ(result.error().text, "Invalid path");
   }
   EXPECT_EQ(start_logging(state_, std::nullopt, "P", "a").error().text, "Vault not initialized");
+  std::filesystem::create_directories(dir_ / "Auto Log/run");
   ASSERT_TRUE(start_logging(state_, dir_, "P", "Auto Log/run"));
   EXPECT_EQ(session("P").log_folder->folder, dir_ / "Auto Log/run");
   ASSERT_TRUE(stop_logging(state_, "P"));
   EXPECT_EQ(session("P").log_folder->folder, std::nullopt);
   EXPECT_TRUE(stop_logging(state_, "P"));
+}
+
+TEST_F(PortCommandsTest, StartLoggingIntoAFolderThatCannotTakeTheLogFailsAndKeepsTheRecording) {
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  std::filesystem::create_directory(dir_ / "good");
+  std::ofstream(dir_ / "a file") << "x";
+  testing::TmpfsMount read_only(dir_ / "ro", "size=16k", true);
+  std::filesystem::create_directories(dir_ / "log is a folder/log.jsonl");
+  struct Case {
+    std::string_view rel, text;
+    bool needs_mount = false;
+  };
+  for (const Case& c :
+       {Case{"missing", "No such file or directory"}, Case{"a file/sub", "Not a directory"},
+        Case{"log is a folder", "Is a directory"}, Case{"ro", "Read-only file system", true}}) {
+    SCOPED_TRACE(c.rel);
+    if (c.needs_mount && !read_only.mounted()) continue;
+    ASSERT_TRUE(start_logging(state_, dir_, "P", "good"));
+    auto result = start_logging(state_, dir_, "P", c.rel);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().text, c.text);
+    EXPECT_EQ(session("P").log_folder->folder, dir_ / "good") << "still recording as before";
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "good/log.jsonl")) << "the check leaves no file";
+  if (!read_only.mounted()) GTEST_SKIP() << "cannot mount a read-only tmpfs here";
 }
 
 TEST_F(PortCommandsTest, OpenPortTakesTheUsbIdentityOfTheListedPortAndKeepsTheSettingsAsGiven) {

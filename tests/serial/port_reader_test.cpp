@@ -92,16 +92,19 @@ TEST_F(PortReaderTest, CopiesChunksToTheBroadcastOnlyWhileSomeoneListens) {
       receiver.try_recv()));
 }
 
-TEST_F(PortReaderTest, StartsTheLogFileOnceItsFolderExistsAndAppendsAfterARestart) {
+TEST_F(PortReaderTest, StartsTheLogFileWithTheFirstChunkAndAppendsAfterARestart) {
   auto& pty = make_pty();
   ASSERT_TRUE(open(pty.path(), "P"));
   const auto folder = dir_ / "later";
-  ASSERT_TRUE(start_logging(state_, dir_, "P", "later"));
+  // A folder that is not there yet cannot be recorded into.
+  EXPECT_EQ(start_logging(state_, dir_, "P", "later").error().text, "No such file or directory");
   pty.write(std::string("a"));
   app_.wait_for("serial-data", 1);
   EXPECT_FALSE(std::filesystem::exists(folder));
 
   std::filesystem::create_directory(folder);
+  ASSERT_TRUE(start_logging(state_, dir_, "P", "later"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "log.jsonl")) << "created by the first line";
   pty.write(std::string("b"));
   app_.wait_for("serial-data", 2);
   ASSERT_TRUE(stop_logging(state_, "P"));
@@ -139,6 +142,7 @@ TEST_F(PortReaderTest, LossOfAUsbPortParksItWithItsSettingsIdentityAndRecording)
   const PortSettings settings{9600, 7, "even", 2, "none"};
   ASSERT_TRUE(open(pty.path(), "P", settings, id));
   ASSERT_TRUE(set_baud_rate(state_, "P", 57600));
+  std::filesystem::create_directory(dir_ / "rec");
   ASSERT_TRUE(start_logging(state_, dir_, "P", "rec"));
   pty.release_slave();
   pty.close_master();

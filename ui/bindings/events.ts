@@ -1,6 +1,7 @@
 // One subscription per native event. Each resolves to the function that ends the subscription.
 import { listen } from "./transport";
 import type {
+  RecordingErrorPayload,
   SerialDataPayload,
   SerialDisconnectedPayload,
   SerialErrorPayload,
@@ -22,6 +23,8 @@ export const on_serial_disconnected = (handler: (payload: SerialDisconnectedPayl
   subscribe("serial-disconnected", handler);
 export const on_serial_reconnected = (handler: (payload: SerialReconnectedPayload) => void) =>
   subscribe("serial-reconnected", handler);
+export const on_recording_error = (handler: (payload: RecordingErrorPayload) => void) =>
+  subscribe("recording-error", handler);
 export const on_vault_changed = (handler: () => void) => listen("vault-changed", () => handler());
 export const on_ws_client_count_changed = (handler: (count: number) => void) =>
   subscribe("ws-client-count-changed", handler);

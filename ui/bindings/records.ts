@@ -62,6 +62,11 @@ export interface SerialErrorPayload {
   port: string;
 }
 
+export interface RecordingErrorPayload {
+  error: string;
+  port: string;
+}
+
 export interface SerialDisconnectedPayload {
   session_key: string;
 }

@@ -103,7 +103,7 @@ async function startAutoLog(port: string, baudRate: number): Promise<void> {
     active().setLoggingFolder(port, folder);
     useVaultStore.getState().setVaultTree(await get_vault_tree());
   } catch (failure) {
-    console.warn("Auto-log failed:", failure);
+    shell().setError(`Auto-log failed: ${errorText(failure)}`);
   }
 }
 

@@ -9,6 +9,7 @@ import { appVersion, defaultVaultPath } from "./facilities";
 import { PANE_SNAPSHOT_PREFIX } from "./paneSnapshot";
 import { useNoticeStore } from "../notices/noticeStore";
 import { useVaultStore } from "../vault/vaultStore";
+import { useActiveSessionStore } from "../session/store/activeSessionStore";
 import { useShellStore } from "./shellStore";
 import { removeKey } from "../common/storage";
 import { subscriptions } from "../common/subscriptions";
@@ -59,7 +60,15 @@ export function startMainWindow(): () => void {
     .catch(() => undefined);
   void startVault(isGone);
 
-  add(startSessionFeed({ onError: (text) => shell().setError(text) }));
+  add(
+    startSessionFeed({
+      onError: (text) => shell().setError(text),
+      onRecordingError: (port, failure) => {
+        useActiveSessionStore.getState().recordingFailed(port, failure);
+        shell().setError(`${port}: recording stopped: ${failure}`);
+      },
+    }),
+  );
   keep(on_ws_client_count_changed((count) => shell().patch({ wsClientCount: count })));
   keep(on_ws_bind_error((payload) => shell().patch({ wsBindError: payload.error })));
   get_ws_status()

@@ -4,6 +4,8 @@ interface RecordingBarProps {
   isLogging: boolean;
   folder: string | null;
   lastLoggingFolder: string | null;
+  /** Why recording stopped by itself (a full disk, a deleted folder). */
+  recordingError?: string | null;
   onSaveToVault?: () => void;
   onStartLogging: (folder: string) => void;
   onStopLogging: () => void;
@@ -44,7 +46,7 @@ export function RecordingBar(props: RecordingBarProps) {
     return (
       <div className="vx-recbar">
         <span className="vx-recbar-dot" />
-        <span>Not logging</span>
+        <span>{props.recordingError ? `Recording stopped: ${props.recordingError}` : "Not logging"}</span>
         <button
           type="button"
           className="vx-pane-button"

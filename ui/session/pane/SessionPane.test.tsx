@@ -172,4 +172,11 @@ describe("SessionPane", () => {
     act(() => button("Resume")?.click());
     expect(resumed).toEqual(["Bench/run 1"]);
   });
+
+  it("says why recording stopped by itself, and still offers Resume", () => {
+    render(liveSession(["a"]), { lastLoggingFolder: "Bench/run 1", recordingError: "No space left on device" });
+    expect(text()).toContain("Recording stopped: No space left on device");
+    expect(text()).not.toContain("Not logging");
+    expect(button("Resume")).toBeDefined();
+  });
 });

@@ -29,6 +29,8 @@ export interface SessionPaneProps {
   sessionFolderPath: string | null;
   isLogging: boolean;
   lastLoggingFolder: string | null;
+  /** Why recording stopped by itself (a full disk, a deleted folder). */
+  recordingError?: string | null;
   onClearBuffer: (sessionKey: string) => void;
   onAppendTx: (sessionKey: string, text: string, ts: number) => void;
   onError: (text: string) => void;
@@ -123,6 +125,7 @@ export function SessionPane(props: SessionPaneProps) {
             isLogging={props.isLogging}
             folder={props.sessionFolderPath}
             lastLoggingFolder={props.lastLoggingFolder}
+            recordingError={props.recordingError ?? null}
             onSaveToVault={props.onSaveToVault}
             onStartLogging={props.onStartLogging}
             onStopLogging={props.onStopLogging}

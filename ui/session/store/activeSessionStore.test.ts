@@ -15,6 +15,16 @@ describe("logging-folder bookkeeping", () => {
     expect(active().lastLoggingFolderByPort).toEqual({});
   });
 
+  it("a recording that failed stops and says why in the pane, until it records again", () => {
+    active().setLoggingFolder("COM3", "Auto Log/a");
+    active().recordingFailed("COM3", "No space left on device");
+    expect(active().sessionFoldersByPort).toEqual({});
+    expect(active().lastLoggingFolderByPort).toEqual({ COM3: "Auto Log/a" });
+    expect(active().recordingErrorByPort).toEqual({ COM3: "No space left on device" });
+    active().setLoggingFolder("COM3", "Auto Log/a");
+    expect(active().recordingErrorByPort).toEqual({});
+  });
+
   it("renames only the first entry that holds the old folder, in each map", () => {
     active().setLoggingFolder("COM3", "Auto Log/a");
     active().setLoggingFolder("COM4", "Auto Log/a");

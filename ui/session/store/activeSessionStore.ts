@@ -9,6 +9,8 @@ export interface ActiveSessionState {
   sessionFoldersByPort: Record<string, string>;
   /** Session key → the folder it recorded into last ("Resume"). */
   lastLoggingFolderByPort: Record<string, string>;
+  /** Session key → why its recording stopped by itself, until it records again. */
+  recordingErrorByPort: Record<string, string>;
   showNotes: boolean;
   showComments: boolean;
   plotChannels: PlotChannel[];
@@ -18,6 +20,7 @@ export interface ActiveSessionActions {
   setActiveSession: (key: string | null) => void;
   setLoggingFolder: (key: string, folder: string) => void;
   clearLoggingFolder: (key: string) => void;
+  recordingFailed: (key: string, error: string) => void;
   forgetSession: (key: string) => void;
   renameLoggingFolder: (oldFolder: string, newFolder: string) => void;
   toggleNotes: () => void;
@@ -29,6 +32,7 @@ export const initialActiveSessionState: ActiveSessionState = {
   activeSessionKey: null,
   sessionFoldersByPort: {},
   lastLoggingFolderByPort: {},
+  recordingErrorByPort: {},
   showNotes: false,
   showComments: false,
   plotChannels: [],
@@ -58,12 +62,19 @@ export const useActiveSessionStore = create<ActiveSessionState & ActiveSessionAc
     set((s) => ({
       sessionFoldersByPort: { ...s.sessionFoldersByPort, [key]: folder },
       lastLoggingFolderByPort: { ...s.lastLoggingFolderByPort, [key]: folder },
+      recordingErrorByPort: without(s.recordingErrorByPort, key),
     })),
   clearLoggingFolder: (key) => set((s) => ({ sessionFoldersByPort: without(s.sessionFoldersByPort, key) })),
+  recordingFailed: (key, error) =>
+    set((s) => ({
+      sessionFoldersByPort: without(s.sessionFoldersByPort, key),
+      recordingErrorByPort: { ...s.recordingErrorByPort, [key]: error },
+    })),
   forgetSession: (key) =>
     set((s) => ({
       sessionFoldersByPort: without(s.sessionFoldersByPort, key),
       lastLoggingFolderByPort: without(s.lastLoggingFolderByPort, key),
+      recordingErrorByPort: without(s.recordingErrorByPort, key),
     })),
   renameLoggingFolder: (oldFolder, newFolder) =>
     set((s) => ({

@@ -1,6 +1,7 @@
 // The road of received data in any window: the native events, a queue of "serial-data" payloads and
 // the 33 ms flush that folds them into the sessions store; status changes go to the same store.
 import {
+  on_recording_error,
   on_serial_data,
   on_serial_disconnected,
   on_serial_error,
@@ -49,10 +50,12 @@ export interface SessionFeedOptions {
   onlySession?: string;
   /** Shows the text of a port error ("port: error"). */
   onError: (text: string) => void;
+  /** A port's recording stopped by itself (a full disk, a deleted folder). */
+  onRecordingError: (port: string, error: string) => void;
 }
 
 /** Subscribes to the session events and starts the flush; returns the function that undoes both. */
-export function startSessionFeed({ onlySession, onError }: SessionFeedOptions): () => void {
+export function startSessionFeed({ onlySession, onError, onRecordingError }: SessionFeedOptions): () => void {
   const { keep, add, stopAll } = subscriptions();
   const wanted = (key: string) => onlySession === undefined || key === onlySession;
   const sessions = () => useSessionStore.getState();
@@ -74,6 +77,7 @@ export function startSessionFeed({ onlySession, onError }: SessionFeedOptions): 
       (payload) => wanted(payload.session_key) && sessions().setStatus(payload.session_key, "connected"),
     ),
   );
+  keep(on_recording_error((payload) => wanted(payload.port) && onRecordingError(payload.port, payload.error)));
   add(startFlushTimer(queue, (items) => sessions().appendDataBatch(items)));
 
   return stopAll;

@@ -32,6 +32,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
   const [isLogging, setLogging] = useState(start.isLogging);
   const [lastFolder, setLastFolder] = useState(start.lastLoggingFolder);
   const [error, setError] = useState<string | null>(null);
+  const [recordingError, setRecordingError] = useState<string | null>(null);
 
   useEffect(() => {
     document.title = `${display_port_name(sessionKey)} — ${PRODUCT_NAME}`;
@@ -41,7 +42,15 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
     defaultVaultPath()
       .then((path) => init_vault(path))
       .catch(() => undefined);
-    return startSessionFeed({ onlySession: sessionKey, onError: setError });
+    return startSessionFeed({
+      onlySession: sessionKey,
+      onError: setError,
+      onRecordingError: (port, failure) => {
+        setLogging(false);
+        setRecordingError(failure);
+        setError(`${port}: recording stopped: ${failure}`);
+      },
+    });
   }, [sessionKey]);
 
   const [showNotes, setShowNotes] = useState(false);
@@ -55,6 +64,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
         setFolder(target);
         setLastFolder(target);
         setLogging(true);
+        setRecordingError(null);
       } catch (failure) {
         setError(errorText(failure));
       }
@@ -94,6 +104,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
             sessionFolderPath={folder}
             isLogging={isLogging}
             lastLoggingFolder={lastFolder}
+            recordingError={recordingError}
             onClearBuffer={callbacks.onClearBuffer}
             onAppendTx={callbacks.onAppendTx}
             onError={(text) => setError(text)}

@@ -19,6 +19,7 @@ export function MainArea() {
     useShallow((s) => ({
       loggingFolder: key === null ? undefined : s.sessionFoldersByPort[key],
       lastLoggingFolder: key === null ? undefined : s.lastLoggingFolderByPort[key],
+      recordingError: key === null ? undefined : s.recordingErrorByPort[key],
       showNotes: s.showNotes,
       showComments: s.showComments,
       toggleNotes: s.toggleNotes,
@@ -47,6 +48,7 @@ export function MainArea() {
           sessionFolderPath={historical ? key : (shown.loggingFolder ?? null)}
           isLogging={shown.loggingFolder !== undefined}
           lastLoggingFolder={shown.lastLoggingFolder ?? null}
+          recordingError={shown.recordingError ?? null}
           onClearBuffer={(k) => sessionActions().clearBuffer(k)}
           onAppendTx={(k, text, ts) => sessionActions().appendTx(k, text, ts)}
           onError={(text) => setError(text)}

@@ -1,0 +1,129 @@
+// A recording whose log cannot be written any more (a full disk, a deleted
+// folder) stops, tells the user once, and leaves a log of whole lines that
+// goes on cleanly when recording starts again.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <string>
+
+#include "serial/port_commands.hpp"
+#include "session_fixture.hpp"
+#include "tmpfs_mount.hpp"
+
+namespace vellox::serial {
+namespace {
+
+using testing::PtyPair;
+using testing::SessionTest;
+using testing::TmpfsMount;
+
+class RecordingErrorsTest : public SessionTest {
+ protected:
+  // Sends plain ASCII `text` and waits until the reader has handled all of it.
+  void send_through(PtyPair& pty, const std::string& text) {
+    sent_ += text.size();
+    pty.write(text);
+    ASSERT_TRUE(testing::eventually([&] {
+      std::size_t received = 0;
+      for (const auto& payload : app_.payloads("serial-data")) {
+        received += nlohmann::json::parse(payload).at("data").get<std::string>().size();
+      }
+      return received >= sent_;
+    }));
+  }
+
+  // Every line of the log as JSON; a line that is not whole fails the test.
+  std::vector<nlohmann::json> parsed_log(const std::filesystem::path& folder) {
+    std::ifstream in(folder / "log.jsonl", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(text.empty() || text.back() == '\n') << "the log ends inside a line";
+    std::vector<nlohmann::json> lines;
+    for (const auto& line : log_lines(folder)) {
+      if (line.empty()) continue;
+      auto parsed = nlohmann::json::parse(line, nullptr, false);
+      EXPECT_FALSE(parsed.is_discarded()) << "not a whole line: " << line.substr(0, 80);
+      if (!parsed.is_discarded()) lines.push_back(std::move(parsed));
+    }
+    return lines;
+  }
+
+  bool logging(const std::string& key) {
+    std::lock_guard lock(state_.port_sessions->mutex);
+    auto& slot = *state_.port_sessions->sessions.at(key)->log_folder;
+    std::lock_guard folder_lock(slot.mutex);
+    return slot.folder.has_value();
+  }
+
+  std::size_t sent_ = 0;
+};
+
+TEST_F(RecordingErrorsTest, AFullDiskStopsTheRecordingOnceAndKeepsTheLogWholeForLater) {
+  const auto disk = dir_ / "disk";
+  TmpfsMount mount(disk, "size=64k");
+  if (!mount.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  std::ofstream(disk / "filler", std::ios::binary) << std::string(24 * 1024, 'f');
+
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  ASSERT_TRUE(start_logging(state_, dir_, "P", "disk"));
+  const std::string block(1500, 'x');  // a line of about 6 KB
+  for (int i = 0; i < 40 && app_.count("recording-error") == 0; ++i) send_through(pty, block);
+  ASSERT_EQ(app_.payloads("recording-error"),
+            std::vector<std::string>{R"({"error":"No space left on device","port":"P"})"});
+  EXPECT_FALSE(logging("P"));
+  const std::size_t kept = parsed_log(disk).size();
+  EXPECT_GT(kept, 0u);
+
+  send_through(pty, block);
+  EXPECT_EQ(app_.count("recording-error"), 1u) << "told once";
+
+  std::filesystem::remove(disk / "filler");
+  ASSERT_TRUE(start_logging(state_, dir_, "P", "disk"));
+  send_through(pty, "after");
+  auto lines = parsed_log(disk);
+  ASSERT_EQ(lines.size(), kept + 1);
+  EXPECT_EQ(lines.back().at("data"), "after");
+  EXPECT_EQ(app_.count("recording-error"), 1u);
+}
+
+TEST_F(RecordingErrorsTest, AFolderDeletedUnderARecordingIsReportedOnce) {
+  const auto folder = dir_ / "run";
+  std::filesystem::create_directory(folder);
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  ASSERT_TRUE(start_logging(state_, dir_, "P", "run"));
+  send_through(pty, "a");
+  std::filesystem::remove_all(folder);
+  send_through(pty, "b");
+  send_through(pty, "c");
+  EXPECT_EQ(app_.payloads("recording-error"),
+            std::vector<std::string>{R"({"error":"No such file or directory","port":"P"})"});
+  EXPECT_FALSE(logging("P"));
+  EXPECT_EQ(app_.count("serial-data"), 3u) << "the data still reaches the user";
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "nothing recreated it";
+}
+
+TEST_F(RecordingErrorsTest, ALogLeftCutByACrashGoesOnWithAWholeLine) {
+  const auto folder = dir_ / "run";
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder / "log.jsonl", std::ios::binary)
+      << R"({"data":"a","dir":"rx","hex":"61","ts":1})"
+      << "\n"
+      << R"({"data":"b","di)";
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  ASSERT_TRUE(start_logging(state_, dir_, "P", "run"));
+  send_through(pty, "c");
+  ASSERT_TRUE(send_data(state_, "P", "d"));
+  const auto lines = log_lines(folder);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], R"({"data":"b","di)");
+  EXPECT_EQ(nlohmann::json::parse(lines[2]).at("data"), "c");
+  EXPECT_EQ(nlohmann::json::parse(lines[3]).at("data"), "d");
+  EXPECT_EQ(app_.count("recording-error"), 0u);
+}
+
+}  // namespace
+}  // namespace vellox::serial
