@@ -1,3 +1,4 @@
+export { channel_colour, channel_colour_at } from "../common/channelColours";
 import type { SessionStatus } from "../session/store/sessionTypes";
 
 export const max_sessions = 4;
@@ -14,17 +15,6 @@ export function session_status_colour(status: SessionStatus | string): string {
   if (status === "connected") return "var(--vellox-ch-07)";
   if (status === "waiting") return "var(--vellox-warn)";
   return "var(--vellox-ink3)";
-}
-
-
-/** Channel n (1–12) as its colour token reference. */
-export function channel_colour(n: number): string {
-  return `var(--vellox-ch-${String(n).padStart(2, "0")})`;
-}
-
-/** Colour token of the i-th plotted channel, counting from 0. */
-export function channel_colour_at(index: number): string {
-  return channel_colour((index % 12) + 1);
 }
 
 
