@@ -159,5 +159,29 @@ TEST(ArgumentBuiltInCodeTest, NonNegativeSignedIntegersAreRead) {
   EXPECT_EQ(*bytes, (std::vector<uint8_t>{0, 255}));
 }
 
+// Reading several arguments at once gives every value, or the rejection of
+// the first argument in the order given, whatever else is wrong.
+TEST(ArgumentsTogetherTest, GiveEveryValueOrTheFirstRejection) {
+  testing::TestApp app;
+  AppState state = AppState::create();
+  vault::VaultState vault;
+  const nlohmann::json good = {{"portName", "P"}, {"baudRate", 9600}};
+  Call read_good("set_baud_rate", &good, app, state, vault);
+  auto args = arguments(read_good.text("portName"), read_good.u32("baudRate"));
+  ASSERT_TRUE(args) << args.error().text;
+  EXPECT_EQ(*args, std::make_tuple(std::string("P"), uint32_t{9600}));
+
+  const nlohmann::json bad = {{"baudRate", -1}};
+  Call read_bad("set_baud_rate", &bad, app, state, vault);
+  auto rejected = arguments(read_bad.text("portName"), read_bad.u32("baudRate"));
+  ASSERT_FALSE(rejected);
+  EXPECT_EQ(rejected.error().text, "command set_baud_rate missing required key portName");
+  auto second = arguments(read_good.text("portName"), read_bad.u32("baudRate"));
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().text,
+            "invalid args `baudRate` for command `set_baud_rate`: invalid value: integer `-1`, "
+            "expected u32");
+}
+
 }  // namespace
 }  // namespace vellox::core

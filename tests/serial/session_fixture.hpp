@@ -11,13 +11,16 @@
 #include <random>
 
 #include "core/app_state.hpp"
-#include "pty_pair.hpp"
 #include "serial/lifecycle.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_lister.hpp"
+#include "support/pty_pair.hpp"
 #include "support/test_app.hpp"
 
 namespace vellox::serial::testing {
+
+using vellox::testing::eventually;
+using vellox::testing::PtyPair;
 
 // A listing the test changes at will; `on_list` runs inside each listing.
 class FakeLister final : public PortLister {

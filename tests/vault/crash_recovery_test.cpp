@@ -15,7 +15,7 @@
 
 #include <fmt/format.h>
 
-#include "pty_pair.hpp"
+#include "port_args.hpp"
 #include "vault/log_reading.hpp"
 #include "vault_fixture.hpp"
 
@@ -81,7 +81,7 @@ TEST(CrashRecoveryTest, AKilledRecordingIsFoundAndRecoveredWithEveryCompleteLine
   std::string written;
   for (int i = 0; i < 400; ++i) {
     const std::string line = fmt::format("reading {:04d}: {}\n", i, i * 13);
-    ASSERT_TRUE(pty.write(line));
+    pty.write(line);
     written += line;
     if (i % 50 == 0) std::this_thread::sleep_for(5ms);
   }

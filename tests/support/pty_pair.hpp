@@ -1,6 +1,8 @@
 #pragma once
-// A pseudo-terminal pair for tests: the program under test opens the device
-// path (the slave side); the test writes and reads the master side.
+// A pseudo-terminal pair in raw mode standing in for a serial device: the
+// program under test opens the device path (the slave side); the test writes
+// and reads the master side. The test's own slave handle stays open until
+// release_slave(), so the port never sees a hang-up between openings.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,12 +14,13 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include "core/unique_fd.hpp"
+#include "support/eventually.hpp"
 
-namespace vellox::serial::testing {
+namespace vellox::testing {
 
 class PtyPair {
  public:
@@ -55,9 +58,7 @@ class PtyPair {
       done += static_cast<std::size_t>(n);
     }
   }
-  void write(const std::string& text) const {
-    write(std::vector<uint8_t>(text.begin(), text.end()));
-  }
+  void write(std::string_view text) const { write(std::vector<uint8_t>(text.begin(), text.end())); }
 
   // Reads from the master until `count` bytes arrived or `limit` passed.
   [[nodiscard]] std::vector<uint8_t> read(
@@ -73,6 +74,13 @@ class PtyPair {
       got.insert(got.end(), buffer, buffer + n);
     }
     return got;
+  }
+
+  // The same as read(), as text.
+  [[nodiscard]] std::string read_text(
+      std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5)) const {
+    const std::vector<uint8_t> got = read(count, limit);
+    return std::string(got.begin(), got.end());
   }
 
   // True once no handle of the device side is open any more (the master sees a
@@ -93,15 +101,4 @@ class PtyPair {
   std::string path_;
 };
 
-// Waits until `condition()` holds or `limit` passed; answers the last result.
-template <class Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-}  // namespace vellox::serial::testing
+}  // namespace vellox::testing
