@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -58,6 +60,19 @@ class Call {
   AppState& state_;
   vault::VaultState& vault_;
 };
+
+// Reads a call's arguments in one step: every value in order, or the
+// rejection of the first argument (in the order given) that could not be read.
+//   auto args = core::arguments(call.text("portName"), call.u32("baudRate"));
+//   if (!args) return args.error();
+//   auto& [port, baud] = *args;
+template <class... Ts>
+[[nodiscard]] Result<std::tuple<Ts...>> arguments(Result<Ts>... read) {
+  std::optional<Error> first;
+  ((!first && !read ? void(first = read.error()) : void()), ...);
+  if (first) return std::move(*first);
+  return std::tuple<Ts...>{std::move(*read)...};
+}
 
 // An entry's answer: the compact JSON text of the result ("null" for none), or a failure text.
 using Answer = Result<std::string>;

@@ -19,9 +19,10 @@ void register_commands(core::CommandTable& table) {
       core::Runs::AsTask);
 
   table.add("open_external_url", [](core::Call& call) -> core::Answer {
-    auto url = call.text("url");
-    if (!url) return url.error();
-    return core::to_answer(open_external_url(*url));
+    auto args = core::arguments(call.text("url"));
+    if (!args) return args.error();
+    auto& [url] = *args;
+    return core::to_answer(open_external_url(url));
   });
 }
 

@@ -15,72 +15,64 @@ void register_commands(core::CommandTable& table) {
     return records::port_list_to_json(*items);
   });
   table.add("open_port", [](core::Call& call) -> core::Answer {
-    auto port = call.text("portName");
-    if (!port) return port.error();
-    auto baud = call.u32("baudRate");
-    if (!baud) return baud.error();
-    auto data_bits = call.u8("dataBits");
-    if (!data_bits) return data_bits.error();
-    auto parity = call.text("parity");
-    if (!parity) return parity.error();
-    auto stop_bits = call.u8("stopBits");
-    if (!stop_bits) return stop_bits.error();
-    auto flow = call.text("flowControl");
-    if (!flow) return flow.error();
-    PortSettings settings{*baud, *data_bits, std::move(*parity), *stop_bits, std::move(*flow)};
-    return core::to_answer(open_port(call.app(), call.app_state(), *current_port_lister(), *port,
-                                     std::move(settings)));
+    auto args = core::arguments(call.text("portName"), call.u32("baudRate"), call.u8("dataBits"),
+                                call.text("parity"), call.u8("stopBits"), call.text("flowControl"));
+    if (!args) return args.error();
+    auto& [port, baud, data_bits, parity, stop_bits, flow] = *args;
+    PortSettings settings{baud, data_bits, std::move(parity), stop_bits, std::move(flow)};
+    return core::to_answer(
+        open_port(call.app(), call.app_state(), *current_port_lister(), port, std::move(settings)));
   });
   table.add("close_port", [](core::Call& call) -> core::Answer {
-    auto port = call.text("portName");
-    if (!port) return port.error();
-    return core::to_answer(close_port(call.app_state(), *port));
+    auto args = core::arguments(call.text("portName"));
+    if (!args) return args.error();
+    auto& [port] = *args;
+    return core::to_answer(close_port(call.app_state(), port));
   });
   table.add("reset_port", [](core::Call& call) -> core::Answer {
-    auto port = call.text("portName");
-    if (!port) return port.error();
-    return core::to_answer(reset_port(call.app(), call.app_state(), *port));
+    auto args = core::arguments(call.text("portName"));
+    if (!args) return args.error();
+    auto& [port] = *args;
+    return core::to_answer(reset_port(call.app(), call.app_state(), port));
   });
   table.add("get_open_ports", [](core::Call& call) -> core::Answer {
     return core::json_answer(open_port_names(call.app_state()));
   });
   table.add("set_baud_rate", [](core::Call& call) -> core::Answer {
-    auto port = call.text("portName");
-    if (!port) return port.error();
-    auto baud = call.u32("baudRate");
-    if (!baud) return baud.error();
-    return core::to_answer(set_baud_rate(call.app_state(), *port, *baud));
+    auto args = core::arguments(call.text("portName"), call.u32("baudRate"));
+    if (!args) return args.error();
+    auto& [port, baud] = *args;
+    return core::to_answer(set_baud_rate(call.app_state(), port, baud));
   });
   table.add("send_data", [](core::Call& call) -> core::Answer {
-    auto port = call.text("portName");
-    if (!port) return port.error();
-    auto data = call.text("data");
-    if (!data) return data.error();
-    return core::to_answer(send_data(call.app_state(), *port, *data));
+    auto args = core::arguments(call.text("portName"), call.text("data"));
+    if (!args) return args.error();
+    auto& [port, data] = *args;
+    return core::to_answer(send_data(call.app_state(), port, data));
   });
   table.add("send_bytes", [](core::Call& call) -> core::Answer {
-    auto port = call.text("portName");
-    if (!port) return port.error();
-    auto bytes = call.bytes("bytes");
-    if (!bytes) return bytes.error();
-    return core::to_answer(send_bytes(call.app_state(), *port, *bytes));
+    auto args = core::arguments(call.text("portName"), call.bytes("bytes"));
+    if (!args) return args.error();
+    auto& [port, bytes] = *args;
+    return core::to_answer(send_bytes(call.app_state(), port, bytes));
   });
   table.add("send_break", [](core::Call& call) -> core::Answer {
-    auto port = call.text("portName");
-    if (!port) return port.error();
-    return core::to_answer(send_break(call.app_state(), *port));
+    auto args = core::arguments(call.text("portName"));
+    if (!args) return args.error();
+    auto& [port] = *args;
+    return core::to_answer(send_break(call.app_state(), port));
   });
   table.add("start_logging", [](core::Call& call) -> core::Answer {
-    auto port = call.text("portName");
-    if (!port) return port.error();
-    auto rel = call.text("relFolderPath");
-    if (!rel) return rel.error();
-    return core::to_answer(start_logging(call.app_state(), call.vault_state().root(), *port, *rel));
+    auto args = core::arguments(call.text("portName"), call.text("relFolderPath"));
+    if (!args) return args.error();
+    auto& [port, rel] = *args;
+    return core::to_answer(start_logging(call.app_state(), call.vault_state().root(), port, rel));
   });
   table.add("stop_logging", [](core::Call& call) -> core::Answer {
-    auto port = call.text("portName");
-    if (!port) return port.error();
-    return core::to_answer(stop_logging(call.app_state(), *port));
+    auto args = core::arguments(call.text("portName"));
+    if (!args) return args.error();
+    auto& [port] = *args;
+    return core::to_answer(stop_logging(call.app_state(), port));
   });
 }
 

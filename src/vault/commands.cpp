@@ -48,118 +48,114 @@ core::Answer answer_with(const Result<T>& value, Write write) {
 
 void register_vault(core::CommandTable& table) {
   table.add("init_vault", [](core::Call& call) -> core::Answer {
-    auto path = call.text("vaultPath");
-    if (!path) return path.error();
-    return core::to_answer(init_vault(call.vault_state(), call.app(), *path));
+    auto args = core::arguments(call.text("vaultPath"));
+    if (!args) return args.error();
+    auto& [path] = *args;
+    return core::to_answer(init_vault(call.vault_state(), call.app(), path));
   });
   table.add("get_vault_tree", [](core::Call& call) -> core::Answer {
     return answer_with(get_vault_tree(call.vault_state()), records::vault_tree_to_json);
   });
   table.add("create_folder", [](core::Call& call) -> core::Answer {
-    auto parent = call.text("parentPath");
-    if (!parent) return parent.error();
-    auto name = call.text("name");
-    if (!name) return name.error();
-    return core::to_answer(create_folder(call.vault_state(), *parent, *name));
+    auto args = core::arguments(call.text("parentPath"), call.text("name"));
+    if (!args) return args.error();
+    auto& [parent, name] = *args;
+    return core::to_answer(create_folder(call.vault_state(), parent, name));
   });
   table.add("rename_item", [](core::Call& call) -> core::Answer {
-    auto rel = call.text("relPath");
-    if (!rel) return rel.error();
-    auto name = call.text("newName");
-    if (!name) return name.error();
-    return core::to_answer(rename_item(call.vault_state(), *rel, *name));
+    auto args = core::arguments(call.text("relPath"), call.text("newName"));
+    if (!args) return args.error();
+    auto& [rel, name] = *args;
+    return core::to_answer(rename_item(call.vault_state(), rel, name));
   });
   table.add("move_item", [](core::Call& call) -> core::Answer {
-    auto rel = call.text("relPath");
-    if (!rel) return rel.error();
-    auto parent = call.text("newParent");
-    if (!parent) return parent.error();
-    return core::to_answer(move_item(call.vault_state(), *rel, *parent));
+    auto args = core::arguments(call.text("relPath"), call.text("newParent"));
+    if (!args) return args.error();
+    auto& [rel, parent] = *args;
+    return core::to_answer(move_item(call.vault_state(), rel, parent));
   });
   table.add("delete_item", [](core::Call& call) -> core::Answer {
-    auto rel = call.text("relPath");
-    if (!rel) return rel.error();
-    return core::to_answer(delete_item(call.vault_state(), *rel));
+    auto args = core::arguments(call.text("relPath"));
+    if (!args) return args.error();
+    auto& [rel] = *args;
+    return core::to_answer(delete_item(call.vault_state(), rel));
   });
   table.add("open_in_finder", [](core::Call& call) -> core::Answer {
-    auto rel = call.text("relPath");
-    if (!rel) return rel.error();
-    return core::to_answer(open_in_finder(call.vault_state(), *rel));
+    auto args = core::arguments(call.text("relPath"));
+    if (!args) return args.error();
+    auto& [rel] = *args;
+    return core::to_answer(open_in_finder(call.vault_state(), rel));
   });
   table.add("read_log", [](core::Call& call) -> core::Answer {
-    auto rel = call.text("relFolderPath");
-    if (!rel) return rel.error();
-    return answer_with(read_log(call.vault_state(), *rel), records::log_entries_to_json);
+    auto args = core::arguments(call.text("relFolderPath"));
+    if (!args) return args.error();
+    auto& [rel] = *args;
+    return answer_with(read_log(call.vault_state(), rel), records::log_entries_to_json);
   });
 }
 
 void register_session_files(core::CommandTable& table) {
   table.add("create_session_folder", [](core::Call& call) -> core::Answer {
-    auto port = call.text("portName");
-    if (!port) return port.error();
-    auto baud = call.u32("baudRate");
-    if (!baud) return baud.error();
-    auto parent = call.text("parentRelPath");
-    if (!parent) return parent.error();
-    return text_answer(create_session_folder(call.vault_state(), *port, *baud, *parent));
+    auto args =
+        core::arguments(call.text("portName"), call.u32("baudRate"), call.text("parentRelPath"));
+    if (!args) return args.error();
+    auto& [port, baud, parent] = *args;
+    return text_answer(create_session_folder(call.vault_state(), port, baud, parent));
   });
   table.add("read_notes", [](core::Call& call) -> core::Answer {
-    auto rel = call.text("relFolderPath");
-    if (!rel) return rel.error();
-    return text_answer(read_notes(call.vault_state(), *rel));
+    auto args = core::arguments(call.text("relFolderPath"));
+    if (!args) return args.error();
+    auto& [rel] = *args;
+    return text_answer(read_notes(call.vault_state(), rel));
   });
   table.add("write_notes", [](core::Call& call) -> core::Answer {
-    auto rel = call.text("relFolderPath");
-    if (!rel) return rel.error();
-    auto content = call.text("content");
-    if (!content) return content.error();
-    return core::to_answer(write_notes(call.vault_state(), *rel, *content));
+    auto args = core::arguments(call.text("relFolderPath"), call.text("content"));
+    if (!args) return args.error();
+    auto& [rel, content] = *args;
+    return core::to_answer(write_notes(call.vault_state(), rel, content));
   });
   table.add("read_comments", [](core::Call& call) -> core::Answer {
-    auto rel = call.text("relFolderPath");
-    if (!rel) return rel.error();
-    return answer_with(read_comments(call.vault_state(), *rel), records::comment_list_to_json);
+    auto args = core::arguments(call.text("relFolderPath"));
+    if (!args) return args.error();
+    auto& [rel] = *args;
+    return answer_with(read_comments(call.vault_state(), rel), records::comment_list_to_json);
   });
   table.add("write_comments", [](core::Call& call) -> core::Answer {
-    auto rel = call.text("relFolderPath");
-    if (!rel) return rel.error();
-    auto comments = call.comments("comments");
-    if (!comments) return comments.error();
-    return core::to_answer(write_comments(call.vault_state(), *rel, *comments));
+    auto args = core::arguments(call.text("relFolderPath"), call.comments("comments"));
+    if (!args) return args.error();
+    auto& [rel, comments] = *args;
+    return core::to_answer(write_comments(call.vault_state(), rel, comments));
   });
 }
 
 void register_autolog(core::CommandTable& table) {
   table.add("create_autolog_folder", [](core::Call& call) -> core::Answer {
-    auto port = call.text("portName");
-    if (!port) return port.error();
-    auto baud = call.u32("baudRate");
-    if (!baud) return baud.error();
-    return text_answer(create_autolog_folder(call.vault_state(), *port, *baud));
+    auto args = core::arguments(call.text("portName"), call.u32("baudRate"));
+    if (!args) return args.error();
+    auto& [port, baud] = *args;
+    return text_answer(create_autolog_folder(call.vault_state(), port, baud));
   });
   table.add("save_autolog", [](core::Call& call) -> core::Answer {
-    auto port = call.text("portName");
-    if (!port) return port.error();
-    auto old_rel = call.text("oldRelPath");
-    if (!old_rel) return old_rel.error();
-    auto name = call.text("newName");
-    if (!name) return name.error();
-    return text_answer(save_autolog(call.app_state(), call.vault_state(), *port, *old_rel, *name));
+    auto args =
+        core::arguments(call.text("portName"), call.text("oldRelPath"), call.text("newName"));
+    if (!args) return args.error();
+    auto& [port, old_rel, name] = *args;
+    return text_answer(save_autolog(call.app_state(), call.vault_state(), port, old_rel, name));
   });
   table.add("discard_autolog", [](core::Call& call) -> core::Answer {
-    auto rel = call.text("relPath");
-    if (!rel) return rel.error();
-    return core::to_answer(discard_autolog(call.vault_state(), *rel));
+    auto args = core::arguments(call.text("relPath"));
+    if (!args) return args.error();
+    auto& [rel] = *args;
+    return core::to_answer(discard_autolog(call.vault_state(), rel));
   });
   table.add("scan_autolog_orphans", [](core::Call& call) -> core::Answer {
     return texts_answer(scan_autolog_orphans(call.vault_state()));
   });
   table.add("recover_autolog_orphan", [](core::Call& call) -> core::Answer {
-    auto rel = call.text("relPath");
-    if (!rel) return rel.error();
-    auto name = call.text("newName");
-    if (!name) return name.error();
-    return text_answer(recover_autolog_orphan(call.vault_state(), *rel, *name));
+    auto args = core::arguments(call.text("relPath"), call.text("newName"));
+    if (!args) return args.error();
+    auto& [rel, name] = *args;
+    return text_answer(recover_autolog_orphan(call.vault_state(), rel, name));
   });
 }
 
@@ -168,19 +164,22 @@ void register_macros(core::CommandTable& table) {
     return answer_with(list_macros(call.vault_state()), records::macro_list_to_json);
   });
   table.add("save_macro", [](core::Call& call) -> core::Answer {
-    auto entry = call.macro("entry");
-    if (!entry) return entry.error();
-    return core::to_answer(save_macro(call.vault_state(), *entry));
+    auto args = core::arguments(call.macro("entry"));
+    if (!args) return args.error();
+    auto& [entry] = *args;
+    return core::to_answer(save_macro(call.vault_state(), entry));
   });
   table.add("delete_macro", [](core::Call& call) -> core::Answer {
-    auto id = call.text("id");
-    if (!id) return id.error();
-    return core::to_answer(delete_macro(call.vault_state(), *id));
+    auto args = core::arguments(call.text("id"));
+    if (!args) return args.error();
+    auto& [id] = *args;
+    return core::to_answer(delete_macro(call.vault_state(), id));
   });
   table.add("reorder_macros", [](core::Call& call) -> core::Answer {
-    auto ids = call.texts("ids");
-    if (!ids) return ids.error();
-    return core::to_answer(reorder_macros(call.vault_state(), *ids));
+    auto args = core::arguments(call.texts("ids"));
+    if (!args) return args.error();
+    auto& [ids] = *args;
+    return core::to_answer(reorder_macros(call.vault_state(), ids));
   });
 }
 

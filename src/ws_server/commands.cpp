@@ -9,9 +9,10 @@ void register_commands(core::CommandTable& table) {
   table.add("get_ws_status",
             [](core::Call& call) -> core::Answer { return get_ws_status(call.app_state()); });
   table.add("set_ws_port", [](core::Call& call) -> core::Answer {
-    auto port = call.u16("port");
-    if (!port) return port.error();
-    set_ws_port(call.app(), call.app_state(), *port);
+    auto args = core::arguments(call.u16("port"));
+    if (!args) return args.error();
+    auto& [port] = *args;
+    set_ws_port(call.app(), call.app_state(), port);
     return core::null_answer();
   });
   table.add("stop_ws_server", [](core::Call& call) -> core::Answer {
