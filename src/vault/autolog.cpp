@@ -46,6 +46,7 @@ Result<> check_autolog_entry(const std::string& rel_path, std::string_view refus
 }
 
 Result<std::string> create_autolog_folder(const VaultState& state, const std::string& port_name,
+                                          std::optional<std::string> device_id,
                                           uint32_t baud_rate) {
   auto root = state.require_root();
   if (!root) return root.error();
@@ -66,7 +67,7 @@ Result<std::string> create_autolog_folder(const VaultState& state, const std::st
   if (ec) return fs_error(ec);
 
   auto meta = new_session_metadata(new_session_id("al_"), folder->filename().string(), port_name,
-                                   baud_rate, started_at);
+                                   std::move(device_id), baud_rate, started_at);
   if (auto written = write_new_session_files(*folder, meta); !written) return written.error();
   return relative_form(*folder, *root);
 }

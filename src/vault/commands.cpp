@@ -9,6 +9,7 @@
 #include "records/log_entry.hpp"
 #include "records/macro.hpp"
 #include "records/vault_node.hpp"
+#include "serial/port_lister.hpp"
 #include "vault/autolog.hpp"
 #include "vault/init_vault.hpp"
 #include "vault/log_reading.hpp"
@@ -37,6 +38,11 @@ core::Answer texts_answer(const Result<std::vector<std::string>>& texts) {
   for (const auto& text : *texts) writer.string(text);
   writer.end_array();
   return out;
+}
+
+// The USB identity of `port_name` in the program's port list, if any.
+std::optional<std::string> device_id_of(const std::string& port_name) {
+  return serial::port_device_id(*serial::current_port_lister(), port_name);
 }
 
 // Answers with `write(value)` when the body succeeded.
@@ -100,7 +106,8 @@ void register_session_files(core::CommandTable& table) {
         core::arguments(call.text("portName"), call.u32("baudRate"), call.text("parentRelPath"));
     if (!args) return args.error();
     auto& [port, baud, parent] = *args;
-    return text_answer(create_session_folder(call.vault_state(), port, baud, parent));
+    return text_answer(
+        create_session_folder(call.vault_state(), port, device_id_of(port), baud, parent));
   });
   table.add("read_notes", [](core::Call& call) -> core::Answer {
     auto args = core::arguments(call.text("relFolderPath"));
@@ -133,7 +140,7 @@ void register_autolog(core::CommandTable& table) {
     auto args = core::arguments(call.text("portName"), call.u32("baudRate"));
     if (!args) return args.error();
     auto& [port, baud] = *args;
-    return text_answer(create_autolog_folder(call.vault_state(), port, baud));
+    return text_answer(create_autolog_folder(call.vault_state(), port, device_id_of(port), baud));
   });
   table.add("save_autolog", [](core::Call& call) -> core::Answer {
     auto args =
