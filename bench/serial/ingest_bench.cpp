@@ -23,8 +23,8 @@
 #include <boost/asio/thread_pool.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/app_state.hpp"
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
 #include "core/unique_fd.hpp"
 #include "records/hex_text.hpp"
 #include "serial/lifecycle.hpp"

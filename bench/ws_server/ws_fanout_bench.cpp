@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/app_state.hpp"
+#include "app/app_state.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_commands.hpp"
 #include "support/pty_pair.hpp"

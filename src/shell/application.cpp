@@ -1,6 +1,6 @@
 #include "shell/application.hpp"
 
-#include "core/dispatcher.hpp"
+#include "app/dispatcher.hpp"
 #include "shell/program_path.hpp"
 
 namespace vellox::shell {

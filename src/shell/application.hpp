@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
-#include "core/command_table.hpp"
 #include "core/responder.hpp"
 #include "shell/access_list.hpp"
 #include "shell/facility_table.hpp"

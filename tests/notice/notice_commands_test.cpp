@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "core/app_state.hpp"
-#include "core/command_table.hpp"
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
 #include "notice/network_settings.hpp"
 #include "tls_test_server.hpp"
 #include "vault/vault_state.hpp"

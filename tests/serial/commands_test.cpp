@@ -1,9 +1,9 @@
-#include "serial/commands.hpp"
+#include "app/serial_commands.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/command_table.hpp"
+#include "app/command_table.hpp"
 #include "session_fixture.hpp"
 #include "vault/vault_state.hpp"
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <random>
 
-#include "core/app_state.hpp"
+#include "app/app_state.hpp"
 #include "serial/lifecycle.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_lister.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.hpp"
-#include "core/command_table.hpp"
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
 #include "shell/application.hpp"
 #include "vault/vault_state.hpp"
 

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
-#include "core/command_table.hpp"
 #include "vault/vault_state.hpp"
 
 namespace {

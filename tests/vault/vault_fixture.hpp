@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
-#include "core/command_table.hpp"
 #include "support/test_app.hpp"
 #include "vault/vault_state.hpp"
 

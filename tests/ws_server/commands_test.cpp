@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/command_table.hpp"
+#include "app/command_table.hpp"
+#include "app/ws_server_commands.hpp"
 #include "server_fixture.hpp"
 #include "vault/vault_state.hpp"
-#include "ws_server/commands.hpp"
 
 namespace vellox::ws_server::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/app_state.hpp"
+#include "app/app_state.hpp"
 #include "support/eventually.hpp"
 #include "support/test_app.hpp"
 #include "ws_server/lifecycle.hpp"

@@ -1,7 +1,7 @@
 // The Call argument readers whose values are records: read leniently from the
 // parsed argument by the records' own rules.
-#include "core/call_argument_reader.hpp"
-#include "core/command_table.hpp"
+#include "app/call_argument_reader.hpp"
+#include "app/command_table.hpp"
 #include "records/comment.hpp"
 #include "records/macro.hpp"
 

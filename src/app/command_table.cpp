@@ -1,4 +1,4 @@
-#include "core/command_table.hpp"
+#include "app/command_table.hpp"
 
 #include <cassert>
 

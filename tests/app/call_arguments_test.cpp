@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "core/app_state.hpp"
-#include "core/command_table.hpp"
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
 #include "support/test_app.hpp"
 #include "vault/vault_state.hpp"
 

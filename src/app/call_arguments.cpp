@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 #include <limits>
 
-#include "core/call_argument_reader.hpp"
-#include "core/command_table.hpp"
+#include "app/call_argument_reader.hpp"
+#include "app/command_table.hpp"
 #include "records/json_describe.hpp"
 
 namespace vellox::core {

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "core/app_state.hpp"
+#include "app/app_state.hpp"
 
 namespace vellox::core {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/run.hpp"
+#include "app/run.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/app_state.hpp"
-#include "core/command_table.hpp"
-#include "core/lifecycle.hpp"
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
+#include "app/lifecycle.hpp"
 #include "shell/application.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/bridge.hpp"

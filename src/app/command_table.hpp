@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
 #include "core/result.hpp"
 
 namespace vellox::records {

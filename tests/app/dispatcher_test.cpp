@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/dispatcher.hpp"
+#include "app/dispatcher.hpp"
 #include "support/test_app.hpp"
 #include "vault/vault_state.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/app_state.hpp"
-#include "core/lifecycle.hpp"
+#include "app/app_state.hpp"
+#include "app/lifecycle.hpp"
 
 namespace vellox::core {
 namespace {

@@ -1,9 +1,9 @@
-#include "vault/commands.hpp"
+#include "app/vault_commands.hpp"
 
 #include <string>
 #include <vector>
 
-#include "core/command_table.hpp"
+#include "app/command_table.hpp"
 #include "records/comment.hpp"
 #include "records/json_writer.hpp"
 #include "records/log_entry.hpp"

@@ -1,4 +1,4 @@
-#include "core/dispatcher.hpp"
+#include "app/dispatcher.hpp"
 
 #include <fmt/format.h>
 #include <boost/asio/post.hpp>

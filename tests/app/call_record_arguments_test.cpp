@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/command_table.hpp"
+#include "app/command_table.hpp"
 #include "records/comment.hpp"
 #include "records/macro.hpp"
 #include "vault/vault_state.hpp"

@@ -1,10 +1,10 @@
 #include <cstdlib>
 
-#include "core/command_table.hpp"
-#include "notice/commands.hpp"
-#include "serial/commands.hpp"
-#include "vault/commands.hpp"
-#include "ws_server/commands.hpp"
+#include "app/command_table.hpp"
+#include "app/notice_commands.hpp"
+#include "app/serial_commands.hpp"
+#include "app/vault_commands.hpp"
+#include "app/ws_server_commands.hpp"
 
 namespace vellox::core {
 namespace {

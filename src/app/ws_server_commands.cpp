@@ -1,6 +1,6 @@
-#include "ws_server/commands.hpp"
+#include "app/ws_server_commands.hpp"
 
-#include "core/command_table.hpp"
+#include "app/command_table.hpp"
 #include "ws_server/lifecycle.hpp"
 
 namespace vellox::ws_server {

@@ -1,6 +1,6 @@
-#include "serial/commands.hpp"
+#include "app/serial_commands.hpp"
 
-#include "core/command_table.hpp"
+#include "app/command_table.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_commands.hpp"
 #include "serial/port_lister.hpp"

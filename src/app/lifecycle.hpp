@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "app/app_state.hpp"
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
 
 namespace vellox::core {
 

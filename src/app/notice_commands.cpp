@@ -1,6 +1,6 @@
-#include "notice/commands.hpp"
+#include "app/notice_commands.hpp"
 
-#include "core/command_table.hpp"
+#include "app/command_table.hpp"
 #include "notice/network_settings.hpp"
 #include "notice/notice_fetch.hpp"
 #include "notice/open_external_url.hpp"

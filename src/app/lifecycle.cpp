@@ -1,4 +1,4 @@
-#include "core/lifecycle.hpp"
+#include "app/lifecycle.hpp"
 
 #include "serial/lifecycle.hpp"
 #include "ws_server/lifecycle.hpp"
