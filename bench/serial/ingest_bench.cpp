@@ -142,7 +142,7 @@ double session_ingest(const std::vector<uint8_t>& bytes, const std::string& expe
   std::filesystem::create_directories(folder);
   Pty pty = make_pty();
   CountingApp app;
-  auto state = core::AppState::create();
+  auto state = app::AppState::create();
   serial::OpenRequest request;
   request.device_path = pty.path;
   request.settings = serial::PortSettings{115200, 8, "none", 1, "none"};

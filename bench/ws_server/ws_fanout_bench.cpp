@@ -107,7 +107,7 @@ void BM_FanOut(benchmark::State& state) {
 
   for (auto _ : state) {
     QuietApp app;
-    auto app_state = vellox::core::AppState::create();
+    auto app_state = vellox::app::AppState::create();
     const uint16_t port = vellox::ws_server::testing::free_port();
     vellox::ws_server::start_server(app, app_state, port);
 

@@ -5,7 +5,7 @@
 
 #include "ws_server/server_state.hpp"
 
-namespace vellox::core {
+namespace vellox::app {
 
 using serial::kSerialBroadcastCapacity;
 using ws_server::kDefaultWsPort;
@@ -15,4 +15,4 @@ struct AppState : ws_server::ServerState {
   [[nodiscard]] static AppState create() { return AppState{ws_server::ServerState::create()}; }
 };
 
-}  // namespace vellox::core
+}  // namespace vellox::app

@@ -11,7 +11,7 @@
 
 #include "core/result.hpp"
 
-namespace vellox::core {
+namespace vellox::app {
 
 // The JSON value under `key`, or the reason it cannot be had.
 [[nodiscard]] inline Result<const nlohmann::json*> lookup_argument(std::string_view command,
@@ -43,4 +43,4 @@ template <class T, class Convert>
   return value;
 }
 
-}  // namespace vellox::core
+}  // namespace vellox::app

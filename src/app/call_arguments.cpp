@@ -5,7 +5,7 @@
 #include "app/command_table.hpp"
 #include "records/json_describe.hpp"
 
-namespace vellox::core {
+namespace vellox::app {
 namespace {
 
 template <class Int>
@@ -92,4 +92,4 @@ Result<std::vector<std::string>> Call::texts(std::string_view key) const {
       });
 }
 
-}  // namespace vellox::core
+}  // namespace vellox::app

@@ -5,7 +5,7 @@
 #include "records/comment.hpp"
 #include "records/macro.hpp"
 
-namespace vellox::core {
+namespace vellox::app {
 
 Result<std::vector<records::Comment>> Call::comments(std::string_view key) const {
   return read_argument<std::vector<records::Comment>>(command_, payload_, key,
@@ -16,4 +16,4 @@ Result<records::Macro> Call::macro(std::string_view key) const {
   return read_argument<records::Macro>(command_, payload_, key, records::macro_from_value);
 }
 
-}  // namespace vellox::core
+}  // namespace vellox::app

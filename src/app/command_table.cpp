@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-namespace vellox::core {
+namespace vellox::app {
 
 Answer null_answer() { return std::string("null"); }
 
@@ -26,4 +26,4 @@ const CommandTable::Command* CommandTable::find(std::string_view name) const {
   return it == commands_.end() ? nullptr : &it->second;
 }
 
-}  // namespace vellox::core
+}  // namespace vellox::app

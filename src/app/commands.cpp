@@ -6,11 +6,11 @@
 #include "app/vault_commands.hpp"
 #include "app/ws_server_commands.hpp"
 
-namespace vellox::core {
+namespace vellox::app {
 namespace {
 
-// The commands whose bodies live in the core.
-void register_core_commands(CommandTable& table) {
+// The commands whose bodies live in the application layer.
+void register_app_commands(CommandTable& table) {
   // Never answers: the process is replaced before an answer could be sent.
   table.add("restart_app", [](Call& call) -> Answer {
     call.app().restart();
@@ -22,12 +22,12 @@ void register_core_commands(CommandTable& table) {
 
 CommandTable build_command_table() {
   CommandTable table;
-  serial::register_commands(table);
-  vault::register_commands(table);
-  ws_server::register_commands(table);
-  notice::register_commands(table);
-  register_core_commands(table);
+  register_serial_commands(table);
+  register_vault_commands(table);
+  register_ws_server_commands(table);
+  register_notice_commands(table);
+  register_app_commands(table);
   return table;
 }
 
-}  // namespace vellox::core
+}  // namespace vellox::app

@@ -1,9 +1,8 @@
 #include "app/dispatcher.hpp"
 
-#include <fmt/format.h>
 #include <boost/asio/post.hpp>
 
-namespace vellox::core {
+namespace vellox::app {
 namespace {
 
 Answer run_entry(const Entry& entry, CommandRequest& request) {
@@ -13,10 +12,6 @@ Answer run_entry(const Entry& entry, CommandRequest& request) {
 }
 
 }  // namespace
-
-std::string command_not_found(std::string_view name) {
-  return fmt::format("Command {} not found", name);
-}
 
 bool invoke_handler(const CommandTable& table, CommandRequest request) {
   const CommandTable::Command* command = table.find(request.name);
@@ -32,4 +27,12 @@ bool invoke_handler(const CommandTable& table, CommandRequest request) {
   return true;
 }
 
-}  // namespace vellox::core
+shell::CommandDoor command_door(const CommandTable& table, AppState state,
+                                vault::VaultState& vault) {
+  return [&table, state = std::move(state), &vault](core::AppHandle& app, shell::CommandCall call) {
+    return invoke_handler(table, CommandRequest{std::move(call.name), std::move(call.payload), app,
+                                                state, vault, std::move(call.responder)});
+  };
+}
+
+}  // namespace vellox::app

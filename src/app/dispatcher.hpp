@@ -12,19 +12,21 @@
 #include "app/app_state.hpp"
 #include "app/command_table.hpp"
 #include "core/app_handle.hpp"
+#include "core/command_not_found.hpp"
 #include "core/responder.hpp"
+#include "shell/application.hpp"
 
-namespace vellox::core {
+namespace vellox::app {
 
 // One call of one page, as the shell hands it over. The states and the
 // application outlive every request.
 struct CommandRequest {
   std::string name;                       // exactly as the page sent it
   std::optional<nlohmann::json> payload;  // empty when the call carried raw bytes
-  AppHandle& app;
+  core::AppHandle& app;
   AppState state;
   vault::VaultState& vault;
-  Responder responder;
+  core::Responder responder;
 };
 
 // True when `request.name` is in `table`: the request is consumed and its
@@ -33,7 +35,11 @@ struct CommandRequest {
 // `table` must outlive every task it starts.
 bool invoke_handler(const CommandTable& table, CommandRequest request);
 
-// The rejection text of a name that is not in the table.
-[[nodiscard]] std::string command_not_found(std::string_view name);
+using core::command_not_found;
 
-}  // namespace vellox::core
+// The shell's door to `table`: every call it passes on runs with `state` and
+// `vault`. `table` and `vault` outlive the door.
+[[nodiscard]] shell::CommandDoor command_door(const CommandTable& table, AppState state,
+                                              vault::VaultState& vault);
+
+}  // namespace vellox::app

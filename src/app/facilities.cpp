@@ -1,48 +1,19 @@
-#include <fmt/format.h>
+#include "app/facilities.hpp"
 
 #include "notice/updater_facility.hpp"
 #include "shell/core_facilities.hpp"
-#include "shell/facility_table.hpp"
 #include "shell/opener.hpp"
 
-namespace vellox::shell {
+namespace vellox::app {
 
-void FacilityTable::add(std::string identifier, Facility facility) {
-  facilities_.insert_or_assign(std::move(identifier), std::move(facility));
-}
-
-const Facility* FacilityTable::find(std::string_view identifier) const {
-  auto it = facilities_.find(identifier);
-  return it == facilities_.end() ? nullptr : &it->second;
-}
-
-std::vector<std::string> FacilityTable::identifiers() const {
-  std::vector<std::string> out;
-  for (const auto& [name, facility] : facilities_) out.push_back(name);
-  return out;
-}
-
-std::string channel_event_name(uint64_t id) { return fmt::format("vellox-channel:{}", id); }
-
-Result<std::function<void(std::string)>> FacilityCall::channel(std::string_view key) const {
-  const auto it = args.is_object() ? args.find(key) : args.end();
-  if (it == args.end() || !it->is_number_unsigned()) {
-    return Error{fmt::format("invalid args `{}` for command `{}`: expected a channel", key,
-                             identifier.substr(identifier.rfind('|') + 1))};
-  }
-  return std::function<void(std::string)>(
-      [shell = shell, window = window_label, event = channel_event_name(it->get<uint64_t>())](
-          std::string json_text) { shell->emit_to(window, event, std::move(json_text)); });
-}
-
-FacilityTable build_facility_table() {
-  FacilityTable table;
+shell::FacilityTable build_facility_table() {
+  shell::FacilityTable table;
   // The updater registers first, then the opener, then the core's own facilities.
   table.add("plugin:updater|check", notice::updater_check);
   table.add("plugin:updater|download_and_install", notice::updater_download_and_install);
-  add_opener_facilities(table);
-  add_core_facilities(table);
+  shell::add_opener_facilities(table);
+  shell::add_core_facilities(table);
   return table;
 }
 
-}  // namespace vellox::shell
+}  // namespace vellox::app

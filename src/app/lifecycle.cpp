@@ -3,9 +3,9 @@
 #include "serial/lifecycle.hpp"
 #include "ws_server/lifecycle.hpp"
 
-namespace vellox::core {
+namespace vellox::app {
 
-void setup_hook(AppHandle& app, AppState reconnect_copy, AppState server_copy) {
+void setup_hook(core::AppHandle& app, AppState reconnect_copy, AppState server_copy) {
   serial::start_reconnect_task(app, std::move(reconnect_copy));
   const uint16_t port = server_copy.ws_port->load();
   ws_server::start_server(app, std::move(server_copy), port);
@@ -16,4 +16,4 @@ void RunEventHandler::operator()(RunEvent event) const {
   serial::stop_all_sessions(*sessions_);
 }
 
-}  // namespace vellox::core
+}  // namespace vellox::app

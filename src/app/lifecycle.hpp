@@ -8,11 +8,11 @@
 #include "app/app_state.hpp"
 #include "core/app_handle.hpp"
 
-namespace vellox::core {
+namespace vellox::app {
 
 // Starts the reconnect task with `reconnect_copy` and the WebSocket server with
 // `server_copy` on the port held in the state. Waits for neither.
-void setup_hook(AppHandle& app, AppState reconnect_copy, AppState server_copy);
+void setup_hook(core::AppHandle& app, AppState reconnect_copy, AppState server_copy);
 
 enum class RunEvent { Ready, ExitRequested, WindowEvent, Exit };
 
@@ -28,4 +28,4 @@ class RunEventHandler {
   std::shared_ptr<serial::PortSessions> sessions_;
 };
 
-}  // namespace vellox::core
+}  // namespace vellox::app

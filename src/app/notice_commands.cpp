@@ -6,24 +6,22 @@
 #include "notice/open_external_url.hpp"
 #include "records/notice.hpp"
 
-namespace vellox::notice {
+namespace vellox::app {
 
-void register_commands(core::CommandTable& table) {
+void register_notice_commands(CommandTable& table) {
   table.add(
       "get_notice",
-      [](core::Call& call) -> core::Answer {
-        auto notice = fetch_notice(notice_source(network_settings()), call.app().version());
-        if (!notice) return core::null_answer();
+      [](Call& call) -> Answer {
+        auto notice = notice::fetch_notice(notice::notice_source(notice::network_settings()),
+                                           call.app().version());
+        if (!notice) return null_answer();
         return records::notice_to_json(*notice);
       },
-      core::Runs::AsTask);
+      Runs::AsTask);
 
-  table.add("open_external_url", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("url"));
-    if (!args) return args.error();
-    auto& [url] = *args;
-    return core::to_answer(open_external_url(url));
+  table.add("open_external_url", {"url"}, [](Call&, std::string url) -> Answer {
+    return to_answer(notice::open_external_url(url));
   });
 }
 
-}  // namespace vellox::notice
+}  // namespace vellox::app

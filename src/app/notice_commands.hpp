@@ -1,12 +1,10 @@
 #pragma once
-// The commands of this subsystem, added to the program's command table.
+// The notice and link commands, added to the program's command table.
 
-namespace vellox::core {
+namespace vellox::app {
+
 class CommandTable;
-}
 
-namespace vellox::notice {
+void register_notice_commands(CommandTable& table);
 
-void register_commands(core::CommandTable& table);
-
-}  // namespace vellox::notice
+}  // namespace vellox::app

@@ -8,17 +8,18 @@
 
 #include "app/app_state.hpp"
 #include "app/command_table.hpp"
+#include "app/dispatcher.hpp"
+#include "app/facilities.hpp"
 #include "app/lifecycle.hpp"
 #include "shell/application.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/bridge.hpp"
 #include "shell/desktop.hpp"
-#include "shell/facility_table.hpp"
 #include "shell/program_path.hpp"
 #include "shell/shell_config.hpp"
 #include "vault/vault_state.hpp"
 
-namespace vellox::core {
+namespace vellox::app {
 namespace {
 
 struct LaunchOptions {
@@ -73,13 +74,13 @@ void run(int argc, char** argv) {
   AppState exit_copy = state;
 
   // Facilities register in order: the updater, the opener, then the core's own.
-  shell::FacilityTable facilities = shell::build_facility_table();
+  shell::FacilityTable facilities = build_facility_table();
   static vault::VaultState vault;  // empty until init_vault; lives as long as the process
-  CommandTable commands = build_command_table();
+  static const CommandTable commands = build_command_table();
 
   shell::Context context =
       shell::build_context_on_thread(shell::AssetTable(shell::embedded_assets()));
-  static shell::Application app(std::move(context), state, vault, std::move(commands),
+  static shell::Application app(std::move(context), command_door(commands, state, vault),
                                 std::move(facilities), home_dir());
   app.set_setup_hook([reconnect_copy, server_copy]() mutable {
     setup_hook(app, std::move(reconnect_copy), std::move(server_copy));
@@ -91,4 +92,4 @@ void run(int argc, char** argv) {
   shell::run_desktop(app, on_exit);
 }
 
-}  // namespace vellox::core
+}  // namespace vellox::app

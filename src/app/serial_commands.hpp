@@ -1,12 +1,10 @@
 #pragma once
-// The commands of this subsystem, added to the program's command table.
+// The serial port commands, added to the program's command table.
 
-namespace vellox::core {
+namespace vellox::app {
+
 class CommandTable;
-}
 
-namespace vellox::serial {
+void register_serial_commands(CommandTable& table);
 
-void register_commands(core::CommandTable& table);
-
-}  // namespace vellox::serial
+}  // namespace vellox::app

@@ -19,18 +19,18 @@
 #include "vault/vault_items.hpp"
 #include "vault/vault_tree.hpp"
 
-namespace vellox::vault {
+namespace vellox::app {
 namespace {
 
 // The answer of a body whose result is a text.
-core::Answer text_answer(const Result<std::string>& text) {
+Answer text_answer(const Result<std::string>& text) {
   if (!text) return text.error();
   std::string out;
   records::append_json_string(out, *text);
   return out;
 }
 
-core::Answer texts_answer(const Result<std::vector<std::string>>& texts) {
+Answer texts_answer(const Result<std::vector<std::string>>& texts) {
   if (!texts) return texts.error();
   std::string out;
   records::JsonWriter writer(out);
@@ -47,156 +47,109 @@ std::optional<std::string> device_id_of(const std::string& port_name) {
 
 // Answers with `write(value)` when the body succeeded.
 template <class T, class Write>
-core::Answer answer_with(const Result<T>& value, Write write) {
+Answer answer_with(const Result<T>& value, Write write) {
   if (!value) return value.error();
   return write(*value);
 }
 
-void register_vault(core::CommandTable& table) {
-  table.add("init_vault", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("vaultPath"));
-    if (!args) return args.error();
-    auto& [path] = *args;
-    return core::to_answer(init_vault(call.vault_state(), call.app(), path));
+void register_vault(CommandTable& table) {
+  table.add("init_vault", {"vaultPath"}, [](Call& call, std::string path) -> Answer {
+    return to_answer(vault::init_vault(call.vault_state(), call.app(), path));
   });
-  table.add("get_vault_tree", [](core::Call& call) -> core::Answer {
-    return answer_with(get_vault_tree(call.vault_state()), records::vault_tree_to_json);
+  table.add("get_vault_tree", [](Call& call) -> Answer {
+    return answer_with(vault::get_vault_tree(call.vault_state()), records::vault_tree_to_json);
   });
-  table.add("create_folder", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("parentPath"), call.text("name"));
-    if (!args) return args.error();
-    auto& [parent, name] = *args;
-    return core::to_answer(create_folder(call.vault_state(), parent, name));
+  table.add("create_folder", {"parentPath", "name"},
+            [](Call& call, std::string parent, std::string name) -> Answer {
+              return to_answer(vault::create_folder(call.vault_state(), parent, name));
+            });
+  table.add("rename_item", {"relPath", "newName"},
+            [](Call& call, std::string rel, std::string name) -> Answer {
+              return to_answer(vault::rename_item(call.vault_state(), rel, name));
+            });
+  table.add("move_item", {"relPath", "newParent"},
+            [](Call& call, std::string rel, std::string parent) -> Answer {
+              return to_answer(vault::move_item(call.vault_state(), rel, parent));
+            });
+  table.add("delete_item", {"relPath"}, [](Call& call, std::string rel) -> Answer {
+    return to_answer(vault::delete_item(call.vault_state(), rel));
   });
-  table.add("rename_item", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("relPath"), call.text("newName"));
-    if (!args) return args.error();
-    auto& [rel, name] = *args;
-    return core::to_answer(rename_item(call.vault_state(), rel, name));
+  table.add("open_in_finder", {"relPath"}, [](Call& call, std::string rel) -> Answer {
+    return to_answer(vault::open_in_finder(call.vault_state(), rel));
   });
-  table.add("move_item", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("relPath"), call.text("newParent"));
-    if (!args) return args.error();
-    auto& [rel, parent] = *args;
-    return core::to_answer(move_item(call.vault_state(), rel, parent));
-  });
-  table.add("delete_item", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("relPath"));
-    if (!args) return args.error();
-    auto& [rel] = *args;
-    return core::to_answer(delete_item(call.vault_state(), rel));
-  });
-  table.add("open_in_finder", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("relPath"));
-    if (!args) return args.error();
-    auto& [rel] = *args;
-    return core::to_answer(open_in_finder(call.vault_state(), rel));
-  });
-  table.add("read_log", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("relFolderPath"));
-    if (!args) return args.error();
-    auto& [rel] = *args;
-    return answer_with(read_log(call.vault_state(), rel), records::log_entries_to_json);
+  table.add("read_log", {"relFolderPath"}, [](Call& call, std::string rel) -> Answer {
+    return answer_with(vault::read_log(call.vault_state(), rel), records::log_entries_to_json);
   });
 }
 
-void register_session_files(core::CommandTable& table) {
-  table.add("create_session_folder", [](core::Call& call) -> core::Answer {
-    auto args =
-        core::arguments(call.text("portName"), call.u32("baudRate"), call.text("parentRelPath"));
-    if (!args) return args.error();
-    auto& [port, baud, parent] = *args;
-    return text_answer(
-        create_session_folder(call.vault_state(), port, device_id_of(port), baud, parent));
+void register_session_files(CommandTable& table) {
+  table.add("create_session_folder", {"portName", "baudRate", "parentRelPath"},
+            [](Call& call, std::string port, uint32_t baud, std::string parent) -> Answer {
+              return text_answer(vault::create_session_folder(call.vault_state(), port,
+                                                              device_id_of(port), baud, parent));
+            });
+  table.add("read_notes", {"relFolderPath"}, [](Call& call, std::string rel) -> Answer {
+    return text_answer(vault::read_notes(call.vault_state(), rel));
   });
-  table.add("read_notes", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("relFolderPath"));
-    if (!args) return args.error();
-    auto& [rel] = *args;
-    return text_answer(read_notes(call.vault_state(), rel));
+  table.add("write_notes", {"relFolderPath", "content"},
+            [](Call& call, std::string rel, std::string content) -> Answer {
+              return to_answer(vault::write_notes(call.vault_state(), rel, content));
+            });
+  table.add("read_comments", {"relFolderPath"}, [](Call& call, std::string rel) -> Answer {
+    return answer_with(vault::read_comments(call.vault_state(), rel),
+                       records::comment_list_to_json);
   });
-  table.add("write_notes", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("relFolderPath"), call.text("content"));
-    if (!args) return args.error();
-    auto& [rel, content] = *args;
-    return core::to_answer(write_notes(call.vault_state(), rel, content));
-  });
-  table.add("read_comments", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("relFolderPath"));
-    if (!args) return args.error();
-    auto& [rel] = *args;
-    return answer_with(read_comments(call.vault_state(), rel), records::comment_list_to_json);
-  });
-  table.add("write_comments", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("relFolderPath"), call.comments("comments"));
-    if (!args) return args.error();
-    auto& [rel, comments] = *args;
-    return core::to_answer(write_comments(call.vault_state(), rel, comments));
-  });
+  table.add("write_comments", {"relFolderPath", "comments"},
+            [](Call& call, std::string rel, std::vector<records::Comment> comments) -> Answer {
+              return to_answer(vault::write_comments(call.vault_state(), rel, comments));
+            });
 }
 
-void register_autolog(core::CommandTable& table) {
-  table.add("create_autolog_folder", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("portName"), call.u32("baudRate"));
-    if (!args) return args.error();
-    auto& [port, baud] = *args;
-    return text_answer(create_autolog_folder(call.vault_state(), port, device_id_of(port), baud));
+void register_autolog(CommandTable& table) {
+  table.add("create_autolog_folder", {"portName", "baudRate"},
+            [](Call& call, std::string port, uint32_t baud) -> Answer {
+              return text_answer(
+                  vault::create_autolog_folder(call.vault_state(), port, device_id_of(port), baud));
+            });
+  table.add("save_autolog", {"portName", "oldRelPath", "newName"},
+            [](Call& call, std::string port, std::string old_rel, std::string name) -> Answer {
+              return text_answer(
+                  vault::save_autolog(call.app_state(), call.vault_state(), port, old_rel, name));
+            });
+  table.add("discard_autolog", {"relPath"}, [](Call& call, std::string rel) -> Answer {
+    return to_answer(vault::discard_autolog(call.vault_state(), rel));
   });
-  table.add("save_autolog", [](core::Call& call) -> core::Answer {
-    auto args =
-        core::arguments(call.text("portName"), call.text("oldRelPath"), call.text("newName"));
-    if (!args) return args.error();
-    auto& [port, old_rel, name] = *args;
-    return text_answer(save_autolog(call.app_state(), call.vault_state(), port, old_rel, name));
+  table.add("scan_autolog_orphans", [](Call& call) -> Answer {
+    return texts_answer(vault::scan_autolog_orphans(call.vault_state()));
   });
-  table.add("discard_autolog", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("relPath"));
-    if (!args) return args.error();
-    auto& [rel] = *args;
-    return core::to_answer(discard_autolog(call.vault_state(), rel));
-  });
-  table.add("scan_autolog_orphans", [](core::Call& call) -> core::Answer {
-    return texts_answer(scan_autolog_orphans(call.vault_state()));
-  });
-  table.add("recover_autolog_orphan", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("relPath"), call.text("newName"));
-    if (!args) return args.error();
-    auto& [rel, name] = *args;
-    return text_answer(recover_autolog_orphan(call.vault_state(), rel, name));
-  });
+  table.add("recover_autolog_orphan", {"relPath", "newName"},
+            [](Call& call, std::string rel, std::string name) -> Answer {
+              return text_answer(vault::recover_autolog_orphan(call.vault_state(), rel, name));
+            });
 }
 
-void register_macros(core::CommandTable& table) {
-  table.add("list_macros", [](core::Call& call) -> core::Answer {
-    return answer_with(list_macros(call.vault_state()), records::macro_list_to_json);
+void register_macros(CommandTable& table) {
+  table.add("list_macros", [](Call& call) -> Answer {
+    return answer_with(vault::list_macros(call.vault_state()), records::macro_list_to_json);
   });
-  table.add("save_macro", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.macro("entry"));
-    if (!args) return args.error();
-    auto& [entry] = *args;
-    return core::to_answer(save_macro(call.vault_state(), entry));
+  table.add("save_macro", {"entry"}, [](Call& call, records::Macro entry) -> Answer {
+    return to_answer(vault::save_macro(call.vault_state(), entry));
   });
-  table.add("delete_macro", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.text("id"));
-    if (!args) return args.error();
-    auto& [id] = *args;
-    return core::to_answer(delete_macro(call.vault_state(), id));
+  table.add("delete_macro", {"id"}, [](Call& call, std::string id) -> Answer {
+    return to_answer(vault::delete_macro(call.vault_state(), id));
   });
-  table.add("reorder_macros", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.texts("ids"));
-    if (!args) return args.error();
-    auto& [ids] = *args;
-    return core::to_answer(reorder_macros(call.vault_state(), ids));
+  table.add("reorder_macros", {"ids"}, [](Call& call, std::vector<std::string> ids) -> Answer {
+    return to_answer(vault::reorder_macros(call.vault_state(), ids));
   });
 }
 
 }  // namespace
 
-void register_commands(core::CommandTable& table) {
+void register_vault_commands(CommandTable& table) {
   register_vault(table);
   register_session_files(table);
   register_autolog(table);
   register_macros(table);
 }
 
-}  // namespace vellox::vault
+}  // namespace vellox::app

@@ -3,22 +3,19 @@
 #include "app/command_table.hpp"
 #include "ws_server/lifecycle.hpp"
 
-namespace vellox::ws_server {
+namespace vellox::app {
 
-void register_commands(core::CommandTable& table) {
+void register_ws_server_commands(CommandTable& table) {
   table.add("get_ws_status",
-            [](core::Call& call) -> core::Answer { return get_ws_status(call.app_state()); });
-  table.add("set_ws_port", [](core::Call& call) -> core::Answer {
-    auto args = core::arguments(call.u16("port"));
-    if (!args) return args.error();
-    auto& [port] = *args;
-    set_ws_port(call.app(), call.app_state(), port);
-    return core::null_answer();
+            [](Call& call) -> Answer { return ws_server::get_ws_status(call.app_state()); });
+  table.add("set_ws_port", {"port"}, [](Call& call, uint16_t port) -> Answer {
+    ws_server::set_ws_port(call.app(), call.app_state(), port);
+    return null_answer();
   });
-  table.add("stop_ws_server", [](core::Call& call) -> core::Answer {
-    stop_ws_server(call.app_state());
-    return core::null_answer();
+  table.add("stop_ws_server", [](Call& call) -> Answer {
+    ws_server::stop_ws_server(call.app_state());
+    return null_answer();
   });
 }
 
-}  // namespace vellox::ws_server
+}  // namespace vellox::app

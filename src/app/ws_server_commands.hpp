@@ -1,12 +1,10 @@
 #pragma once
-// The commands of this subsystem, added to the program's command table.
+// The WebSocket server commands, added to the program's command table.
 
-namespace vellox::core {
+namespace vellox::app {
+
 class CommandTable;
-}
 
-namespace vellox::ws_server {
+void register_ws_server_commands(CommandTable& table);
 
-void register_commands(core::CommandTable& table);
-
-}  // namespace vellox::ws_server
+}  // namespace vellox::app

@@ -10,7 +10,6 @@
 #include "serial/port_discovery.hpp"
 #include "serial/port_session.hpp"
 #include "serial/session_log.hpp"
-#include "vault/vault_path.hpp"
 
 namespace vellox::serial {
 namespace {
@@ -163,17 +162,13 @@ Result<> send_break(const SerialState& state, const std::string& port_name) {
   return {};
 }
 
-Result<> start_logging(const SerialState& state,
-                       const std::optional<std::filesystem::path>& vault_root,
-                       const std::string& port_name, std::string_view rel_folder_path) {
-  if (!vault_root) return Error{"Vault not initialized"};
-  auto folder = vault::join_vault_path(*vault_root, rel_folder_path);
-  if (!folder) return folder.error();
+Result<> start_logging(const SerialState& state, const std::string& port_name,
+                       std::filesystem::path folder) {
   std::lock_guard sessions_lock(state.port_sessions->mutex);
   PortSession* session = find_session(state, port_name);
   if (session == nullptr) return not_open(port_name);
   std::lock_guard folder_lock(session->log_folder->mutex);
-  session->log_folder->folder = std::move(*folder);
+  session->log_folder->folder = std::move(folder);
   return {};
 }
 

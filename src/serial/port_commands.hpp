@@ -51,13 +51,10 @@ namespace vellox::serial {
 // Sets a break and clears it 300 ms later on a thread of its own.
 [[nodiscard]] Result<> send_break(const SerialState& state, const std::string& port_name);
 
-// Records into `vault_root` joined with `rel_folder_path` (the vault path
-// rule applies). Checks, in order: "Vault not initialized" (no root),
-// "Invalid path", "Port {} is not open".
-[[nodiscard]] Result<> start_logging(const SerialState& state,
-                                     const std::optional<std::filesystem::path>& vault_root,
-                                     const std::string& port_name,
-                                     std::string_view rel_folder_path);
+// Records the session of `port_name` into `folder` from now on. Fails with
+// "Port {} is not open".
+[[nodiscard]] Result<> start_logging(const SerialState& state, const std::string& port_name,
+                                     std::filesystem::path folder);
 
 [[nodiscard]] Result<> stop_logging(const SerialState& state, const std::string& port_name);
 

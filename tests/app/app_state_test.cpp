@@ -4,7 +4,7 @@
 
 #include "app/app_state.hpp"
 
-namespace vellox::core {
+namespace vellox::app {
 namespace {
 
 records::SerialDataPayload chunk(uint64_t ts) { return {"COM1", "x", "78", ts}; }
@@ -38,8 +38,8 @@ TEST(AppStateTest, BroadcastReachesOnlyLaterSubscribersAndReportsLag) {
   auto early = state.serial_broadcast->subscribe();
   ASSERT_TRUE(state.serial_broadcast->send(chunk(1)));
   auto late = state.serial_broadcast->subscribe();
-  EXPECT_TRUE(
-      std::holds_alternative<BroadcastChannel<records::SerialDataPayload>::Empty>(late.try_recv()));
+  EXPECT_TRUE(std::holds_alternative<core::BroadcastChannel<records::SerialDataPayload>::Empty>(
+      late.try_recv()));
   auto first = early.try_recv();
   ASSERT_TRUE(std::holds_alternative<records::SerialDataPayload>(first));
   EXPECT_EQ(std::get<records::SerialDataPayload>(first).ts, 1u);
@@ -47,12 +47,13 @@ TEST(AppStateTest, BroadcastReachesOnlyLaterSubscribersAndReportsLag) {
   for (uint64_t i = 0; i < kSerialBroadcastCapacity + 3; ++i)
     state.serial_broadcast->send(chunk(i));
   auto lag = late.try_recv();
-  ASSERT_TRUE(std::holds_alternative<BroadcastChannel<records::SerialDataPayload>::Lagged>(lag));
-  EXPECT_EQ(std::get<BroadcastChannel<records::SerialDataPayload>::Lagged>(lag).count, 3u);
+  ASSERT_TRUE(
+      std::holds_alternative<core::BroadcastChannel<records::SerialDataPayload>::Lagged>(lag));
+  EXPECT_EQ(std::get<core::BroadcastChannel<records::SerialDataPayload>::Lagged>(lag).count, 3u);
   auto next = late.try_recv();
   ASSERT_TRUE(std::holds_alternative<records::SerialDataPayload>(next));
   EXPECT_EQ(std::get<records::SerialDataPayload>(next).ts, 3u);
 }
 
 }  // namespace
-}  // namespace vellox::core
+}  // namespace vellox::app

@@ -11,7 +11,7 @@
 #include "support/test_app.hpp"
 #include "vault/vault_state.hpp"
 
-namespace vellox::core {
+namespace vellox::app {
 namespace {
 
 using nlohmann::json;
@@ -139,9 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace vellox::core
+}  // namespace vellox::app
 
-namespace vellox::core {
+namespace vellox::app {
 namespace {
 
 // Arguments built in code hold non-negative integers as signed values.
@@ -184,4 +184,4 @@ TEST(ArgumentsTogetherTest, GiveEveryValueOrTheFirstRejection) {
 }
 
 }  // namespace
-}  // namespace vellox::core
+}  // namespace vellox::app

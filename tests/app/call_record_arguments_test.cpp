@@ -29,12 +29,12 @@ class QuietApp : public core::AppHandle {
 
 class CallRecordArgumentsTest : public ::testing::Test {
  protected:
-  core::Call call(std::string_view command, const nlohmann::json* payload) {
-    return core::Call(command, payload, app_, state_, vault_);
+  app::Call call(std::string_view command, const nlohmann::json* payload) {
+    return app::Call(command, payload, app_, state_, vault_);
   }
 
   QuietApp app_;
-  core::AppState state_ = core::AppState::create();
+  app::AppState state_ = app::AppState::create();
   vault::VaultState vault_;
 };
 

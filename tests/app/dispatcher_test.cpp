@@ -15,7 +15,7 @@
 #include "support/test_app.hpp"
 #include "vault/vault_state.hpp"
 
-namespace vellox::core {
+namespace vellox::app {
 namespace {
 
 using nlohmann::json;
@@ -25,8 +25,8 @@ using namespace std::string_literals;
 // Collects the answers of calls; waits for them with a deadline.
 class Answers {
  public:
-  Responder responder() {
-    return Responder([this](Answer a) {
+  core::Responder responder() {
+    return core::Responder([this](Answer a) {
       std::lock_guard lock(mutex_);
       answers_.push_back(a ? *a : "rejected: " + a.error().text);
       changed_.notify_all();
@@ -147,7 +147,7 @@ TEST_F(DispatcherTest, TaskEntriesRunOnTheRuntimeAndAnswerFromThere) {
 
 TEST(ResponderTest, AnswersOnceFromAnyThread) {
   std::atomic<int> delivered{0};
-  Responder responder([&](Answer) { ++delivered; });
+  core::Responder responder([&](Answer) { ++delivered; });
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([copy = responder] { copy.answer(std::string("null")); });
@@ -179,4 +179,4 @@ TEST(AnswerTest, WritesCompactJson) {
 }
 
 }  // namespace
-}  // namespace vellox::core
+}  // namespace vellox::app

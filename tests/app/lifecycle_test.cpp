@@ -3,7 +3,7 @@
 #include "app/app_state.hpp"
 #include "app/lifecycle.hpp"
 
-namespace vellox::core {
+namespace vellox::app {
 namespace {
 
 TEST(RunEventHandlerTest, ActsOnTheFinalExitOnlyAndReleasesTheLock) {
@@ -19,4 +19,4 @@ TEST(RunEventHandlerTest, ActsOnTheFinalExitOnlyAndReleasesTheLock) {
 }
 
 }  // namespace
-}  // namespace vellox::core
+}  // namespace vellox::app

@@ -100,7 +100,7 @@ class SessionTest : public ::testing::Test {
     return state_.disconnected_ports->ports;
   }
 
-  core::AppState state_ = core::AppState::create();
+  app::AppState state_ = app::AppState::create();
   vellox::testing::TestApp app_;
   std::filesystem::path dir_;
   std::list<PtyPair> ptys_;

@@ -104,11 +104,11 @@ TEST(CrashRecoveryTest, AKilledRecordingIsFoundAndRecoveredWithEveryCompleteLine
   // The next start.
   RecordingApp app;
   VaultState state;
-  core::AppState app_state = core::AppState::create();
-  const auto table = core::build_command_table();
+  app::AppState app_state = app::AppState::create();
+  const auto table = app::build_command_table();
   auto run = [&](std::string_view command, const nlohmann::json& args) {
     const auto parsed = nlohmann::json::parse(args.dump());
-    core::Call call(command, &parsed, app, app_state, state);
+    app::Call call(command, &parsed, app, app_state, state);
     auto answer = table.find(command)->entry(call);
     EXPECT_TRUE(answer) << command << ": " << (answer ? "" : answer.error().text);
     return answer ? nlohmann::json::parse(*answer) : nlohmann::json();

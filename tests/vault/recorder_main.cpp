@@ -32,14 +32,14 @@ class SilentApp : public vellox::core::AppHandle {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using vellox::core::Call;
+  using vellox::app::Call;
   if (argc != 3) return 2;
   const std::string root = argv[1];
   const std::string port = argv[2];
   SilentApp app;
-  auto state = vellox::core::AppState::create();
+  auto state = vellox::app::AppState::create();
   vellox::vault::VaultState vault;
-  const auto table = vellox::core::build_command_table();
+  const auto table = vellox::app::build_command_table();
   auto run = [&](std::string_view command, const nlohmann::json& args) {
     Call call(command, &args, app, state, vault);
     auto answer = table.find(command)->entry(call);

@@ -12,23 +12,23 @@ namespace {
 
 class WsCommandsTest : public ::testing::Test {
  protected:
-  WsCommandsTest() { register_commands(table_); }
+  WsCommandsTest() { app::register_ws_server_commands(table_); }
   void TearDown() override {
     stop_ws_server(state_);
     app_.stop_runtime();
   }
 
-  core::Answer call(std::string_view name, const nlohmann::json& args) {
+  app::Answer call(std::string_view name, const nlohmann::json& args) {
     const auto* command = table_.find(name);
     if (!command) return Error{"no such command"};
-    core::Call c(name, &args, app_, state_, vault_);
+    app::Call c(name, &args, app_, state_, vault_);
     return command->entry(c);
   }
 
   TestApp app_;
-  core::AppState state_ = core::AppState::create();
+  app::AppState state_ = app::AppState::create();
   vault::VaultState vault_;
-  core::CommandTable table_;
+  app::CommandTable table_;
 };
 
 TEST_F(WsCommandsTest, StatusOfAFreshStateIsNobodyOnTheDefaultPort) {

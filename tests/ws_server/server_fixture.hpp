@@ -70,7 +70,7 @@ class ServerFixture : public ::testing::Test {
   }
 
   TestApp app_;
-  core::AppState state_ = core::AppState::create();
+  app::AppState state_ = app::AppState::create();
   uint16_t port_ = 0;
   std::vector<std::unique_ptr<WsTestClient>> clients_;
 };
