@@ -183,5 +183,31 @@ TEST(ArgumentsTogetherTest, GiveEveryValueOrTheFirstRejection) {
             "expected u32");
 }
 
+// A command added with its argument keys runs its body with the values read
+// in key order; a call whose argument cannot be read is answered with that
+// rejection and the body does not run.
+TEST(CommandWithArgumentsTest, RunsTheBodyWithTheValuesOrAnswersTheRejection) {
+  testing::TestApp app;
+  AppState state = AppState::create();
+  vault::VaultState vault;
+  CommandTable table;
+  int runs = 0;
+  table.add("set_baud_rate", {"portName", "baudRate"},
+            [&runs](Call&, std::string port, uint32_t baud) -> Answer {
+              ++runs;
+              return json_answer({port, baud});
+            });
+  const auto answer = [&](const nlohmann::json& payload) {
+    Call call("set_baud_rate", &payload, app, state, vault);
+    auto got = table.find("set_baud_rate")->entry(call);
+    return got ? *got : got.error().text;
+  };
+  EXPECT_EQ(answer({{"portName", "P"}, {"baudRate", 9600}}), R"(["P",9600])");
+  EXPECT_EQ(answer({{"portName", 3}, {"baudRate", -1}}),
+            "invalid args `portName` for command `set_baud_rate`: invalid type: integer `3`, "
+            "expected a string");
+  EXPECT_EQ(runs, 1);
+}
+
 }  // namespace
 }  // namespace vellox::app
