@@ -2,30 +2,18 @@
 // `macro`, read by the records' rules and wrapped into the rejection text.
 #include <gtest/gtest.h>
 
-#include <boost/asio/thread_pool.hpp>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <string>
 
 #include "app/command_table.hpp"
 #include "records/comment.hpp"
 #include "records/macro.hpp"
+#include "support/test_app.hpp"
 #include "vault/vault_state.hpp"
 
 namespace vellox {
 namespace {
-
-class QuietApp : public core::AppHandle {
- public:
-  void emit(std::string_view, std::string) override {}
-  boost::asio::any_io_executor runtime() override { return pool_.get_executor(); }
-  std::string version() const override { return "1.0.5"; }
-  [[noreturn]] void restart() override { std::abort(); }
-
- private:
-  boost::asio::thread_pool pool_{1};
-};
 
 class CallRecordArgumentsTest : public ::testing::Test {
  protected:
@@ -33,7 +21,7 @@ class CallRecordArgumentsTest : public ::testing::Test {
     return app::Call(command, payload, app_, state_, vault_);
   }
 
-  QuietApp app_;
+  testing::TestApp app_;
   app::AppState state_ = app::AppState::create();
   vault::VaultState vault_;
 };
