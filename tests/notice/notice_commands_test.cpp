@@ -23,7 +23,7 @@ using testing::TlsTestServer;
 
 class NoticeCommandsTest : public ::testing::Test {
  protected:
-  app::Answer call(std::string_view name, const nlohmann::json& args) {
+  core::Answer call(std::string_view name, const nlohmann::json& args) {
     const auto* command = table_.find(name);
     EXPECT_TRUE(command);
     app::Call c(name, &args, app_, state_, vault_);

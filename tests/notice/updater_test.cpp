@@ -382,8 +382,8 @@ class FakeShell : public shell::ShellServices {
 
 // A facility call from window "main" whose answer can be awaited.
 struct PendingCall {
-  std::shared_ptr<std::promise<app::Answer>> promise =
-      std::make_shared<std::promise<app::Answer>>();
+  std::shared_ptr<std::promise<core::Answer>> promise =
+      std::make_shared<std::promise<core::Answer>>();
   shell::FacilityCall call;
 
   PendingCall(FakeShell& shell, std::string identifier, json args)
@@ -392,9 +392,9 @@ struct PendingCall {
              "main",
              {},
              &shell,
-             core::Responder([p = promise](app::Answer a) { p->set_value(std::move(a)); })} {}
+             core::Responder([p = promise](core::Answer a) { p->set_value(std::move(a)); })} {}
 
-  app::Answer wait() {
+  core::Answer wait() {
     auto future = promise->get_future();
     EXPECT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     return future.get();

@@ -21,7 +21,7 @@ class SerialCommandTableTest : public SessionTest {
   }
   ~SerialCommandTableTest() override { replace_port_lister(nullptr); }
 
-  app::Answer call(std::string_view name, const nlohmann::json& args) {
+  core::Answer call(std::string_view name, const nlohmann::json& args) {
     const auto* command = table_.find(name);
     if (command == nullptr) return Error{"no such command"};
     app::Call call(name, &args, app_, state_, vault_);

@@ -64,7 +64,7 @@ class RoutingTest : public ::testing::Test {
                    std::string window = "main", PageOrigin origin = PageOrigin::own()) {
     std::string answer = "(no answer)";
     core::Responder responder(
-        [&](app::Answer a) { answer = a ? *a : "rejected: " + a.error().text; });
+        [&](core::Answer a) { answer = a ? *a : "rejected: " + a.error().text; });
     app_->handle_page_call(
         PageCall{std::move(identifier), std::move(payload), window, window, origin, responder});
     return answer;

@@ -68,7 +68,7 @@ class VaultTest : public ::testing::Test {
   VaultTest() : table_(app::build_command_table()), app_state_(app::AppState::create()) {}
 
   // Calls `command` with `args`; the answer's JSON text or the failure text.
-  app::Answer call(std::string_view command,
+  core::Answer call(std::string_view command,
                    const nlohmann::json& args = nlohmann::json::object()) {
     const auto* entry = table_.find(command);
     if (entry == nullptr) return Error{"no such command"};

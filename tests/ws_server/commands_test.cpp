@@ -18,7 +18,7 @@ class WsCommandsTest : public ::testing::Test {
     app_.stop_runtime();
   }
 
-  app::Answer call(std::string_view name, const nlohmann::json& args) {
+  core::Answer call(std::string_view name, const nlohmann::json& args) {
     const auto* command = table_.find(name);
     if (!command) return Error{"no such command"};
     app::Call c(name, &args, app_, state_, vault_);
