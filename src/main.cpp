@@ -1,3 +1,3 @@
-#include "core/run.hpp"
+#include "app/run.hpp"
 
-int main(int argc, char** argv) { vellox::core::run(argc, argv); }
+int main(int argc, char** argv) { vellox::app::run(argc, argv); }

@@ -39,8 +39,8 @@
 #include <boost/asio/thread_pool.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/app_state.hpp"
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
 #include "core/unique_fd.hpp"
 #include "records/hex_text.hpp"
 #include "repetition_stats.hpp"
@@ -215,7 +215,7 @@ Run session_ingest(const std::vector<uint8_t>& bytes, const std::string& expecte
   const auto folder = fresh_folder("vellox_serial_ingest_bench");
   Pty pty = make_pty();
   CountingApp app(bytes.size());
-  auto state = core::AppState::create();
+  auto state = app::AppState::create();
   serial::OpenRequest request;
   request.device_path = pty.path;
   request.settings = serial::PortSettings{115200, 8, "none", 1, "none"};

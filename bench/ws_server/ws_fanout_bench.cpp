@@ -21,17 +21,17 @@
 #include <thread>
 #include <vector>
 
-#include "core/app_state.hpp"
-#include "pseudo_terminal.hpp"
+#include "app/app_state.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_commands.hpp"
+#include "support/pty_pair.hpp"
 #include "ws_server/lifecycle.hpp"
 #include "ws_test_client.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using vellox::ws_server::testing::PseudoTerminal;
+using vellox::testing::PtyPair;
 using vellox::ws_server::testing::WsTestClient;
 
 constexpr std::size_t kBytesPerSecond = 1'000'000;
@@ -107,11 +107,11 @@ void BM_FanOut(benchmark::State& state) {
 
   for (auto _ : state) {
     QuietApp app;
-    auto app_state = vellox::core::AppState::create();
+    auto app_state = vellox::app::AppState::create();
     const uint16_t port = vellox::ws_server::testing::free_port();
     vellox::ws_server::start_server(app, app_state, port);
 
-    PseudoTerminal pty;
+    PtyPair pty;
     vellox::serial::OpenRequest request;
     request.device_path = pty.path();
     request.settings.baud_rate = 115200;
@@ -179,7 +179,8 @@ void BM_FanOut(benchmark::State& state) {
 
     clients.clear();
     (void)vellox::serial::close_port(app_state, pty.path());
-    (void)pty.released();
+    pty.release_slave();
+    (void)pty.device_released();
     vellox::ws_server::stop_ws_server(app_state);
     app.shutdown();
   }

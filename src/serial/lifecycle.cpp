@@ -5,7 +5,7 @@
 
 namespace vellox::serial {
 
-void start_reconnect_task(core::AppHandle& app, core::AppState state) {
+void start_reconnect_task(core::AppHandle& app, SerialState state) {
   // Builds the program's lister now, so that VELLOX_EXTRA_PORTS is read at start.
   [[maybe_unused]] auto lister = current_port_lister();
   start_hotplug_reconnect_task(app, std::move(state), current_port_lister);

@@ -51,8 +51,7 @@ std::size_t forget_disconnected_port(std::vector<DisconnectedPort>& ports,
                        [&](const DisconnectedPort& p) { return p.session_key == session_key; });
 }
 
-Result<Opened> open_session(OpenRequest request, core::AppHandle& app,
-                            const core::AppState& state) {
+Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const SerialState& state) {
   auto opened = open_with_retries(request.device_path, to_line_settings(request.settings));
   if (!opened) return opened.error();
   auto clone = opened->try_clone();
@@ -102,7 +101,7 @@ Result<Opened> open_session(OpenRequest request, core::AppHandle& app,
   return Opened::Yes;
 }
 
-Result<> write_port(const core::AppState& state, const std::string& session_key,
+Result<> write_port(const SerialState& state, const std::string& session_key,
                     std::span<const uint8_t> bytes) {
   std::lock_guard sessions_lock(state.port_sessions->mutex);
   auto& sessions = state.port_sessions->sessions;
@@ -113,7 +112,7 @@ Result<> write_port(const core::AppState& state, const std::string& session_key,
   return port.device.write_all(bytes);
 }
 
-std::vector<std::string> open_port_names(const core::AppState& state) {
+std::vector<std::string> open_port_names(const SerialState& state) {
   std::lock_guard sessions_lock(state.port_sessions->mutex);
   std::vector<std::string> names;
   names.reserve(state.port_sessions->sessions.size());

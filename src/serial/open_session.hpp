@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
 #include "core/result.hpp"
 #include "serial/port_settings.hpp"
+#include "serial/serial_state.hpp"
 
 namespace vellox::serial {
 
@@ -44,14 +44,14 @@ enum class Opened { Yes, NoLongerWaiting };
 // list meanwhile answers NoLongerWaiting and leaves nothing open.
 // Blocks for up to about 4.2 seconds. `app` must outlive the reader thread.
 [[nodiscard]] Result<Opened> open_session(OpenRequest request, core::AppHandle& app,
-                                          const core::AppState& state);
+                                          const SerialState& state);
 
 // Writes every byte through the session's write side; no log line.
 // Fails with "Port {key} is not open" or the write's text.
-[[nodiscard]] Result<> write_port(const core::AppState& state, const std::string& session_key,
+[[nodiscard]] Result<> write_port(const SerialState& state, const std::string& session_key,
                                   std::span<const uint8_t> bytes);
 
 // The keys of the open sessions, in the map's order.
-[[nodiscard]] std::vector<std::string> open_port_names(const core::AppState& state);
+[[nodiscard]] std::vector<std::string> open_port_names(const SerialState& state);
 
 }  // namespace vellox::serial

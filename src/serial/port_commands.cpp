@@ -10,7 +10,6 @@
 #include "serial/port_discovery.hpp"
 #include "serial/port_session.hpp"
 #include "serial/session_log.hpp"
-#include "vault/vault_path.hpp"
 
 namespace vellox::serial {
 namespace {
@@ -23,13 +22,13 @@ Error not_open(const std::string& port_name) {
 }
 
 // The session under `key`, or null; the caller holds port_sessions.
-PortSession* find_session(const core::AppState& state, const std::string& key) {
+PortSession* find_session(const SerialState& state, const std::string& key) {
   auto& sessions = state.port_sessions->sessions;
   auto it = sessions.find(key);
   return it == sessions.end() ? nullptr : it->second.get();
 }
 
-Result<> send(const core::AppState& state, const std::string& port_name,
+Result<> send(const SerialState& state, const std::string& port_name,
               std::span<const uint8_t> bytes, std::optional<std::string_view> text) {
   std::lock_guard sessions_lock(state.port_sessions->mutex);
   PortSession* session = find_session(state, port_name);
@@ -61,7 +60,7 @@ Result<std::vector<records::PortListItem>> list_ports(PortLister& lister) {
   return items;
 }
 
-Result<> open_port(core::AppHandle& app, const core::AppState& state, PortLister& lister,
+Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& lister,
                    const std::string& port_name, PortSettings settings) {
   std::optional<UsbDeviceId> usb_id;
   if (auto ports = lister.list_ports()) {
@@ -74,7 +73,7 @@ Result<> open_port(core::AppHandle& app, const core::AppState& state, PortLister
   return {};
 }
 
-Result<> close_port(const core::AppState& state, const std::string& port_name) {
+Result<> close_port(const SerialState& state, const std::string& port_name) {
   std::shared_ptr<PortSession> closed;  // dropped after the locks are released
   std::lock_guard sessions_lock(state.port_sessions->mutex);
   auto& sessions = state.port_sessions->sessions;
@@ -91,8 +90,7 @@ Result<> close_port(const core::AppState& state, const std::string& port_name) {
   return {};
 }
 
-Result<> reset_port(core::AppHandle& app, const core::AppState& state,
-                    const std::string& port_name) {
+Result<> reset_port(core::AppHandle& app, const SerialState& state, const std::string& port_name) {
   OpenRequest reopen;
   {
     std::shared_ptr<PortSession> old;
@@ -119,8 +117,7 @@ Result<> reset_port(core::AppHandle& app, const core::AppState& state,
   return {};
 }
 
-Result<> set_baud_rate(const core::AppState& state, const std::string& port_name,
-                       uint32_t baud_rate) {
+Result<> set_baud_rate(const SerialState& state, const std::string& port_name, uint32_t baud_rate) {
   std::lock_guard sessions_lock(state.port_sessions->mutex);
   PortSession* session = find_session(state, port_name);
   if (session == nullptr) return not_open(port_name);
@@ -132,18 +129,18 @@ Result<> set_baud_rate(const core::AppState& state, const std::string& port_name
   return {};
 }
 
-Result<> send_data(const core::AppState& state, const std::string& port_name,
+Result<> send_data(const SerialState& state, const std::string& port_name,
                    const std::string& data) {
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
   return send(state, port_name, bytes, std::string_view(data));
 }
 
-Result<> send_bytes(const core::AppState& state, const std::string& port_name,
+Result<> send_bytes(const SerialState& state, const std::string& port_name,
                     std::span<const uint8_t> bytes) {
   return send(state, port_name, bytes, std::nullopt);
 }
 
-Result<> send_break(const core::AppState& state, const std::string& port_name) {
+Result<> send_break(const SerialState& state, const std::string& port_name) {
   std::shared_ptr<SharedPort> port;
   {
     std::lock_guard sessions_lock(state.port_sessions->mutex);
@@ -165,22 +162,18 @@ Result<> send_break(const core::AppState& state, const std::string& port_name) {
   return {};
 }
 
-Result<> start_logging(const core::AppState& state,
-                       const std::optional<std::filesystem::path>& vault_root,
-                       const std::string& port_name, std::string_view rel_folder_path) {
-  if (!vault_root) return Error{"Vault not initialized"};
-  auto folder = vault::join_vault_path(*vault_root, rel_folder_path);
-  if (!folder) return folder.error();
+Result<> start_logging(const SerialState& state, const std::string& port_name,
+                       std::filesystem::path folder) {
   std::lock_guard sessions_lock(state.port_sessions->mutex);
   PortSession* session = find_session(state, port_name);
   if (session == nullptr) return not_open(port_name);
   std::lock_guard folder_lock(session->log_folder->mutex);
-  if (auto writable = check_log_writable(*folder); !writable) return writable;
-  session->log_folder->folder = std::move(*folder);
+  if (auto writable = check_log_writable(folder); !writable) return writable;
+  session->log_folder->folder = std::move(folder);
   return {};
 }
 
-Result<> stop_logging(const core::AppState& state, const std::string& port_name) {
+Result<> stop_logging(const SerialState& state, const std::string& port_name) {
   std::lock_guard sessions_lock(state.port_sessions->mutex);
   PortSession* session = find_session(state, port_name);
   if (session == nullptr) return not_open(port_name);

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
 #include "core/result.hpp"
 #include "records/port_list_item.hpp"
 #include "serial/port_lister.hpp"
 #include "serial/port_settings.hpp"
+#include "serial/serial_state.hpp"
 
 namespace vellox::serial {
 
@@ -25,42 +25,38 @@ namespace vellox::serial {
 
 // Opens `port_name` as a session under the same key; a port listed as USB
 // keeps its identity for the reconnect task. A failed listing means no identity.
-[[nodiscard]] Result<> open_port(core::AppHandle& app, const core::AppState& state,
-                                 PortLister& lister, const std::string& port_name,
-                                 PortSettings settings);
+[[nodiscard]] Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& lister,
+                                 const std::string& port_name, PortSettings settings);
 
 // Closes the session, or forgets the lost port waiting under that key.
 // "Port {} is not open" when it is neither.
-[[nodiscard]] Result<> close_port(const core::AppState& state, const std::string& port_name);
+[[nodiscard]] Result<> close_port(const SerialState& state, const std::string& port_name);
 
 // Closes the session, waits 150 ms for its reader to let go, and opens the
 // device it was using again with the same settings, identity and recording.
-[[nodiscard]] Result<> reset_port(core::AppHandle& app, const core::AppState& state,
+[[nodiscard]] Result<> reset_port(core::AppHandle& app, const SerialState& state,
                                   const std::string& port_name);
 
 // Changes the baud rate, clears pending input, and keeps the rate for later reopens.
-[[nodiscard]] Result<> set_baud_rate(const core::AppState& state, const std::string& port_name,
+[[nodiscard]] Result<> set_baud_rate(const SerialState& state, const std::string& port_name,
                                      uint32_t baud_rate);
 
 // Write the text's UTF-8 bytes, or the bytes, and log one "tx" line while recording.
 // "Port {} is not connected" when no session has the key.
-[[nodiscard]] Result<> send_data(const core::AppState& state, const std::string& port_name,
+[[nodiscard]] Result<> send_data(const SerialState& state, const std::string& port_name,
                                  const std::string& data);
-[[nodiscard]] Result<> send_bytes(const core::AppState& state, const std::string& port_name,
+[[nodiscard]] Result<> send_bytes(const SerialState& state, const std::string& port_name,
                                   std::span<const uint8_t> bytes);
 
 // Sets a break and clears it 300 ms later on a thread of its own.
-[[nodiscard]] Result<> send_break(const core::AppState& state, const std::string& port_name);
+[[nodiscard]] Result<> send_break(const SerialState& state, const std::string& port_name);
 
-// Records into `vault_root` joined with `rel_folder_path` (the vault path
-// rule applies). Checks, in order: "Vault not initialized" (no root),
-// "Invalid path", "Port {} is not open", then the system's text when
-// log.jsonl cannot be created or appended to there (recording stays as it was).
-[[nodiscard]] Result<> start_logging(const core::AppState& state,
-                                     const std::optional<std::filesystem::path>& vault_root,
-                                     const std::string& port_name,
-                                     std::string_view rel_folder_path);
+// Records the session of `port_name` into `folder` from now on. Fails with
+// "Port {} is not open", then the system's text when log.jsonl cannot be
+// created or appended to there (recording stays as it was).
+[[nodiscard]] Result<> start_logging(const SerialState& state, const std::string& port_name,
+                                     std::filesystem::path folder);
 
-[[nodiscard]] Result<> stop_logging(const core::AppState& state, const std::string& port_name);
+[[nodiscard]] Result<> stop_logging(const SerialState& state, const std::string& port_name);
 
 }  // namespace vellox::serial

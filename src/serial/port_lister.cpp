@@ -1,7 +1,11 @@
 #include "serial/port_lister.hpp"
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <mutex>
+
+#include "serial/port_discovery.hpp"
 
 namespace vellox::serial {
 namespace {
@@ -35,6 +39,16 @@ std::shared_ptr<PortLister> current_port_lister() {
 void replace_port_lister(std::shared_ptr<PortLister> replacement) {
   std::lock_guard lock(lister_mutex);
   lister = std::move(replacement);
+}
+
+std::optional<std::string> port_device_id(PortLister& lister, const std::string& port_name) {
+  auto ports = lister.list_ports();
+  if (!ports) return std::nullopt;
+  const auto* port = find_port_by_name(*ports, port_name);
+  if (port == nullptr) return std::nullopt;
+  const auto* usb = std::get_if<UsbPortInfo>(&port->kind);
+  if (usb == nullptr) return std::nullopt;
+  return fmt::format("{:04X}:{:04X}:{}", usb->vid, usb->pid, usb->serial_number.value_or(""));
 }
 
 }  // namespace vellox::serial

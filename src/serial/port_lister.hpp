@@ -56,4 +56,9 @@ class PortLister {
 // null makes the next call build the system lister again.
 void replace_port_lister(std::shared_ptr<PortLister> lister);
 
+// "VVVV:PPPP:serial" for a USB port in `lister`'s current list; none for any
+// other kind of port, a port not in the list, or a list that cannot be read.
+[[nodiscard]] std::optional<std::string> port_device_id(PortLister& lister,
+                                                        const std::string& port_name);
+
 }  // namespace vellox::serial

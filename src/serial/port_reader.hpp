@@ -13,9 +13,9 @@
 #include <string>
 
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
 #include "serial/port_device.hpp"
 #include "serial/port_session.hpp"
+#include "serial/serial_state.hpp"
 #include "serial/stop_signal.hpp"
 
 namespace vellox::serial {
@@ -28,7 +28,7 @@ struct ReaderInputs {
   std::string session_key;
   uint64_t session_id = 0;
   std::shared_ptr<LogFolderSlot> log_folder;
-  core::AppState state;
+  SerialState state;
 };
 
 // The thread's body. Runs until a stop, the loss of the session's stop sender

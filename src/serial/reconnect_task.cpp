@@ -15,7 +15,7 @@ namespace {
 
 class ReconnectTask : public std::enable_shared_from_this<ReconnectTask> {
  public:
-  ReconnectTask(core::AppHandle& app, core::AppState state,
+  ReconnectTask(core::AppHandle& app, SerialState state,
                 std::function<std::shared_ptr<PortLister>()> lister)
       : app_(app), state_(std::move(state)), lister_(std::move(lister)), timer_(app.runtime()) {}
 
@@ -33,14 +33,14 @@ class ReconnectTask : public std::enable_shared_from_this<ReconnectTask> {
   }
 
   core::AppHandle& app_;  // outlives the runtime's use of this task
-  const core::AppState state_;
+  const SerialState state_;
   const std::function<std::shared_ptr<PortLister>()> lister_;
   boost::asio::steady_timer timer_;  // used by one pass at a time
 };
 
 }  // namespace
 
-void run_reconnect_pass(core::AppHandle& app, const core::AppState& state, PortLister& lister) {
+void run_reconnect_pass(core::AppHandle& app, const SerialState& state, PortLister& lister) {
   std::vector<DisconnectedPort> parked;
   {
     std::lock_guard parked_lock(state.disconnected_ports->mutex);
@@ -64,7 +64,7 @@ void run_reconnect_pass(core::AppHandle& app, const core::AppState& state, PortL
   }
 }
 
-void start_hotplug_reconnect_task(core::AppHandle& app, core::AppState state,
+void start_hotplug_reconnect_task(core::AppHandle& app, SerialState state,
                                   std::function<std::shared_ptr<PortLister>()> lister) {
   std::make_shared<ReconnectTask>(app, std::move(state), std::move(lister))->do_wait();
 }

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
 #include "serial/port_lister.hpp"
+#include "serial/serial_state.hpp"
 
 namespace vellox::serial {
 
@@ -20,10 +20,10 @@ inline constexpr std::chrono::milliseconds kReconnectPause{500};
 
 // Starts the task; `lister` gives the lister of each pass. `app` must outlive
 // the runtime's last run of the task.
-void start_hotplug_reconnect_task(core::AppHandle& app, core::AppState state,
+void start_hotplug_reconnect_task(core::AppHandle& app, SerialState state,
                                   std::function<std::shared_ptr<PortLister>()> lister);
 
 // One pass over the parked ports (exposed for the task's tests).
-void run_reconnect_pass(core::AppHandle& app, const core::AppState& state, PortLister& lister);
+void run_reconnect_pass(core::AppHandle& app, const SerialState& state, PortLister& lister);
 
 }  // namespace vellox::serial

@@ -1,18 +1,15 @@
 #include "shell/application.hpp"
 
-#include "core/dispatcher.hpp"
+#include "core/command_not_found.hpp"
 #include "shell/program_path.hpp"
 
 namespace vellox::shell {
 
-Application::Application(Context context, core::AppState state, vault::VaultState& vault,
-                         core::CommandTable commands, FacilityTable facilities,
+Application::Application(Context context, CommandDoor commands, FacilityTable facilities,
                          std::string home_dir)
     : context_(std::move(context)),
       updater_(shell::updater_settings(context_.config)),
       home_dir_(std::move(home_dir)),
-      state_(std::move(state)),
-      vault_(vault),
       commands_(std::move(commands)),
       facilities_(std::move(facilities)),
       pool_(4) {}
@@ -51,10 +48,9 @@ void Application::handle_page_call(PageCall call) {
   // The shell keeps its own hold on the answer channel for the not-found answer.
   core::Responder responder = call.responder;
   const std::string name = call.identifier;
-  core::CommandRequest request{
-      std::move(call.identifier), std::move(call.payload), *this, state_, vault_,
-      std::move(call.responder)};
-  if (!core::invoke_handler(commands_, std::move(request))) {
+  CommandCall command{std::move(call.identifier), std::move(call.payload),
+                      std::move(call.responder)};
+  if (!commands_(*this, std::move(command))) {
     responder.answer(Error{core::command_not_found(name)});
   }
 }

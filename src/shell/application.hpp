@@ -1,5 +1,5 @@
 #pragma once
-// The shell core: the managed states, the command table and the facilities,
+// The shell core: the door to the own commands and the facilities,
 // the access list, routing of page calls, event emission to every window, and
 // the shared runtime (a thread pool). One per process; it outlives its front-end.
 // Page calls are handled on the event-loop thread, one at a time.
@@ -13,8 +13,6 @@
 #include <string>
 
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
-#include "core/command_table.hpp"
 #include "core/responder.hpp"
 #include "shell/access_list.hpp"
 #include "shell/facility_table.hpp"
@@ -33,11 +31,22 @@ struct PageCall {
   core::Responder responder;
 };
 
+// One own-command call, as the shell hands it to the command door.
+struct CommandCall {
+  std::string name;                       // exactly as the page sent it
+  std::optional<nlohmann::json> payload;  // empty when the call carried raw bytes
+  core::Responder responder;
+};
+
+// The door to the own commands: true when it knows `call.name` and answers the
+// call, at once or later; false leaves the call unanswered. `app` is the
+// application the call came through. Event-loop thread.
+using CommandDoor = std::function<bool(core::AppHandle& app, CommandCall call)>;
+
 class Application final : public core::AppHandle, public ShellServices {
  public:
-  // `vault` outlives the application.
-  Application(Context context, core::AppState state, vault::VaultState& vault,
-              core::CommandTable commands, FacilityTable facilities, std::string home_dir);
+  Application(Context context, CommandDoor commands, FacilityTable facilities,
+              std::string home_dir);
   ~Application() override;
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -70,15 +79,11 @@ class Application final : public core::AppHandle, public ShellServices {
   Result<> close_window(std::string_view label) override;
   [[nodiscard]] std::vector<std::string> window_labels() const override;
 
-  [[nodiscard]] const core::CommandTable& commands() const { return commands_; }
-
  private:
   const Context context_;
   const UpdaterSettings updater_;
   const std::string home_dir_;
-  core::AppState state_;
-  vault::VaultState& vault_;
-  const core::CommandTable commands_;
+  const CommandDoor commands_;
   const FacilityTable facilities_;
   std::function<void()> setup_hook_;  // event-loop thread; empty once run
   std::atomic<WindowHost*> host_{nullptr};

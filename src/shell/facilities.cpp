@@ -1,9 +1,6 @@
 #include <fmt/format.h>
 
-#include "notice/updater_facility.hpp"
-#include "shell/core_facilities.hpp"
 #include "shell/facility_table.hpp"
-#include "shell/opener.hpp"
 
 namespace vellox::shell {
 
@@ -33,16 +30,6 @@ Result<std::function<void(std::string)>> FacilityCall::channel(std::string_view 
   return std::function<void(std::string)>(
       [shell = shell, window = window_label, event = channel_event_name(it->get<uint64_t>())](
           std::string json_text) { shell->emit_to(window, event, std::move(json_text)); });
-}
-
-FacilityTable build_facility_table() {
-  FacilityTable table;
-  // The updater registers first, then the opener, then the core's own facilities.
-  table.add("plugin:updater|check", notice::updater_check);
-  table.add("plugin:updater|download_and_install", notice::updater_download_and_install);
-  add_opener_facilities(table);
-  add_core_facilities(table);
-  return table;
 }
 
 }  // namespace vellox::shell

@@ -5,7 +5,7 @@
 // thread or later from any thread (long work belongs on the runtime, never on
 // the event-loop thread).
 //
-// Adding a facility is one line in build_facility_table() (facilities.cpp):
+// Adding a facility is one line in build_facility_table() (app/facilities.cpp):
 //   table.add("plugin:updater|check", notice::updater_check);
 
 #include <nlohmann/json.hpp>
@@ -89,8 +89,5 @@ class FacilityTable {
  private:
   std::map<std::string, Facility, std::less<>> facilities_;
 };
-
-// The program's facilities: event, app, path, webview, window, opener and the updater.
-[[nodiscard]] FacilityTable build_facility_table();
 
 }  // namespace vellox::shell

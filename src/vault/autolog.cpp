@@ -46,6 +46,7 @@ Result<> check_autolog_entry(const std::string& rel_path, std::string_view refus
 }
 
 Result<std::string> create_autolog_folder(const VaultState& state, const std::string& port_name,
+                                          std::optional<std::string> device_id,
                                           uint32_t baud_rate) {
   auto root = state.require_root();
   if (!root) return root.error();
@@ -64,7 +65,8 @@ Result<std::string> create_autolog_folder(const VaultState& state, const std::st
   if (!name) return name.error();
   const fs::path folder = auto_log / *name;
 
-  auto meta = new_session_metadata(new_session_id("al_"), *name, port_name, baud_rate, started_at);
+  auto meta = new_session_metadata(new_session_id("al_"), *name, port_name, std::move(device_id),
+                                   baud_rate, started_at);
   if (auto written = write_new_session_files(folder, meta); !written) return written.error();
   return relative_form(folder, *root);
 }

@@ -5,12 +5,13 @@
 // the ones an earlier run left behind. Automatic recordings have no index row.
 // Run on the event-loop thread, one at a time.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/app_state.hpp"
 #include "core/result.hpp"
+#include "serial/serial_state.hpp"
 #include "vault/vault_state.hpp"
 
 namespace vellox::vault {
@@ -24,15 +25,18 @@ namespace vellox::vault {
 // "Invalid path" when it breaks the vault path rule.
 [[nodiscard]] Result<> check_autolog_entry(const std::string& rel_path, std::string_view refusal);
 
-// A new recording folder for `port_name`; answers "Auto Log/<label>_<time>[ n]".
+// A new recording folder for `port_name`, whose USB identity is `device_id`
+// if any; answers "Auto Log/<label>_<time>[ n]".
 [[nodiscard]] Result<std::string> create_autolog_folder(const VaultState& state,
                                                         const std::string& port_name,
+                                                        std::optional<std::string> device_id,
                                                         uint32_t baud_rate);
 
 // Names the recording `old_rel_path` and moves it to "Inbox" while the port
 // `port_name` (when open) goes on recording into the new folder without
 // losing a line. Answers "Inbox/<name>".
-[[nodiscard]] Result<std::string> save_autolog(core::AppState& app_state, const VaultState& state,
+[[nodiscard]] Result<std::string> save_autolog(serial::SerialState& app_state,
+                                               const VaultState& state,
                                                const std::string& port_name,
                                                const std::string& old_rel_path,
                                                const std::string& new_name);

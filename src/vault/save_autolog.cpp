@@ -128,7 +128,7 @@ Result<> remove_carried(const fs::path& old_folder, const CarriedFiles& carried)
 
 }  // namespace
 
-Result<std::string> save_autolog(core::AppState& app_state, const VaultState& state,
+Result<std::string> save_autolog(serial::SerialState& app_state, const VaultState& state,
                                  const std::string& port_name, const std::string& old_rel_path,
                                  const std::string& new_name) {
   if (auto entry = check_autolog_entry(old_rel_path, "Can only save from Auto Log"); !entry) {

@@ -10,8 +10,6 @@
 #include <system_error>
 #include <variant>
 
-#include "serial/port_discovery.hpp"
-#include "serial/port_lister.hpp"
 #include "vault/index_db.hpp"
 #include "vault/vault_files.hpp"
 #include "vault/vault_layout.hpp"
@@ -52,26 +50,15 @@ std::string new_session_id(const std::string& prefix) {
   return fmt::format("{}{:08x}", prefix, static_cast<uint32_t>(engine()));
 }
 
-std::optional<std::string> port_device_id(const std::string& port_name) {
-  auto lister = serial::current_port_lister();
-  if (!lister) return std::nullopt;
-  auto ports = lister->list_ports();
-  if (!ports) return std::nullopt;
-  const auto* port = serial::find_port_by_name(*ports, port_name);
-  if (port == nullptr) return std::nullopt;
-  const auto* usb = std::get_if<serial::UsbPortInfo>(&port->kind);
-  if (usb == nullptr) return std::nullopt;
-  return fmt::format("{:04X}:{:04X}:{}", usb->vid, usb->pid, usb->serial_number.value_or(""));
-}
-
 records::SessionMetadata new_session_metadata(std::string id, std::string name,
-                                              std::string port_name, uint32_t baud_rate,
-                                              int64_t started_at) {
+                                              std::string port_name,
+                                              std::optional<std::string> device_id,
+                                              uint32_t baud_rate, int64_t started_at) {
   records::SessionMetadata meta;
   meta.id = std::move(id);
   meta.name = std::move(name);
   meta.port_name = std::move(port_name);
-  meta.device_id = port_device_id(meta.port_name);
+  meta.device_id = std::move(device_id);
   meta.baud_rate = baud_rate;
   meta.data_bits = 8;
   meta.parity = "none";
@@ -91,7 +78,8 @@ Result<> write_new_session_files(const fs::path& folder, const records::SessionM
 }
 
 Result<std::string> create_session_folder(VaultState& state, const std::string& port_name,
-                                          uint32_t baud_rate, const std::string& parent_rel_path) {
+                                          std::optional<std::string> device_id, uint32_t baud_rate,
+                                          const std::string& parent_rel_path) {
   auto root = state.require_root();
   if (!root) return root.error();
   const auto now = std::chrono::system_clock::now();
@@ -114,8 +102,8 @@ Result<std::string> create_session_folder(VaultState& state, const std::string& 
       *folder_name == base ? "unnamed" : "unnamed" + folder_name->substr(base.size());
   const fs::path folder = parent / *folder_name;
 
-  auto meta =
-      new_session_metadata(new_session_id("s_"), display_name, port_name, baud_rate, started_at);
+  auto meta = new_session_metadata(new_session_id("s_"), display_name, port_name,
+                                   std::move(device_id), baud_rate, started_at);
   if (auto written = write_new_session_files(folder, meta); !written) return written.error();
 
   std::string rel = relative_form(folder, *root);

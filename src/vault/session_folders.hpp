@@ -36,14 +36,11 @@ namespace vellox::vault {
 // A session id: `prefix` and 8 random lower-case hexadecimal digits.
 [[nodiscard]] std::string new_session_id(const std::string& prefix);
 
-// "VVVV:PPPP:serial" for a USB port in the current port list; none for any
-// other kind of port, a port not in the list, or a list that cannot be read.
-[[nodiscard]] std::optional<std::string> port_device_id(const std::string& port_name);
-
 // The metadata of a new session folder: fixed line settings (8, "none", 1),
-// no end, no counts.
+// no end, no counts. `device_id` is the port's USB identity, if any.
 [[nodiscard]] records::SessionMetadata new_session_metadata(std::string id, std::string name,
                                                             std::string port_name,
+                                                            std::optional<std::string> device_id,
                                                             uint32_t baud_rate, int64_t started_at);
 
 // Writes metadata.json, then an empty notes.md, then comments.json holding
@@ -53,9 +50,10 @@ namespace vellox::vault {
 
 // create_session_folder: a new session folder for a live port under
 // `parent_rel_path` ("" is the root), recorded in the index. Answers its
-// relative path.
+// relative path. `device_id` is the port's USB identity, if any.
 [[nodiscard]] Result<std::string> create_session_folder(VaultState& state,
                                                         const std::string& port_name,
+                                                        std::optional<std::string> device_id,
                                                         uint32_t baud_rate,
                                                         const std::string& parent_rel_path);
 

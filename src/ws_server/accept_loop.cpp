@@ -42,7 +42,7 @@ class ListenerRegistry {
 
 class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
  public:
-  AcceptLoop(core::AppHandle& app, core::AppState state, StopReceiver stop, uint16_t port)
+  AcceptLoop(core::AppHandle& app, ServerState state, StopReceiver stop, uint16_t port)
       : strand_(asio::make_strand(app.runtime())),
         acceptor_(strand_),
         app_(app),
@@ -147,7 +147,7 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
   asio::strand<asio::any_io_executor> strand_;
   tcp::acceptor acceptor_;  // on strand_
   core::AppHandle& app_;    // outlives the loop
-  core::AppState state_;
+  ServerState state_;
   StopReceiver stop_;
   const uint16_t port_;      // as asked, 0 included
   uint16_t bound_port_ = 0;  // on strand_
@@ -156,8 +156,7 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
 
 }  // namespace
 
-void spawn_accept_loop(core::AppHandle& app, core::AppState state, StopReceiver stop,
-                       uint16_t port) {
+void spawn_accept_loop(core::AppHandle& app, ServerState state, StopReceiver stop, uint16_t port) {
   std::make_shared<AcceptLoop>(app, std::move(state), std::move(stop), port)->start();
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
+#include "ws_server/server_state.hpp"
 #include "ws_server/stop_channel.hpp"
 
 namespace vellox::ws_server {
@@ -17,7 +17,6 @@ namespace vellox::ws_server {
 // process still holds the port but has been told to stop, the bind waits for
 // it to close, so moving the server to the port it already uses succeeds.
 // `app` outlives the loop.
-void spawn_accept_loop(core::AppHandle& app, core::AppState state, StopReceiver stop,
-                       uint16_t port);
+void spawn_accept_loop(core::AppHandle& app, ServerState state, StopReceiver stop, uint16_t port);
 
 }  // namespace vellox::ws_server

@@ -9,7 +9,7 @@ namespace {
 struct Handler {
   Subscriptions& subscriptions;
   PendingBatches& pending;
-  core::AppState& state;
+  ServerState& state;
   OutgoingQueue& queue;
 
   void operator()(const ListPorts&) const {
@@ -38,7 +38,7 @@ void send_server_message(OutgoingQueue& queue, const ServerMsg& msg) {
 }
 
 void handle_client_message(std::string_view text, Subscriptions& subscriptions,
-                           PendingBatches& pending, core::AppState& state, OutgoingQueue& queue) {
+                           PendingBatches& pending, ServerState& state, OutgoingQueue& queue) {
   auto msg = client_msg_from_json(text);
   if (!msg) {
     send_server_message(queue, ServerError{kInvalidMessage, msg.error().text});

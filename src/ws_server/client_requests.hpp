@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-#include "core/app_state.hpp"
 #include "ws_server/outgoing_queue.hpp"
 #include "ws_server/pending_batch.hpp"
 #include "ws_server/server_msg.hpp"
+#include "ws_server/server_state.hpp"
 
 namespace vellox::ws_server {
 
@@ -19,6 +19,6 @@ void send_server_message(OutgoingQueue& queue, const ServerMsg& msg);
 // reply: "ports" for list_ports, an "error" for a frame that is no request
 // ("INVALID_MESSAGE") or a send that fails ("PORT_NOT_OPEN").
 void handle_client_message(std::string_view text, Subscriptions& subscriptions,
-                           PendingBatches& pending, core::AppState& state, OutgoingQueue& queue);
+                           PendingBatches& pending, ServerState& state, OutgoingQueue& queue);
 
 }  // namespace vellox::ws_server

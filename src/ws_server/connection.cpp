@@ -28,7 +28,7 @@ using ChunkReceiver = core::BroadcastChannel<records::SerialDataPayload>::Receiv
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(asio::ip::tcp::socket socket, core::AppHandle& app, core::AppState state)
+  Connection(asio::ip::tcp::socket socket, core::AppHandle& app, ServerState state)
       : ws_(std::move(socket)),
         tick_(ws_.get_executor()),
         app_(app),
@@ -184,7 +184,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Clock::time_point tick_start_;
 
   core::AppHandle& app_;  // outlives every connection
-  core::AppState state_;
+  ServerState state_;
 
   // Owned by the strand: no locks.
   std::optional<ChunkReceiver> chunks_;
@@ -199,7 +199,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 }  // namespace
 
-void start_connection(asio::ip::tcp::socket socket, core::AppHandle& app, core::AppState state) {
+void start_connection(asio::ip::tcp::socket socket, core::AppHandle& app, ServerState state) {
   std::make_shared<Connection>(std::move(socket), app, std::move(state))->run();
 }
 

@@ -6,7 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
+#include "ws_server/server_state.hpp"
 
 namespace vellox::ws_server {
 
@@ -14,7 +14,6 @@ namespace vellox::ws_server {
 // the handshake (403 for a foreign page's Origin), the client count and its
 // event, the welcome, requests, and one data batch per subscribed port every
 // 33 ms. `app` outlives the connection.
-void start_connection(boost::asio::ip::tcp::socket socket, core::AppHandle& app,
-                      core::AppState state);
+void start_connection(boost::asio::ip::tcp::socket socket, core::AppHandle& app, ServerState state);
 
 }  // namespace vellox::ws_server

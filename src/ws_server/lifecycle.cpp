@@ -24,7 +24,7 @@ void signal_running_server(ShutdownSlot& slot) {
 
 }  // namespace
 
-void start_server(core::AppHandle& app, core::AppState state, uint16_t port) {
+void start_server(core::AppHandle& app, ServerState state, uint16_t port) {
   auto channel = make_stop_channel();
   std::shared_ptr<StopSender> previous;
   {
@@ -35,15 +35,15 @@ void start_server(core::AppHandle& app, core::AppState state, uint16_t port) {
   spawn_accept_loop(app, std::move(state), std::move(channel.receiver), port);
 }
 
-void set_ws_port(core::AppHandle& app, core::AppState state, uint16_t port) {
+void set_ws_port(core::AppHandle& app, ServerState state, uint16_t port) {
   signal_running_server(*state.ws_shutdown);
   state.ws_port->store(port);
   start_server(app, std::move(state), port);
 }
 
-void stop_ws_server(core::AppState& state) { signal_running_server(*state.ws_shutdown); }
+void stop_ws_server(ServerState& state) { signal_running_server(*state.ws_shutdown); }
 
-std::string get_ws_status(const core::AppState& state) {
+std::string get_ws_status(const ServerState& state) {
   const nlohmann::json status{{"client_count", state.ws_client_count->load()},
                               {"port", state.ws_port->load()}};
   return status.dump();

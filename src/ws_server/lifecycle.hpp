@@ -6,23 +6,23 @@
 #include <string>
 
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
+#include "ws_server/server_state.hpp"
 
 namespace vellox::ws_server {
 
 // Creates the stop channel, stores its sender in `state.ws_shutdown` (dropping
 // one found there, which stops its loop) and starts the accept loop on `port`
 // on the shared runtime. Returns before the port is bound. `app` outlives the server.
-void start_server(core::AppHandle& app, core::AppState state, uint16_t port);
+void start_server(core::AppHandle& app, ServerState state, uint16_t port);
 
 // Signals the running listener to stop, stores `port` in `state.ws_port` and
 // starts a new listener there. A bind failure is reported by "ws-bind-error" only.
-void set_ws_port(core::AppHandle& app, core::AppState state, uint16_t port);
+void set_ws_port(core::AppHandle& app, ServerState state, uint16_t port);
 
 // Signals the running listener to stop; connected clients stay; `ws_port` keeps its value.
-void stop_ws_server(core::AppState& state);
+void stop_ws_server(ServerState& state);
 
 // {"client_count":N,"port":P}.
-[[nodiscard]] std::string get_ws_status(const core::AppState& state);
+[[nodiscard]] std::string get_ws_status(const ServerState& state);
 
 }  // namespace vellox::ws_server

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "core/app_state.hpp"
-#include "core/command_table.hpp"
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
 #include "notice/network_settings.hpp"
 #include "tls_test_server.hpp"
 #include "vault/vault_state.hpp"
@@ -26,13 +26,13 @@ class NoticeCommandsTest : public ::testing::Test {
   core::Answer call(std::string_view name, const nlohmann::json& args) {
     const auto* command = table_.find(name);
     EXPECT_TRUE(command);
-    core::Call c(name, &args, app_, state_, vault_);
+    app::Call c(name, &args, app_, state_, vault_);
     return command->entry(c);
   }
 
-  core::CommandTable table_ = core::build_command_table();
+  app::CommandTable table_ = app::build_command_table();
   testing::TestApp app_;
-  core::AppState state_;
+  app::AppState state_;
   vault::VaultState vault_;
 };
 
@@ -45,7 +45,7 @@ TEST_F(NoticeCommandsTest, GetNoticeRunsAsATaskAndUsesTheEnvironmentsEndpoint) {
   ::setenv("VELLOX_CA_BUNDLE", server.ca_file().c_str(), 1);
 
   ASSERT_TRUE(table_.find("get_notice"));
-  EXPECT_EQ(table_.find("get_notice")->runs, core::Runs::AsTask);
+  EXPECT_EQ(table_.find("get_notice")->runs, app::Runs::AsTask);
   auto answer = call("get_notice", nlohmann::json::object());
   ASSERT_TRUE(answer);
   EXPECT_EQ(*answer, R"({"id":"x","severity":"critical","title":"T","body":"B","url":null,)"
@@ -58,7 +58,7 @@ TEST_F(NoticeCommandsTest, GetNoticeRunsAsATaskAndUsesTheEnvironmentsEndpoint) {
 }
 
 TEST_F(NoticeCommandsTest, OpenExternalUrlReadsItsArgumentAndRefusesOtherSites) {
-  EXPECT_EQ(table_.find("open_external_url")->runs, core::Runs::Synchronously);
+  EXPECT_EQ(table_.find("open_external_url")->runs, app::Runs::Synchronously);
   auto refused = call("open_external_url", {{"url", " https://evil.example "}});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text,

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "notice/link_check.hpp"
+#include "support/eventually.hpp"
 #include "test_support.hpp"
 
 namespace vellox::notice {
@@ -17,7 +18,8 @@ namespace {
 
 using testing::read_file;
 using testing::TempDir;
-using testing::wait_until;
+using vellox::testing::eventually;
+using namespace std::chrono_literals;
 using testing::write_file;
 
 // Puts a stand-in `xdg-open` first on PATH for the life of the fixture; it
@@ -79,9 +81,9 @@ TEST_F(OpenExternalUrlTest, HandsTheTrimmedLinkOverAsOneArgument) {
     SCOPED_TRACE(c.url);
     std::filesystem::remove(record_);
     ASSERT_TRUE(open_external_url(c.url));
-    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(record_); }));
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(record_); }, 10s));
     EXPECT_EQ(read_file(record_), "1\n[" + c.argument + "]\n");
-    EXPECT_TRUE(wait_until([] { return zombie_children() == 0; }));
+    EXPECT_TRUE(eventually([] { return zombie_children() == 0; }, 10s));
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "x"));
 }

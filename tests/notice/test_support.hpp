@@ -48,8 +48,4 @@ int run_program(const std::vector<std::string>& argv, const std::filesystem::pat
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
-// Polls `done` until it holds or `limit` passes; answers whether it held.
-bool wait_until(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(10));
-
 }  // namespace vellox::notice::testing

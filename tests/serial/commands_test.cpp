@@ -1,9 +1,9 @@
-#include "serial/commands.hpp"
+#include "app/serial_commands.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/command_table.hpp"
+#include "app/command_table.hpp"
 #include "session_fixture.hpp"
 #include "vault/vault_state.hpp"
 
@@ -16,7 +16,7 @@ using testing::SessionTest;
 class SerialCommandTableTest : public SessionTest {
  protected:
   SerialCommandTableTest() {
-    register_commands(table_);
+    app::register_serial_commands(table_);
     replace_port_lister(lister_);
   }
   ~SerialCommandTableTest() override { replace_port_lister(nullptr); }
@@ -24,11 +24,11 @@ class SerialCommandTableTest : public SessionTest {
   core::Answer call(std::string_view name, const nlohmann::json& args) {
     const auto* command = table_.find(name);
     if (command == nullptr) return Error{"no such command"};
-    core::Call call(name, &args, app_, state_, vault_);
+    app::Call call(name, &args, app_, state_, vault_);
     return command->entry(call);
   }
 
-  core::CommandTable table_;
+  app::CommandTable table_;
   vault::VaultState vault_;
   std::shared_ptr<FakeLister> lister_ = std::make_shared<FakeLister>();
 };

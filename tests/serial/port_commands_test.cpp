@@ -1,4 +1,5 @@
 #include "serial/port_commands.hpp"
+#include "vault/session_logging.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -31,7 +32,7 @@ TEST_F(PortCommandsTest, SendsReachThePeerAndLogOneTxLineEach) {
   ASSERT_TRUE(open(pty.path(), "P"));
   ASSERT_TRUE(send_data(state_, "P", "not logged"));
   EXPECT_EQ(pty.read(10), bytes_of("not logged"));
-  ASSERT_TRUE(start_logging(state_, dir_, "P", ""));
+  ASSERT_TRUE(vault::start_logging(state_, dir_, "P", ""));
 
   struct Case {
     const char* name;
@@ -92,12 +93,13 @@ TEST_F(PortCommandsTest, AnswersTheTextsOfAPortThatIsNotOpen) {
       {"send_break", [&] { return send_break(state_, "COM9"); }, "Port COM9 is not open"},
       {"write_port", [&] { return write_port(state_, "COM9", bytes_of("x")); },
        "Port COM9 is not open"},
-      {"start_logging", [&] { return start_logging(state_, dir_, "COM9", "a"); },
+      {"start_logging", [&] { return vault::start_logging(state_, dir_, "COM9", "a"); },
        "Port COM9 is not open"},
       {"start_logging without vault",
-       [&] { return start_logging(state_, std::nullopt, "COM9", "a"); }, "Vault not initialized"},
+       [&] { return vault::start_logging(state_, std::nullopt, "COM9", "a"); },
+       "Vault not initialized"},
       {"start_logging outside the vault",
-       [&] { return start_logging(state_, dir_, "COM9", "../a"); }, "Invalid path"},
+       [&] { return vault::start_logging(state_, dir_, "COM9", "../a"); }, "Invalid path"},
       {"stop_logging", [&] { return stop_logging(state_, "COM9"); }, "Port COM9 is not open"},
       {"open_port of a missing device",
        [&] {
@@ -118,13 +120,13 @@ TEST_F(PortCommandsTest, StartLoggingChecksTheVaultAndThePathBeforeThePort) {
   auto& pty = make_pty();
   ASSERT_TRUE(open(pty.path(), "P"));
   for (std::string_view rel : {"/abs", "a/../../b", "x/..\0y"}) {
-    auto result = start_logging(state_, dir_, "P", rel);
+    auto result = vault::start_logging(state_, dir_, "P", rel);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().text, "Invalid path");
   }
-  EXPECT_EQ(start_logging(state_, std::nullopt, "P", "a").error().text, "Vault not initialized");
+  EXPECT_EQ(vault::start_logging(state_, std::nullopt, "P", "a").error().text, "Vault not initialized");
   std::filesystem::create_directories(dir_ / "Auto Log/run");
-  ASSERT_TRUE(start_logging(state_, dir_, "P", "Auto Log/run"));
+  ASSERT_TRUE(vault::start_logging(state_, dir_, "P", "Auto Log/run"));
   EXPECT_EQ(session("P").log_folder->folder, dir_ / "Auto Log/run");
   ASSERT_TRUE(stop_logging(state_, "P"));
   EXPECT_EQ(session("P").log_folder->folder, std::nullopt);
@@ -147,8 +149,8 @@ TEST_F(PortCommandsTest, StartLoggingIntoAFolderThatCannotTakeTheLogFailsAndKeep
         Case{"log is a folder", "Is a directory"}, Case{"ro", "Read-only file system", true}}) {
     SCOPED_TRACE(c.rel);
     if (c.needs_mount && !read_only.mounted()) continue;
-    ASSERT_TRUE(start_logging(state_, dir_, "P", "good"));
-    auto result = start_logging(state_, dir_, "P", c.rel);
+    ASSERT_TRUE(vault::start_logging(state_, dir_, "P", "good"));
+    auto result = vault::start_logging(state_, dir_, "P", c.rel);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().text, c.text);
     EXPECT_EQ(session("P").log_folder->folder, dir_ / "good") << "still recording as before";
@@ -274,7 +276,7 @@ TEST_F(PortCommandsTest, ChangesTheBaudRateAndKeepsItForTheReset) {
 TEST_F(PortCommandsTest, ResetReopensUnderTheKeyAndGoesOnRecordingIntoTheSameLog) {
   auto& pty = make_pty();
   ASSERT_TRUE(open(pty.path(), "P"));
-  ASSERT_TRUE(start_logging(state_, dir_, "P", ""));
+  ASSERT_TRUE(vault::start_logging(state_, dir_, "P", ""));
   pty.write(std::string("before"));
   app_.wait_for("serial-data", 1);
   const uint64_t old_id = session("P").id;

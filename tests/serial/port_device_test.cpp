@@ -8,16 +8,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pty_pair.hpp"
 #include "serial/port_custom_baud.hpp"
 #include "serial/port_termios.hpp"
+#include "support/pty_pair.hpp"
 
 namespace vellox::serial {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::eventually;
-using testing::PtyPair;
+using vellox::testing::eventually;
+using vellox::testing::PtyPair;
 
 constexpr auto kTimeout = 100ms;
 

@@ -5,6 +5,7 @@
 #include "records/timestamp.hpp"
 #include "serial/port_commands.hpp"
 #include "session_fixture.hpp"
+#include "vault/session_logging.hpp"
 
 namespace vellox::serial {
 namespace {
@@ -44,7 +45,7 @@ TEST_F(PortReaderTest, TurnsEachChunkIntoOnePayloadAndOneLogLine) {
     auto& pty = make_pty();
     const std::string key = pty.path();
     ASSERT_TRUE(open(pty.path(), key));
-    ASSERT_TRUE(start_logging(state_, dir_, key, ""));
+    ASSERT_TRUE(vault::start_logging(state_, dir_, key, ""));
     std::filesystem::remove(dir_ / "log.jsonl");
     const std::size_t before = app_.events("serial-data").size();
     const uint64_t earliest = records::now_unix_millis();
@@ -97,20 +98,20 @@ TEST_F(PortReaderTest, StartsTheLogFileWithTheFirstChunkAndAppendsAfterARestart)
   ASSERT_TRUE(open(pty.path(), "P"));
   const auto folder = dir_ / "later";
   // A folder that is not there yet cannot be recorded into.
-  EXPECT_EQ(start_logging(state_, dir_, "P", "later").error().text, "No such file or directory");
+  EXPECT_EQ(vault::start_logging(state_, dir_, "P", "later").error().text, "No such file or directory");
   pty.write(std::string("a"));
   app_.wait_for("serial-data", 1);
   EXPECT_FALSE(std::filesystem::exists(folder));
 
   std::filesystem::create_directory(folder);
-  ASSERT_TRUE(start_logging(state_, dir_, "P", "later"));
+  ASSERT_TRUE(vault::start_logging(state_, dir_, "P", "later"));
   EXPECT_FALSE(std::filesystem::exists(folder / "log.jsonl")) << "created by the first line";
   pty.write(std::string("b"));
   app_.wait_for("serial-data", 2);
   ASSERT_TRUE(stop_logging(state_, "P"));
   pty.write(std::string("c"));
   app_.wait_for("serial-data", 3);
-  ASSERT_TRUE(start_logging(state_, dir_, "P", "later"));
+  ASSERT_TRUE(vault::start_logging(state_, dir_, "P", "later"));
   pty.write(std::string("d"));
   app_.wait_for("serial-data", 4);
 
@@ -143,7 +144,7 @@ TEST_F(PortReaderTest, LossOfAUsbPortParksItWithItsSettingsIdentityAndRecording)
   ASSERT_TRUE(open(pty.path(), "P", settings, id));
   ASSERT_TRUE(set_baud_rate(state_, "P", 57600));
   std::filesystem::create_directory(dir_ / "rec");
-  ASSERT_TRUE(start_logging(state_, dir_, "P", "rec"));
+  ASSERT_TRUE(vault::start_logging(state_, dir_, "P", "rec"));
   pty.release_slave();
   pty.close_master();
 

@@ -1,4 +1,5 @@
 #include "serial/reconnect_task.hpp"
+#include "vault/session_logging.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,7 +23,7 @@ class ReconnectTaskTest : public SessionTest {
   void open_and_lose(testing::PtyPair& pty) {
     lister_->set({usb_port(pty.path())});
     ASSERT_TRUE(open_port(app_, state_, *lister_, pty.path(), kSettings));
-    ASSERT_TRUE(start_logging(state_, dir_, pty.path(), ""));
+    ASSERT_TRUE(vault::start_logging(state_, dir_, pty.path(), ""));
     pty.write(std::string("one"));
     app_.wait_for("serial-data", 1);
     lister_->set({});

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "serial/port_commands.hpp"
+#include "vault/session_logging.hpp"
 #include "session_fixture.hpp"
 #include "tmpfs_mount.hpp"
 
@@ -67,7 +68,7 @@ TEST_F(RecordingErrorsTest, AFullDiskStopsTheRecordingOnceAndKeepsTheLogWholeFor
 
   auto& pty = make_pty();
   ASSERT_TRUE(open(pty.path(), "P"));
-  ASSERT_TRUE(start_logging(state_, dir_, "P", "disk"));
+  ASSERT_TRUE(vault::start_logging(state_, dir_, "P", "disk"));
   const std::string block(1500, 'x');  // a line of about 6 KB
   for (int i = 0; i < 40 && app_.count("recording-error") == 0; ++i) send_through(pty, block);
   ASSERT_EQ(app_.payloads("recording-error"),
@@ -80,7 +81,7 @@ TEST_F(RecordingErrorsTest, AFullDiskStopsTheRecordingOnceAndKeepsTheLogWholeFor
   EXPECT_EQ(app_.count("recording-error"), 1u) << "told once";
 
   std::filesystem::remove(disk / "filler");
-  ASSERT_TRUE(start_logging(state_, dir_, "P", "disk"));
+  ASSERT_TRUE(vault::start_logging(state_, dir_, "P", "disk"));
   send_through(pty, "after");
   auto lines = parsed_log(disk);
   ASSERT_EQ(lines.size(), kept + 1);
@@ -93,7 +94,7 @@ TEST_F(RecordingErrorsTest, AFolderDeletedUnderARecordingIsReportedOnce) {
   std::filesystem::create_directory(folder);
   auto& pty = make_pty();
   ASSERT_TRUE(open(pty.path(), "P"));
-  ASSERT_TRUE(start_logging(state_, dir_, "P", "run"));
+  ASSERT_TRUE(vault::start_logging(state_, dir_, "P", "run"));
   send_through(pty, "a");
   std::filesystem::remove_all(folder);
   send_through(pty, "b");
@@ -114,7 +115,7 @@ TEST_F(RecordingErrorsTest, ALogLeftCutByACrashGoesOnWithAWholeLine) {
       << R"({"data":"b","di)";
   auto& pty = make_pty();
   ASSERT_TRUE(open(pty.path(), "P"));
-  ASSERT_TRUE(start_logging(state_, dir_, "P", "run"));
+  ASSERT_TRUE(vault::start_logging(state_, dir_, "P", "run"));
   send_through(pty, "c");
   ASSERT_TRUE(send_data(state_, "P", "d"));
   const auto lines = log_lines(folder);

@@ -10,14 +10,17 @@
 #include <mutex>
 #include <random>
 
-#include "core/app_state.hpp"
-#include "pty_pair.hpp"
+#include "app/app_state.hpp"
 #include "serial/lifecycle.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_lister.hpp"
+#include "support/pty_pair.hpp"
 #include "support/test_app.hpp"
 
 namespace vellox::serial::testing {
+
+using vellox::testing::eventually;
+using vellox::testing::PtyPair;
 
 // A listing the test changes at will; `on_list` runs inside each listing.
 class FakeLister final : public PortLister {
@@ -97,7 +100,7 @@ class SessionTest : public ::testing::Test {
     return state_.disconnected_ports->ports;
   }
 
-  core::AppState state_ = core::AppState::create();
+  app::AppState state_ = app::AppState::create();
   vellox::testing::TestApp app_;
   std::filesystem::path dir_;
   std::list<PtyPair> ptys_;

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.hpp"
-#include "core/command_table.hpp"
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
+#include "app/dispatcher.hpp"
+#include "app/facilities.hpp"
 #include "shell/application.hpp"
 #include "vault/vault_state.hpp"
 
@@ -48,12 +50,11 @@ class RecordingHost : public WindowHost {
 class RoutingTest : public ::testing::Test {
  protected:
   RoutingTest() {
-    core::CommandTable commands;
-    commands.add("list_ports", [](core::Call&) { return core::json_answer(json::array()); });
+    commands_.add("list_ports", [](app::Call&) { return app::json_answer(json::array()); });
     auto context = generated_context(AssetTable({}));
     EXPECT_TRUE(context);
-    app_.emplace(std::move(*context), core::AppState::create(), vault_, std::move(commands),
-                 build_facility_table(), "/home/tester");
+    app_.emplace(std::move(*context), app::command_door(commands_, app::AppState::create(), vault_),
+                 app::build_facility_table(), "/home/tester");
     app_->attach(&host_);
   }
   ~RoutingTest() override { app_->attach(nullptr); }
@@ -69,6 +70,7 @@ class RoutingTest : public ::testing::Test {
     return answer;
   }
 
+  app::CommandTable commands_;
   vault::VaultState vault_;
   RecordingHost host_;
   std::optional<Application> app_;

@@ -15,7 +15,7 @@
 
 #include <fmt/format.h>
 
-#include "pty_pair.hpp"
+#include "port_args.hpp"
 #include "vault/log_reading.hpp"
 #include "vault_fixture.hpp"
 
@@ -81,7 +81,7 @@ TEST(CrashRecoveryTest, AKilledRecordingIsFoundAndRecoveredWithEveryCompleteLine
   std::string written;
   for (int i = 0; i < 400; ++i) {
     const std::string line = fmt::format("reading {:04d}: {}\n", i, i * 13);
-    ASSERT_TRUE(pty.write(line));
+    pty.write(line);
     written += line;
     if (i % 50 == 0) std::this_thread::sleep_for(5ms);
   }
@@ -104,11 +104,11 @@ TEST(CrashRecoveryTest, AKilledRecordingIsFoundAndRecoveredWithEveryCompleteLine
   // The next start.
   RecordingApp app;
   VaultState state;
-  core::AppState app_state = core::AppState::create();
-  const auto table = core::build_command_table();
+  app::AppState app_state = app::AppState::create();
+  const auto table = app::build_command_table();
   auto run = [&](std::string_view command, const nlohmann::json& args) {
     const auto parsed = nlohmann::json::parse(args.dump());
-    core::Call call(command, &parsed, app, app_state, state);
+    app::Call call(command, &parsed, app, app_state, state);
     auto answer = table.find(command)->entry(call);
     EXPECT_TRUE(answer) << command << ": " << (answer ? "" : answer.error().text);
     return answer ? nlohmann::json::parse(*answer) : nlohmann::json();

@@ -3,7 +3,6 @@
 // as fast as it can and prints the answer of each (or "error: " and its text).
 //   vault_folder_racer <vault root> <create_autolog_folder|create_session_folder> <count>
 
-#include <boost/asio/thread_pool.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -11,36 +10,21 @@
 #include <iostream>
 #include <string>
 
-#include "core/app_handle.hpp"
-#include "core/app_state.hpp"
-#include "core/command_table.hpp"
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
+#include "support/silent_app.hpp"
 #include "vault/vault_state.hpp"
 
-namespace {
-
-class SilentApp : public vellox::core::AppHandle {
- public:
-  void emit(std::string_view, std::string) override {}
-  boost::asio::any_io_executor runtime() override { return pool_.get_executor(); }
-  [[nodiscard]] std::string version() const override { return "1.0.5"; }
-  [[noreturn]] void restart() override { std::abort(); }
-
- private:
-  boost::asio::thread_pool pool_{1};
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  using vellox::core::Call;
+  using vellox::app::Call;
   if (argc != 4) return 2;
   const std::string root = argv[1];
   const std::string command = argv[2];
   const int count = std::atoi(argv[3]);
-  SilentApp app;
-  auto state = vellox::core::AppState::create();
+  vellox::testing::SilentApp app;
+  auto state = vellox::app::AppState::create();
   vellox::vault::VaultState vault;
-  const auto table = vellox::core::build_command_table();
+  const auto table = vellox::app::build_command_table();
   auto run = [&](std::string_view name, const nlohmann::json& args) {
     Call call(name, &args, app, state, vault);
     return table.find(name)->entry(call);

@@ -5,41 +5,25 @@
 
 #include <unistd.h>
 
-#include <boost/asio/thread_pool.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <string>
 
-#include "core/app_handle.hpp"
-#include "core/app_state.hpp"
-#include "core/command_table.hpp"
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
+#include "support/silent_app.hpp"
 #include "vault/vault_state.hpp"
 
-namespace {
-
-class SilentApp : public vellox::core::AppHandle {
- public:
-  void emit(std::string_view, std::string) override {}
-  boost::asio::any_io_executor runtime() override { return pool_.get_executor(); }
-  [[nodiscard]] std::string version() const override { return "1.0.5"; }
-  [[noreturn]] void restart() override { std::abort(); }
-
- private:
-  boost::asio::thread_pool pool_{1};
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  using vellox::core::Call;
+  using vellox::app::Call;
   if (argc != 3) return 2;
   const std::string root = argv[1];
   const std::string port = argv[2];
-  SilentApp app;
-  auto state = vellox::core::AppState::create();
+  vellox::testing::SilentApp app;
+  auto state = vellox::app::AppState::create();
   vellox::vault::VaultState vault;
-  const auto table = vellox::core::build_command_table();
+  const auto table = vellox::app::build_command_table();
   auto run = [&](std::string_view command, const nlohmann::json& args) {
     Call call(command, &args, app, state, vault);
     auto answer = table.find(command)->entry(call);

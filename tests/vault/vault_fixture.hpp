@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
+#include "app/command_table.hpp"
 #include "core/app_handle.hpp"
-#include "core/app_state.hpp"
-#include "core/command_table.hpp"
 #include "support/test_app.hpp"
 #include "vault/vault_state.hpp"
 
@@ -65,16 +65,16 @@ inline void write_file(const fs::path& p, std::string_view content) {
 // The fixture: `app` and `state` outlive nothing else; `root` is "<tmp>/Lumadorix/Vault".
 class VaultTest : public ::testing::Test {
  protected:
-  VaultTest() : table_(core::build_command_table()), app_state_(core::AppState::create()) {}
+  VaultTest() : table_(app::build_command_table()), app_state_(app::AppState::create()) {}
 
   // Calls `command` with `args`; the answer's JSON text or the failure text.
   core::Answer call(std::string_view command,
-                    const nlohmann::json& args = nlohmann::json::object()) {
+                   const nlohmann::json& args = nlohmann::json::object()) {
     const auto* entry = table_.find(command);
     if (entry == nullptr) return Error{"no such command"};
     // Through JSON text, as the user interface's arguments arrive.
     const auto parsed = nlohmann::json::parse(args.dump());
-    core::Call c(command, &parsed, app_, app_state_, state_);
+    app::Call c(command, &parsed, app_, app_state_, state_);
     return entry->entry(c);
   }
   // The parsed JSON answer of a call that must succeed.
@@ -117,8 +117,8 @@ class VaultTest : public ::testing::Test {
   TempDir tmp_;
   fs::path root_ = tmp_.path() / "Lumadorix" / "Vault";
   RecordingApp app_;
-  core::CommandTable table_;
-  core::AppState app_state_;
+  app::CommandTable table_;
+  app::AppState app_state_;
   VaultState state_;  // declared last: destroyed first, stopping the watchers before `app_` goes
 };
 

@@ -2,17 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/command_table.hpp"
+#include "app/command_table.hpp"
+#include "app/ws_server_commands.hpp"
 #include "server_fixture.hpp"
 #include "vault/vault_state.hpp"
-#include "ws_server/commands.hpp"
 
 namespace vellox::ws_server::testing {
 namespace {
 
 class WsCommandsTest : public ::testing::Test {
  protected:
-  WsCommandsTest() { register_commands(table_); }
+  WsCommandsTest() { app::register_ws_server_commands(table_); }
   void TearDown() override {
     stop_ws_server(state_);
     app_.stop_runtime();
@@ -21,14 +21,14 @@ class WsCommandsTest : public ::testing::Test {
   core::Answer call(std::string_view name, const nlohmann::json& args) {
     const auto* command = table_.find(name);
     if (!command) return Error{"no such command"};
-    core::Call c(name, &args, app_, state_, vault_);
+    app::Call c(name, &args, app_, state_, vault_);
     return command->entry(c);
   }
 
   TestApp app_;
-  core::AppState state_ = core::AppState::create();
+  app::AppState state_ = app::AppState::create();
   vault::VaultState vault_;
-  core::CommandTable table_;
+  app::CommandTable table_;
 };
 
 TEST_F(WsCommandsTest, StatusOfAFreshStateIsNobodyOnTheDefaultPort) {

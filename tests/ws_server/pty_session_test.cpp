@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "pseudo_terminal.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_commands.hpp"
 #include "server_fixture.hpp"
+#include "support/pty_pair.hpp"
 
 namespace vellox::ws_server::testing {
 namespace {
@@ -30,7 +30,8 @@ class WsPtyTest : public ServerFixture {
   void TearDown() override {
     // The reader thread borrows the application handle: let it end first.
     (void)serial::close_port(state_, pty_.path());
-    EXPECT_TRUE(pty_.released());
+    pty_.release_slave();
+    EXPECT_TRUE(pty_.device_released());
     ServerFixture::TearDown();
   }
 
@@ -38,7 +39,7 @@ class WsPtyTest : public ServerFixture {
     return nlohmann::json{{"type", "subscribe"}, {"port", pty_.path()}}.dump();
   }
 
-  PseudoTerminal pty_;
+  vellox::testing::PtyPair pty_;
 };
 
 std::string hex_of(const std::string& bytes) {
@@ -96,15 +97,15 @@ TEST_F(WsPtyTest, SendsReachTheDeviceUnchanged) {
   auto& client = connect();
   const std::string port = nlohmann::json(pty_.path()).dump();
   ASSERT_TRUE(client.send_text(R"({"type":"send","port":)" + port + R"(,"data":"AT\r\n"})"));
-  EXPECT_EQ(pty_.read(4), "AT\r\n");
+  EXPECT_EQ(pty_.read_text(4), "AT\r\n");
   ASSERT_TRUE(client.send_text(R"(["send_bytes",)" + port + R"(,[0,255,13,10]])"));
-  EXPECT_EQ(pty_.read(4), std::string("\x00\xff\r\n", 4));
+  EXPECT_EQ(pty_.read_text(4), std::string("\x00\xff\r\n", 4));
   ASSERT_TRUE(client.send_text(R"(["send",)" + port + R"(,"é"])"));
-  EXPECT_EQ(pty_.read(2), "\xC3\xA9");
+  EXPECT_EQ(pty_.read_text(2), "\xC3\xA9");
   // Empty data writes nothing and is not answered.
   ASSERT_TRUE(client.send_text(R"(["send",)" + port + R"(,""])"));
   sync(client);
-  EXPECT_EQ(pty_.read(1, 100ms), "");
+  EXPECT_EQ(pty_.read_text(1, 100ms), "");
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/app_state.hpp"
+#include "app/app_state.hpp"
+#include "support/eventually.hpp"
 #include "support/test_app.hpp"
 #include "ws_server/lifecycle.hpp"
 #include "ws_test_client.hpp"
@@ -23,16 +24,7 @@ namespace vellox::ws_server::testing {
 
 using vellox::testing::TestApp;
 
-// Polls `condition` until it holds or `timeout` passes.
-inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds timeout = 5s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using vellox::testing::eventually;
 
 class ServerFixture : public ::testing::Test {
  protected:
@@ -78,7 +70,7 @@ class ServerFixture : public ::testing::Test {
   }
 
   TestApp app_;
-  core::AppState state_ = core::AppState::create();
+  app::AppState state_ = app::AppState::create();
   uint16_t port_ = 0;
   std::vector<std::unique_ptr<WsTestClient>> clients_;
 };

@@ -1,0 +1,61 @@
+#include "app/serial_commands.hpp"
+
+#include "app/command_table.hpp"
+#include "serial/open_session.hpp"
+#include "serial/port_commands.hpp"
+#include "serial/port_lister.hpp"
+#include "vault/session_logging.hpp"
+#include "vault/vault_state.hpp"
+
+namespace vellox::app {
+
+void register_serial_commands(CommandTable& table) {
+  table.add("list_ports", [](Call&) -> Answer {
+    auto items = serial::list_ports(*serial::current_port_lister());
+    if (!items) return items.error();
+    return records::port_list_to_json(*items);
+  });
+  table.add("open_port", {"portName", "baudRate", "dataBits", "parity", "stopBits", "flowControl"},
+            [](Call& call, std::string port, uint32_t baud, uint8_t data_bits, std::string parity,
+               uint8_t stop_bits, std::string flow) -> Answer {
+              serial::PortSettings settings{baud, data_bits, std::move(parity), stop_bits,
+                                            std::move(flow)};
+              return to_answer(serial::open_port(call.app(), call.app_state(),
+                                                 *serial::current_port_lister(), port,
+                                                 std::move(settings)));
+            });
+  table.add("close_port", {"portName"}, [](Call& call, std::string port) -> Answer {
+    return to_answer(serial::close_port(call.app_state(), port));
+  });
+  table.add("reset_port", {"portName"}, [](Call& call, std::string port) -> Answer {
+    return to_answer(serial::reset_port(call.app(), call.app_state(), port));
+  });
+  table.add("get_open_ports", [](Call& call) -> Answer {
+    return json_answer(serial::open_port_names(call.app_state()));
+  });
+  table.add("set_baud_rate", {"portName", "baudRate"},
+            [](Call& call, std::string port, uint32_t baud) -> Answer {
+              return to_answer(serial::set_baud_rate(call.app_state(), port, baud));
+            });
+  table.add("send_data", {"portName", "data"},
+            [](Call& call, std::string port, std::string data) -> Answer {
+              return to_answer(serial::send_data(call.app_state(), port, data));
+            });
+  table.add("send_bytes", {"portName", "bytes"},
+            [](Call& call, std::string port, std::vector<uint8_t> bytes) -> Answer {
+              return to_answer(serial::send_bytes(call.app_state(), port, bytes));
+            });
+  table.add("send_break", {"portName"}, [](Call& call, std::string port) -> Answer {
+    return to_answer(serial::send_break(call.app_state(), port));
+  });
+  table.add("start_logging", {"portName", "relFolderPath"},
+            [](Call& call, std::string port, std::string rel) -> Answer {
+              return to_answer(
+                  vault::start_logging(call.app_state(), call.vault_state().root(), port, rel));
+            });
+  table.add("stop_logging", {"portName"}, [](Call& call, std::string port) -> Answer {
+    return to_answer(serial::stop_logging(call.app_state(), port));
+  });
+}
+
+}  // namespace vellox::app

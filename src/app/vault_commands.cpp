@@ -1,0 +1,155 @@
+#include "app/vault_commands.hpp"
+
+#include <string>
+#include <vector>
+
+#include "app/command_table.hpp"
+#include "records/comment.hpp"
+#include "records/json_writer.hpp"
+#include "records/log_entry.hpp"
+#include "records/macro.hpp"
+#include "records/vault_node.hpp"
+#include "serial/port_lister.hpp"
+#include "vault/autolog.hpp"
+#include "vault/init_vault.hpp"
+#include "vault/log_reading.hpp"
+#include "vault/macros_file.hpp"
+#include "vault/notes_comments.hpp"
+#include "vault/session_folders.hpp"
+#include "vault/vault_items.hpp"
+#include "vault/vault_tree.hpp"
+
+namespace vellox::app {
+namespace {
+
+// The answer of a body whose result is a text.
+Answer text_answer(const Result<std::string>& text) {
+  if (!text) return text.error();
+  std::string out;
+  records::append_json_string(out, *text);
+  return out;
+}
+
+Answer texts_answer(const Result<std::vector<std::string>>& texts) {
+  if (!texts) return texts.error();
+  std::string out;
+  records::JsonWriter writer(out);
+  writer.begin_array();
+  for (const auto& text : *texts) writer.string(text);
+  writer.end_array();
+  return out;
+}
+
+// The USB identity of `port_name` in the program's port list, if any.
+std::optional<std::string> device_id_of(const std::string& port_name) {
+  return serial::port_device_id(*serial::current_port_lister(), port_name);
+}
+
+// Answers with `write(value)` when the body succeeded.
+template <class T, class Write>
+Answer answer_with(const Result<T>& value, Write write) {
+  if (!value) return value.error();
+  return write(*value);
+}
+
+void register_vault(CommandTable& table) {
+  table.add("init_vault", {"vaultPath"}, [](Call& call, std::string path) -> Answer {
+    return to_answer(vault::init_vault(call.vault_state(), call.app(), path));
+  });
+  table.add("get_vault_tree", [](Call& call) -> Answer {
+    return answer_with(vault::get_vault_tree(call.vault_state()), records::vault_tree_to_json);
+  });
+  table.add("create_folder", {"parentPath", "name"},
+            [](Call& call, std::string parent, std::string name) -> Answer {
+              return to_answer(vault::create_folder(call.vault_state(), parent, name));
+            });
+  table.add("rename_item", {"relPath", "newName"},
+            [](Call& call, std::string rel, std::string name) -> Answer {
+              return to_answer(vault::rename_item(call.vault_state(), rel, name));
+            });
+  table.add("move_item", {"relPath", "newParent"},
+            [](Call& call, std::string rel, std::string parent) -> Answer {
+              return to_answer(vault::move_item(call.vault_state(), rel, parent));
+            });
+  table.add("delete_item", {"relPath"}, [](Call& call, std::string rel) -> Answer {
+    return to_answer(vault::delete_item(call.vault_state(), rel));
+  });
+  table.add("open_in_finder", {"relPath"}, [](Call& call, std::string rel) -> Answer {
+    return to_answer(vault::open_in_finder(call.vault_state(), rel));
+  });
+  table.add("read_log", {"relFolderPath"}, [](Call& call, std::string rel) -> Answer {
+    return answer_with(vault::read_log(call.vault_state(), rel), records::log_entries_to_json);
+  });
+}
+
+void register_session_files(CommandTable& table) {
+  table.add("create_session_folder", {"portName", "baudRate", "parentRelPath"},
+            [](Call& call, std::string port, uint32_t baud, std::string parent) -> Answer {
+              return text_answer(vault::create_session_folder(call.vault_state(), port,
+                                                              device_id_of(port), baud, parent));
+            });
+  table.add("read_notes", {"relFolderPath"}, [](Call& call, std::string rel) -> Answer {
+    return text_answer(vault::read_notes(call.vault_state(), rel));
+  });
+  table.add("write_notes", {"relFolderPath", "content"},
+            [](Call& call, std::string rel, std::string content) -> Answer {
+              return to_answer(vault::write_notes(call.vault_state(), rel, content));
+            });
+  table.add("read_comments", {"relFolderPath"}, [](Call& call, std::string rel) -> Answer {
+    return answer_with(vault::read_comments(call.vault_state(), rel),
+                       records::comment_list_to_json);
+  });
+  table.add("write_comments", {"relFolderPath", "comments"},
+            [](Call& call, std::string rel, std::vector<records::Comment> comments) -> Answer {
+              return to_answer(vault::write_comments(call.vault_state(), rel, comments));
+            });
+}
+
+void register_autolog(CommandTable& table) {
+  table.add("create_autolog_folder", {"portName", "baudRate"},
+            [](Call& call, std::string port, uint32_t baud) -> Answer {
+              return text_answer(
+                  vault::create_autolog_folder(call.vault_state(), port, device_id_of(port), baud));
+            });
+  table.add("save_autolog", {"portName", "oldRelPath", "newName"},
+            [](Call& call, std::string port, std::string old_rel, std::string name) -> Answer {
+              return text_answer(
+                  vault::save_autolog(call.app_state(), call.vault_state(), port, old_rel, name));
+            });
+  table.add("discard_autolog", {"relPath"}, [](Call& call, std::string rel) -> Answer {
+    return to_answer(vault::discard_autolog(call.vault_state(), rel));
+  });
+  table.add("scan_autolog_orphans", [](Call& call) -> Answer {
+    return texts_answer(vault::scan_autolog_orphans(call.vault_state()));
+  });
+  table.add("recover_autolog_orphan", {"relPath", "newName"},
+            [](Call& call, std::string rel, std::string name) -> Answer {
+              return text_answer(vault::recover_autolog_orphan(call.vault_state(), rel, name));
+            });
+}
+
+void register_macros(CommandTable& table) {
+  table.add("list_macros", [](Call& call) -> Answer {
+    return answer_with(vault::list_macros(call.vault_state()), records::macro_list_to_json);
+  });
+  table.add("save_macro", {"entry"}, [](Call& call, records::Macro entry) -> Answer {
+    return to_answer(vault::save_macro(call.vault_state(), entry));
+  });
+  table.add("delete_macro", {"id"}, [](Call& call, std::string id) -> Answer {
+    return to_answer(vault::delete_macro(call.vault_state(), id));
+  });
+  table.add("reorder_macros", {"ids"}, [](Call& call, std::vector<std::string> ids) -> Answer {
+    return to_answer(vault::reorder_macros(call.vault_state(), ids));
+  });
+}
+
+}  // namespace
+
+void register_vault_commands(CommandTable& table) {
+  register_vault(table);
+  register_session_files(table);
+  register_autolog(table);
+  register_macros(table);
+}
+
+}  // namespace vellox::app

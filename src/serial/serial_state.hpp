@@ -1,0 +1,32 @@
+#pragma once
+// The shared state of the serial sessions: three separately shared parts, each
+// with its own lock. Copies share every part. Lock order: port_sessions, then a
+// session's port handle, then its log folder; disconnected_ports only right
+// after port_sessions, never with a session's locks (serial/port_session.hpp).
+
+#include <memory>
+
+#include "core/broadcast_channel.hpp"
+#include "records/serial_data_payload.hpp"
+#include "serial/port_session.hpp"
+
+namespace vellox::serial {
+
+inline constexpr std::size_t kSerialBroadcastCapacity = 512;
+
+struct SerialState {
+  std::shared_ptr<PortSessions> port_sessions;
+  std::shared_ptr<DisconnectedPorts> disconnected_ports;
+  std::shared_ptr<core::BroadcastChannel<records::SerialDataPayload>> serial_broadcast;
+
+  // A fresh state: no sessions, no lost ports, no receiver.
+  [[nodiscard]] static SerialState create() {
+    return SerialState{
+        std::make_shared<PortSessions>(),
+        std::make_shared<DisconnectedPorts>(),
+        core::BroadcastChannel<records::SerialDataPayload>::create(kSerialBroadcastCapacity),
+    };
+  }
+};
+
+}  // namespace vellox::serial

@@ -1,0 +1,17 @@
+#include "vault/session_logging.hpp"
+
+#include "serial/port_commands.hpp"
+#include "vault/vault_path.hpp"
+
+namespace vellox::vault {
+
+Result<> start_logging(const serial::SerialState& state,
+                       const std::optional<std::filesystem::path>& vault_root,
+                       const std::string& port_name, std::string_view rel_folder_path) {
+  if (!vault_root) return Error{"Vault not initialized"};
+  auto folder = join_vault_path(*vault_root, rel_folder_path);
+  if (!folder) return folder.error();
+  return serial::start_logging(state, port_name, std::move(*folder));
+}
+
+}  // namespace vellox::vault

@@ -1,0 +1,22 @@
+#pragma once
+// Recording an open port's session into a folder of the vault.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+#include "serial/serial_state.hpp"
+
+namespace vellox::vault {
+
+// Records the session of `port_name` into `vault_root` joined with
+// `rel_folder_path` (the vault path rule applies). Checks, in order: "Vault
+// not initialized" (no root), "Invalid path", "Port {} is not open".
+[[nodiscard]] Result<> start_logging(const serial::SerialState& state,
+                                     const std::optional<std::filesystem::path>& vault_root,
+                                     const std::string& port_name,
+                                     std::string_view rel_folder_path);
+
+}  // namespace vellox::vault
