@@ -1,0 +1,38 @@
+// Many clients subscribed to several busy ports: every client that reads as
+// fast as the data comes gets every byte of every port, and the server's
+// memory stays bounded while it fans the data out.
+
+#include <gtest/gtest.h>
+
+#include "fan_out_load.hpp"
+#include "server_fixture.hpp"
+
+namespace vellox::ws_server::testing {
+namespace {
+
+constexpr int64_t kMiB = 1024 * 1024;
+
+using WsFanOutTest = ServerFixture;
+
+TEST_F(WsFanOutTest, SixteenClientsOnFourBusyPortsGetEveryByteInBoundedMemory) {
+  FanOutLoad load;
+  load.ports = 4;
+  load.clients = 16;
+  load.bytes_per_second = 1'000'000;
+  load.feed_time = 3s;
+  auto result = run_fan_out_load(app_, state_, port_, load);
+  ASSERT_TRUE(result) << "the load could not be set up";
+
+  EXPECT_FALSE(result->any_corrupt);
+  const std::size_t expected = result->bytes_per_port * load.ports;
+  for (std::size_t c = 0; c < result->delivered.size(); ++c) {
+    EXPECT_EQ(result->delivered[c], expected) << "client " << c << " missed data";
+  }
+  // Sixteen copies of every batch would hold far more than this; one shared
+  // copy per port stays well inside it.
+  EXPECT_LT(result->rss_above_idle(), 200 * kMiB)
+      << "resident memory rose by " << result->rss_above_idle() / kMiB << " MiB";
+}
+
+}  // namespace
+}  // namespace vellox::ws_server::testing
