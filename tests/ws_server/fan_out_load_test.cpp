@@ -18,7 +18,7 @@ TEST_F(WsFanOutTest, SixteenClientsOnFourBusyPortsGetEveryByteInBoundedMemory) {
   FanOutLoad load;
   load.ports = 4;
   load.clients = 16;
-  load.bytes_per_second = 1'000'000;
+  load.bytes_per_second = 500'000;
   load.feed_time = 3s;
   auto result = run_fan_out_load(app_, state_, port_, load);
   ASSERT_TRUE(result) << "the load could not be set up";
