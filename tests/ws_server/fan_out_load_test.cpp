@@ -12,6 +12,14 @@ namespace {
 
 constexpr int64_t kMiB = 1024 * 1024;
 
+// Under the address sanitizer freed blocks wait in its quarantine, so the
+// resident set measures the sanitizer rather than the server.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kMemoryIsMeasurable = false;
+#else
+constexpr bool kMemoryIsMeasurable = true;
+#endif
+
 using WsFanOutTest = ServerFixture;
 
 TEST_F(WsFanOutTest, SixteenClientsOnFourBusyPortsGetEveryByteInBoundedMemory) {
@@ -28,10 +36,11 @@ TEST_F(WsFanOutTest, SixteenClientsOnFourBusyPortsGetEveryByteInBoundedMemory) {
   for (std::size_t c = 0; c < result->delivered.size(); ++c) {
     EXPECT_EQ(result->delivered[c], expected) << "client " << c << " missed data";
   }
-  // Sixteen copies of every batch would hold far more than this; one shared
-  // copy per port stays well inside it.
-  EXPECT_LT(result->rss_above_idle(), 200 * kMiB)
-      << "resident memory rose by " << result->rss_above_idle() / kMiB << " MiB";
+  // The clients run in this process too, and are counted.
+  if (kMemoryIsMeasurable) {
+    EXPECT_LT(result->rss_above_idle(), 200 * kMiB)
+        << "resident memory rose by " << result->rss_above_idle() / kMiB << " MiB";
+  }
 }
 
 }  // namespace
