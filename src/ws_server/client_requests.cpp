@@ -7,19 +7,15 @@ namespace vellox::ws_server {
 namespace {
 
 struct Handler {
-  Subscriptions& subscriptions;
-  PendingBatches& pending;
+  FanOutMember& subscriptions;
   ServerState& state;
   OutgoingQueue& queue;
 
   void operator()(const ListPorts&) const {
     send_server_message(queue, Ports{serial::open_port_names(state)});
   }
-  void operator()(const Subscribe& m) const { subscriptions.insert(m.port); }
-  void operator()(const Unsubscribe& m) const {
-    subscriptions.erase(m.port);
-    pending.erase(m.port);
-  }
+  void operator()(const Subscribe& m) const { subscriptions.subscribe(m.port); }
+  void operator()(const Unsubscribe& m) const { subscriptions.unsubscribe(m.port); }
   void operator()(const Send& m) const {
     const auto* first = reinterpret_cast<const uint8_t*>(m.data.data());
     report(serial::write_port(state, m.port, {first, m.data.size()}));
@@ -37,14 +33,14 @@ void send_server_message(OutgoingQueue& queue, const ServerMsg& msg) {
   queue.try_put(server_msg_to_json(msg));
 }
 
-void handle_client_message(std::string_view text, Subscriptions& subscriptions,
-                           PendingBatches& pending, ServerState& state, OutgoingQueue& queue) {
+void handle_client_message(std::string_view text, FanOutMember& subscriptions,
+                           ServerState& state, OutgoingQueue& queue) {
   auto msg = client_msg_from_json(text);
   if (!msg) {
     send_server_message(queue, ServerError{kInvalidMessage, msg.error().text});
     return;
   }
-  std::visit(Handler{subscriptions, pending, state, queue}, *msg);
+  std::visit(Handler{subscriptions, state, queue}, *msg);
 }
 
 }  // namespace vellox::ws_server

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
+#include "ws_server/fan_out.hpp"
 #include "ws_server/outgoing_queue.hpp"
-#include "ws_server/pending_batch.hpp"
 #include "ws_server/server_msg.hpp"
 #include "ws_server/server_state.hpp"
 
@@ -18,7 +18,7 @@ void send_server_message(OutgoingQueue& queue, const ServerMsg& msg);
 // Reads one text frame as a request and carries it out, queuing at most one
 // reply: "ports" for list_ports, an "error" for a frame that is no request
 // ("INVALID_MESSAGE") or a send that fails ("PORT_NOT_OPEN").
-void handle_client_message(std::string_view text, Subscriptions& subscriptions,
-                           PendingBatches& pending, ServerState& state, OutgoingQueue& queue);
+void handle_client_message(std::string_view text, FanOutMember& subscriptions,
+                           ServerState& state, OutgoingQueue& queue);
 
 }  // namespace vellox::ws_server

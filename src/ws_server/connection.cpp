@@ -1,17 +1,18 @@
 #include "ws_server/connection.hpp"
 
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ws_server/client_requests.hpp"
+#include "ws_server/fan_out.hpp"
 #include "ws_server/loopback_origin.hpp"
 
 namespace vellox::ws_server {
@@ -21,19 +22,21 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
-using Clock = std::chrono::steady_clock;
-
-constexpr std::chrono::milliseconds kTickPeriod{33};
-using ChunkReceiver = core::BroadcastChannel<records::SerialDataPayload>::Receiver;
-
-class Connection : public std::enable_shared_from_this<Connection> {
+class Connection : public std::enable_shared_from_this<Connection>, public FanOutSubscriber {
  public:
   Connection(asio::ip::tcp::socket socket, core::AppHandle& app, ServerState state)
       : ws_(std::move(socket)),
-        tick_(ws_.get_executor()),
+        strand_(ws_.get_executor()),
         app_(app),
         state_(std::move(state)),
         queue_([this] { do_write(); }) {}
+
+  // From the fan-out's tick, on any thread: the frames go into the queue on the strand.
+  void deliver(std::vector<Delivery> frames) override {
+    asio::post(strand_, [self = shared_from_this(), frames = std::move(frames)] {
+      self->on_delivery(frames);
+    });
+  }
 
   void run() {
     asio::dispatch(ws_.get_executor(),
@@ -78,14 +81,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (ec) return;  // failed handshake: no count, no event, no message
     const uint64_t count = state_.ws_client_count->fetch_add(1) + 1;
     app_.emit("ws-client-count-changed", std::to_string(count));
-    chunks_.emplace(state_.serial_broadcast->subscribe());
+    member_.emplace(FanOut::of(app_, state_), weak_from_this());
     send_server_message(queue_, Welcome{});
-    tick_start_ = Clock::now();
-    schedule_tick(tick_start_);
     do_read();
   }
 
-  // The connection's loop: frames, chunks, ticks.
+  // The connection's loop: requests from the client; data comes from the fan-out.
 
   void do_read() {
     ws_.async_read(buffer_, beast::bind_front_handler(&Connection::on_read, shared_from_this()));
@@ -97,56 +98,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     if (ws_.got_text()) {
-      // Chunks that came before this request are taken first, so that an
-      // unsubscribe or subscribe applies from this point in the stream.
-      drain_chunks();
       const std::string text = beast::buffers_to_string(buffer_.data());
-      handle_client_message(text, subscriptions_, pending_, state_, queue_);
+      handle_client_message(text, *member_, state_, queue_);
     }
     buffer_.consume(buffer_.size());
     do_read();
   }
 
-  void drain_chunks() {
-    for (;;) {
-      auto received = chunks_->try_recv();
-      if (auto* chunk = std::get_if<records::SerialDataPayload>(&received)) {
-        merge_chunk(subscriptions_, pending_, *chunk);
-      } else if (std::holds_alternative<core::BroadcastChannel<records::SerialDataPayload>::Empty>(
-                     received)) {
-        return;
-      }
-      // Lagged: the oldest chunks are gone; go on with the oldest still held.
+  void on_delivery(const std::vector<Delivery>& frames) {
+    if (ended_) return;
+    for (const auto& delivery : frames) {
+      // A frame of a subscription ended since its tick is not sent.
+      if (member_->wants(delivery)) queue_.try_put(delivery.frame);
     }
-  }
-
-  void schedule_tick(Clock::time_point due) {
-    tick_.expires_at(due);
-    tick_.async_wait(beast::bind_front_handler(&Connection::on_tick, shared_from_this()));
-  }
-
-  void on_tick(beast::error_code ec) {
-    if (ec || ended_) return;
-    drain_chunks();
-    PendingBatches batches;
-    batches.swap(pending_);
-    for (auto& [port, batch] : batches) {
-      send_server_message(queue_,
-                          Data{port, std::move(batch.data), std::move(batch.hex), batch.ts});
-    }
-    // Missed ticks are skipped: the next one falls on the 33 ms grid from the start.
-    const auto periods = (Clock::now() - tick_start_) / kTickPeriod + 1;
-    schedule_tick(tick_start_ + periods * kTickPeriod);
   }
 
   void end() {
     ended_ = true;
     const uint64_t count = state_.ws_client_count->fetch_sub(1) - 1;
     app_.emit("ws-client-count-changed", std::to_string(count));
-    pending_.clear();
-    subscriptions_.clear();
-    chunks_.reset();
-    tick_.cancel();
+    member_.reset();
     queue_.close();
   }
 
@@ -160,7 +131,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     writing_ = true;
     current_ = std::move(*frame);
     ws_.text(true);
-    ws_.async_write(asio::buffer(current_),
+    ws_.async_write(asio::buffer(*current_),
                     beast::bind_front_handler(&Connection::on_write, shared_from_this()));
   }
 
@@ -180,18 +151,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer buffer_;
   http::request<http::string_body> request_;
-  asio::steady_timer tick_;
-  Clock::time_point tick_start_;
+  asio::any_io_executor strand_;  // the socket's strand; constant after construction
 
   core::AppHandle& app_;  // outlives every connection
   ServerState state_;
 
   // Owned by the strand: no locks.
-  std::optional<ChunkReceiver> chunks_;
-  Subscriptions subscriptions_;
-  PendingBatches pending_;
+  std::optional<FanOutMember> member_;  // from the handshake to the end
   OutgoingQueue queue_;
-  std::string current_;  // the frame being sent
+  Frame current_;  // the frame being sent
   bool writing_ = false;
   bool writer_failed_ = false;
   bool ended_ = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "ws_server/loopback_origin.hpp"
@@ -42,6 +43,13 @@ TEST(PendingBatchTest, MergesSubscribedChunksInArrivalOrder) {
   EXPECT_EQ(pending["a"].ts, 10u);
 }
 
+// The oldest frame's text, if any.
+std::optional<std::string> take_text(OutgoingQueue& queue) {
+  auto frame = queue.take();
+  if (!frame) return std::nullopt;
+  return **frame;
+}
+
 TEST(OutgoingQueueTest, DropsFramesWhenFullOrClosed) {
   int wakeups = 0;
   OutgoingQueue queue([&] { ++wakeups; });
@@ -50,13 +58,32 @@ TEST(OutgoingQueueTest, DropsFramesWhenFullOrClosed) {
   }
   EXPECT_FALSE(queue.try_put("dropped"));
   EXPECT_EQ(wakeups, 64);
-  EXPECT_EQ(queue.take(), "0");
+  EXPECT_EQ(take_text(queue), "0");
   EXPECT_TRUE(queue.try_put("64"));
   queue.close();
   EXPECT_FALSE(queue.try_put("after close"));
   // What was queued before the close is still taken, in order.
-  for (int i = 1; i <= 64; ++i) EXPECT_EQ(queue.take(), std::to_string(i));
-  EXPECT_EQ(queue.take(), std::nullopt);
+  for (int i = 1; i <= 64; ++i) EXPECT_EQ(take_text(queue), std::to_string(i));
+  EXPECT_EQ(take_text(queue), std::nullopt);
+}
+
+// The byte bound drops a frame that would not fit beside those queued, yet an
+// empty queue takes a frame of any size, so one large batch still goes out.
+TEST(OutgoingQueueTest, HoldsAtMostItsByteBoundUnlessEmpty) {
+  OutgoingQueue queue(nullptr);
+  const std::string half(kOutgoingQueueByteCapacity / 2, 'x');
+  EXPECT_TRUE(queue.try_put(half));
+  EXPECT_TRUE(queue.try_put(half));
+  EXPECT_FALSE(queue.try_put("y"));
+  EXPECT_EQ(queue.bytes(), kOutgoingQueueByteCapacity);
+  (void)queue.take();
+  EXPECT_TRUE(queue.try_put("y"));
+  EXPECT_FALSE(queue.try_put(half));
+  (void)queue.take();
+  (void)queue.take();
+  EXPECT_EQ(queue.bytes(), 0u);
+  EXPECT_TRUE(queue.try_put(std::string(kOutgoingQueueByteCapacity + 1, 'z')));
+  EXPECT_FALSE(queue.try_put("y"));
 }
 
 TEST(LoopbackOriginTest, AdmitsOnlyPagesServedFromLoopbackNames) {

@@ -137,6 +137,38 @@ TEST_F(WsServerTest, UnsubscribeDropsDataGatheredSinceTheLastTick) {
   EXPECT_TRUE(decided);
 }
 
+// Clients on one port share its batches; one that subscribes during a period
+// gets only the chunks that came after its subscription, stamped with the
+// first of them, while the other gets both, in one batch or, when a tick fell
+// between them, in two.
+TEST_F(WsServerTest, LateSubscriberGetsOnlyTheChunksAfterItsSubscription) {
+  auto& early = connect();
+  auto& late = connect();
+  ASSERT_TRUE(early.send_text(R"(["subscribe","p"])"));
+  sync(early);
+  const std::string a = R"({"type":"data","port":"p","data":"a","hex":"61","ts":1})";
+  const std::string b = R"({"type":"data","port":"p","data":"b","hex":"62","ts":2})";
+  const std::string ab = R"({"type":"data","port":"p","data":"ab","hex":"61 62","ts":1})";
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    SCOPED_TRACE(attempt);
+    feed("p", "a", "61", 1);
+    ASSERT_TRUE(late.send_text(R"(["subscribe","p"])"));
+    sync(late);
+    feed("p", "b", "62", 2);
+    EXPECT_EQ(late.next_text(), b);
+    auto first = early.next_text();
+    ASSERT_TRUE(first);
+    if (*first != ab) {
+      EXPECT_EQ(*first, a);
+      EXPECT_EQ(early.next_text(), b);
+    }
+    ASSERT_TRUE(late.send_text(R"(["unsubscribe","p"])"));
+    sync(late);
+  }
+  EXPECT_EQ(early.next_text(150ms), std::nullopt);
+  EXPECT_EQ(late.next_text(150ms), std::nullopt);
+}
+
 TEST_F(WsServerTest, ClientCountFollowsConnectionsAndIsAnnounced) {
   auto& first = connect();
   ASSERT_TRUE(app_.wait_for_events("ws-client-count-changed", 1));

@@ -1,0 +1,48 @@
+// Many clients subscribed to several busy ports: every client that reads as
+// fast as the data comes gets every byte of every port, and the server's
+// memory stays bounded while it fans the data out.
+
+#include <gtest/gtest.h>
+
+#include "fan_out_load.hpp"
+#include "server_fixture.hpp"
+
+namespace vellox::ws_server::testing {
+namespace {
+
+constexpr int64_t kMiB = 1024 * 1024;
+
+// Under the address sanitizer freed blocks wait in its quarantine, so the
+// resident set measures the sanitizer rather than the server; and its
+// slowdown on a busy machine can keep the one receiver from draining the
+// channel's 512 places in time, so the load itself is run only without it.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+using WsFanOutTest = ServerFixture;
+
+TEST_F(WsFanOutTest, SixteenClientsOnFourBusyPortsGetEveryByteInBoundedMemory) {
+  if (kSanitized) GTEST_SKIP() << "a throughput load; run it in the release build";
+  FanOutLoad load;
+  load.ports = 4;
+  load.clients = 16;
+  load.bytes_per_second = 500'000;
+  load.feed_time = 3s;
+  auto result = run_fan_out_load(app_, state_, port_, load);
+  ASSERT_TRUE(result) << "the load could not be set up";
+
+  EXPECT_FALSE(result->any_corrupt);
+  const std::size_t expected = result->bytes_per_port * load.ports;
+  for (std::size_t c = 0; c < result->delivered.size(); ++c) {
+    EXPECT_EQ(result->delivered[c], expected) << "client " << c << " missed data";
+  }
+  // The clients run in this process too, and are counted.
+  EXPECT_LT(result->rss_above_idle(), 200 * kMiB)
+      << "resident memory rose by " << result->rss_above_idle() / kMiB << " MiB";
+}
+
+}  // namespace
+}  // namespace vellox::ws_server::testing
