@@ -8,6 +8,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
@@ -16,15 +17,19 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
 
+#include "serial/session_events.hpp"
 #include "shell/asset_table.hpp"
+#include "shell/event_outbox.hpp"
+#include "core/accept_pause.hpp"
 
 namespace vellox::shell {
 namespace {
@@ -37,8 +42,19 @@ using tcp = asio::ip::tcp;
 using Request = http::request<http::string_body>;
 using Response = http::response<http::string_body>;
 
-constexpr std::size_t kBodyLimit = 64 * 1024 * 1024;
-constexpr auto kIdleTimeout = std::chrono::minutes(10);
+// The limits below are listed in the README's bridge section.
+// The largest call body; only admitted calls have their body read at all.
+constexpr std::size_t kBodyLimit = 16 * 1024 * 1024;
+// HTTP connections served at once (event sockets not counted); more wait to be accepted.
+constexpr int kMaxConnections = 64;
+// A connection that sends no request header within this time is closed.
+constexpr auto kIdleTimeout = std::chrono::seconds(15);
+// The time an admitted call has to send its body.
+constexpr auto kBodyTimeout = std::chrono::seconds(60);
+// After a refusal the connection reads and discards at most this much of an
+// unread body, for at most this long, so the client sees the answer, then closes.
+constexpr std::size_t kDrainLimit = 8 * 1024 * 1024;
+constexpr auto kDrainTimeout = std::chrono::seconds(1);
 
 std::optional<std::string_view> header(const Request& req, http::field field) {
   auto it = req.find(field);
@@ -85,6 +101,11 @@ Response text_response(const Request& req, http::status status, std::string body
   return res;
 }
 
+Response too_large(const Request& req) {
+  return text_response(req, http::status::payload_too_large,
+                       fmt::format("the body exceeds {} bytes", kBodyLimit), "text/plain");
+}
+
 Response refusal(const Request& req, BridgeRequestCheck::Verdict verdict) {
   if (verdict == BridgeRequestCheck::Verdict::Unauthorized) {
     return text_response(req, http::status::unauthorized, "missing or wrong token", "text/plain");
@@ -92,12 +113,18 @@ Response refusal(const Request& req, BridgeRequestCheck::Verdict verdict) {
   return text_response(req, http::status::forbidden, "foreign origin or host", "text/plain");
 }
 
-// One window's event socket. Frames from any thread are queued on its strand
-// and written in order; the page sends nothing, so reads only notice the close.
+// One window's event socket. Events from any thread wait in its outbox and are
+// written in order, one frame out at a time: a batch (a JSON array) when the
+// page asked for batches, else one event per frame. The page sends nothing, so
+// reads only notice the close.
 class EventSession : public std::enable_shared_from_this<EventSession> {
  public:
-  EventSession(tcp::socket socket, std::string label, std::function<void(EventSession*)> on_close)
-      : ws_(std::move(socket)), label_(std::move(label)), on_close_(std::move(on_close)) {}
+  EventSession(tcp::socket socket, std::string label, bool batch,
+               std::function<void(EventSession*)> on_close)
+      : ws_(std::move(socket)),
+        label_(std::move(label)),
+        batch_(batch),
+        on_close_(std::move(on_close)) {}
 
   const std::string& label() const { return label_; }
 
@@ -111,12 +138,11 @@ class EventSession : public std::enable_shared_from_this<EventSession> {
         });
   }
 
-  void send(std::shared_ptr<const std::string> frame) {
-    asio::post(ws_.get_executor(), [self = shared_from_this(), frame = std::move(frame)] {
-      self->queue_.push_back(frame);
-      if (self->queue_.size() > 1) return;
-      self->do_write();
-    });
+  // Any thread; never waits on the page.
+  void send(EventText event, bool display_data) {
+    if (outbox_.push(std::move(event), display_data)) {
+      asio::post(ws_.get_executor(), [self = shared_from_this()] { self->do_write(); });
+    }
   }
 
   void close() {
@@ -128,30 +154,40 @@ class EventSession : public std::enable_shared_from_this<EventSession> {
  private:
   void do_read() {
     ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return self->on_close_(self.get());
+      if (ec) {
+        self->outbox_.close();
+        return self->on_close_(self.get());
+      }
       self->buffer_.clear();
       self->do_read();
     });
   }
 
   void do_write() {
+    const auto batch = outbox_.take(batch_ ? kOutboxBatchBytes : 0);
+    if (batch.empty()) return;
+    frame_.clear();
+    if (batch_) frame_ += '[';
+    for (const auto& event : batch) {
+      if (frame_.size() > 1) frame_ += ',';
+      frame_ += *event;
+    }
+    if (batch_) frame_ += ']';
     ws_.text(true);
-    ws_.async_write(asio::buffer(*queue_.front()),
+    ws_.async_write(asio::buffer(frame_),
                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                      if (ec) {
-                        self->queue_.clear();
-                        return;
-                      }
-                      self->queue_.pop_front();
-                      if (!self->queue_.empty()) self->do_write();
+                      if (ec) return self->outbox_.close();
+                      self->do_write();
                     });
   }
 
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer buffer_;
   const std::string label_;
+  const bool batch_;
   std::function<void(EventSession*)> on_close_;
-  std::deque<std::shared_ptr<const std::string>> queue_;  // on the strand only
+  EventOutbox outbox_;
+  std::string frame_;  // the frame being written; on the strand only
 };
 
 // The reply of one call, carried back from the event-loop thread to the connection.
@@ -197,11 +233,10 @@ class Bridge final : public WindowHost {
 
   void deliver(std::string_view label, std::string_view name,
                const std::string& payload_json) override {
-    auto frame = std::make_shared<const std::string>(
-        fmt::format(R"({{"event":{},"payload":{}}})", nlohmann::json(name).dump(),
-                    payload_json.empty() ? "null" : payload_json));
+    const EventText event = encode_event(name, payload_json);
+    const bool display_data = name == serial::kSerialData;
     for (const auto& session : live_sessions()) {
-      if (label.empty() || session->label() == label) session->send(frame);
+      if (label.empty() || session->label() == label) session->send(event, display_data);
     }
   }
 
@@ -252,40 +287,132 @@ class Bridge final : public WindowHost {
   }
 
   asio::awaitable<void> accept_loop() {
+    asio::steady_timer pause(acceptor_.get_executor());
+    core::AcceptErrorLog errors("vellox: bridge ");
     for (;;) {
+      while (open_connections_.load() >= kMaxConnections) {
+        pause.expires_after(std::chrono::milliseconds(20));
+        co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
+      }
       auto [ec, socket] = co_await acceptor_.async_accept(asio::make_strand(app_.runtime()),
                                                           asio::as_tuple(asio::use_awaitable));
       if (ec == asio::error::operation_aborted) co_return;
-      if (ec) continue;
+      if (ec) {
+        errors.report(ec);
+        if (core::is_resource_shortage(ec)) {
+          pause.expires_after(core::kAcceptPause);
+          co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
+        }
+        continue;
+      }
+      ++open_connections_;
       auto executor = socket.get_executor();
       asio::co_spawn(executor, serve(std::move(socket)), asio::detached);
     }
   }
 
+  // Counts one served connection for the cap while it lives.
+  struct ConnectionSlot {
+    std::atomic<int>& open;
+    ~ConnectionSlot() { --open; }
+  };
+
+  // Reads each request's header first and refuses what is not admitted before
+  // any body is read; only an admitted call's body is read, within the limit.
   asio::awaitable<void> serve(tcp::socket socket) {
+    ConnectionSlot slot{open_connections_};
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
       http::request_parser<http::string_body> parser;
-      parser.body_limit(kBodyLimit);
       stream.expires_after(kIdleTimeout);
-      auto [ec, n] =
-          co_await http::async_read(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
+      auto [ec, n] = co_await http::async_read_header(stream, buffer, parser,
+                                                      asio::as_tuple(asio::use_awaitable));
       if (ec) break;
-      Request req = parser.release();
-      if (websocket::is_upgrade(req)) {
-        if (auto res = open_events(stream, req)) {
-          res->keep_alive(false);  // the connection ends with this refusal
-          co_await http::async_write(stream, *res, asio::as_tuple(asio::use_awaitable));
-        }
+      if (websocket::is_upgrade(parser.get())) {
+        Request req = parser.release();
+        if (auto res = open_events(stream, req)) co_await refuse(stream, std::move(*res));
         co_return;
       }
+      if (auto refused = admission(parser.get())) {
+        co_await refuse(stream, std::move(*refused));
+        co_return;
+      }
+      const bool call = path_of(target_of(parser.get())).starts_with("/ipc/");
+      const std::size_t limit = call ? kBodyLimit : 0;  // assets take no body
+      if (parser.content_length().value_or(0) > limit) {
+        Response res = too_large(parser.get());
+        co_await refuse(stream, std::move(res));
+        co_return;
+      }
+      parser.body_limit(limit);
+      stream.expires_after(kBodyTimeout);
+      auto [bec, bn] =
+          co_await http::async_read(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
+      if (bec == http::error::body_limit) {
+        Response res = too_large(parser.get());
+        co_await refuse(stream, std::move(res));
+        co_return;
+      }
+      if (bec) break;
+      Request req = parser.release();
       Response res = co_await respond(req);
       auto [wec, wn] = co_await http::async_write(stream, res, asio::as_tuple(asio::use_awaitable));
       if (wec || !res.keep_alive()) break;
     }
     beast::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  }
+
+  // Sends a refusal and ends the connection. What the client still sends is
+  // read into a small buffer and discarded, within limits, so that closing
+  // does not reset the connection before the client has read the answer.
+  static asio::awaitable<void> refuse(beast::tcp_stream& stream, Response res) {
+    res.keep_alive(false);
+    auto [wec, wn] = co_await http::async_write(stream, res, asio::as_tuple(asio::use_awaitable));
+    beast::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    // A response that ends its connection reports end_of_stream once written.
+    if (wec && wec != http::error::end_of_stream) co_return;
+    std::array<char, 16 * 1024> discard{};
+    std::size_t drained = 0;
+    stream.expires_after(kDrainTimeout);
+    while (drained < kDrainLimit) {
+      auto [rec, got] = co_await stream.async_read_some(asio::buffer(discard),
+                                                        asio::as_tuple(asio::use_awaitable));
+      if (rec) break;
+      drained += got;
+    }
+    stream.socket().close(ignored);
+  }
+
+  static std::string_view target_of(const Request& req) {
+    return {req.target().data(), req.target().size()};
+  }
+
+  // The refusal for a request, judged by its header alone; nothing when admitted.
+  std::optional<Response> admission(const Request& req) const {
+    const std::string_view path = path_of(target_of(req));
+    if (!rules_.host_ok(header(req, http::field::host).value_or(""))) {
+      return refusal(req, BridgeRequestCheck::Verdict::Forbidden);
+    }
+    if (path.starts_with("/ipc/")) {
+      if (req.method() != http::verb::post) {
+        return text_response(req, http::status::method_not_allowed, "use POST", "text/plain");
+      }
+      const auto verdict =
+          rules_.check(header(req, http::field::host).value_or(""),
+                       header(req, http::field::origin), header(req, "X-Vellox-Token"));
+      if (verdict != BridgeRequestCheck::Verdict::Admit) return refusal(req, verdict);
+      return std::nullopt;
+    }
+    if (req.method() != http::verb::get && req.method() != http::verb::head) {
+      return text_response(req, http::status::method_not_allowed, "not allowed", "text/plain");
+    }
+    if (auto origin = header(req, http::field::origin); origin && !rules_.origin_ok(*origin)) {
+      return refusal(req, BridgeRequestCheck::Verdict::Forbidden);
+    }
+    return std::nullopt;
   }
 
   // Upgrades to an event socket, or gives the refusal to send.
@@ -300,36 +427,20 @@ class Bridge final : public WindowHost {
                      token ? std::optional<std::string_view>(*token) : std::nullopt);
     if (verdict != BridgeRequestCheck::Verdict::Admit) return refusal(req, verdict);
     stream.expires_never();
-    auto session = std::make_shared<EventSession>(stream.release_socket(),
-                                                  query_value(target, "window").value_or(""),
-                                                  [this](EventSession* s) { remove_session(s); });
+    auto session = std::make_shared<EventSession>(
+        stream.release_socket(), query_value(target, "window").value_or(""),
+        query_value(target, "batch") == "1", [this](EventSession* s) { remove_session(s); });
     session->run(std::move(req), [this](std::shared_ptr<EventSession> s) { add_session(s); });
     return std::nullopt;
   }
 
+  // An admitted request with its body.
   asio::awaitable<Response> respond(const Request& req) {
-    const std::string_view target(req.target().data(), req.target().size());
-    const std::string_view path = path_of(target);
-    if (!rules_.host_ok(header(req, http::field::host).value_or(""))) {
-      co_return refusal(req, BridgeRequestCheck::Verdict::Forbidden);
-    }
+    const std::string_view path = path_of(target_of(req));
     if (path.starts_with("/ipc/")) {
-      if (req.method() != http::verb::post) {
-        co_return text_response(req, http::status::method_not_allowed, "use POST", "text/plain");
-      }
-      const auto verdict =
-          rules_.check(header(req, http::field::host).value_or(""),
-                       header(req, http::field::origin), header(req, "X-Vellox-Token"));
-      if (verdict != BridgeRequestCheck::Verdict::Admit) co_return refusal(req, verdict);
       std::string command = percent_decode(path.substr(5));
       Response res = co_await call(req, std::move(command));
       co_return res;
-    }
-    if (req.method() != http::verb::get && req.method() != http::verb::head) {
-      co_return text_response(req, http::status::method_not_allowed, "not allowed", "text/plain");
-    }
-    if (auto origin = header(req, http::field::origin); origin && !rules_.origin_ok(*origin)) {
-      co_return refusal(req, BridgeRequestCheck::Verdict::Forbidden);
     }
     co_return asset(req, path);
   }
@@ -381,6 +492,7 @@ class Bridge final : public WindowHost {
   const std::string token_;
   const uint16_t port_;
   const BridgeRequestCheck rules_;
+  std::atomic<int> open_connections_{0};  // HTTP connections being served
   mutable std::mutex sessions_mutex_;
   std::vector<std::weak_ptr<EventSession>> sessions_;  // guarded by sessions_mutex_
 };

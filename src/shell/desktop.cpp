@@ -13,7 +13,9 @@
 #include <mutex>
 #include <set>
 
+#include "serial/session_events.hpp"
 #include "shell/asset_table.hpp"
+#include "shell/event_outbox.hpp"
 #include "shell/page_scripts.hpp"
 
 namespace vellox::shell {
@@ -54,13 +56,26 @@ void free_label(gpointer data, GClosure*) {
 }
 
 // Hands a JSON message to the page's transport as a string argument: data, never script source.
-void send_to_page(WebKitWebView* view, const std::string& message) {
+// `done` (with `data`) runs on the main loop once the page has taken it.
+void send_to_page(WebKitWebView* view, const std::string& message,
+                  GAsyncReadyCallback done = nullptr, gpointer data = nullptr) {
   GVariantDict dict;
   g_variant_dict_init(&dict, nullptr);
   g_variant_dict_insert_value(&dict, "message", g_variant_new_string(message.c_str()));
   webkit_web_view_call_async_javascript_function(
       view, "if (window.__velloxReceive) window.__velloxReceive(message);", -1,
-      g_variant_dict_end(&dict), nullptr, nullptr, nullptr, nullptr, nullptr);
+      g_variant_dict_end(&dict), nullptr, nullptr, nullptr, done, data);
+}
+
+// {"kind":"events","events":[...]}: one batch of event texts for the page.
+std::string batch_message(const std::vector<EventText>& batch) {
+  std::string message = R"({"kind":"events","events":[)";
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (i > 0) message += ',';
+    message += *batch[i];
+  }
+  message += "]}";
+  return message;
 }
 
 class Desktop final : public WindowHost {
@@ -96,16 +111,19 @@ class Desktop final : public WindowHost {
   // WindowHost
   void post(std::function<void()> task) override { post_to_main(std::move(task)); }
 
+  // Any thread; never waits on a page. Each window's events wait in its outbox
+  // and go to the page one batch (one evaluation) at a time.
   void deliver(std::string_view label, std::string_view name,
                const std::string& payload_json) override {
-    std::string message =
-        fmt::format(R"({{"kind":"event","event":{},"payload":{}}})", nlohmann::json(name).dump(),
-                    payload_json.empty() ? "null" : payload_json);
-    post_to_main([this, label = std::string(label), message = std::move(message)] {
-      for (auto& [window_label, window] : windows_) {
-        if (label.empty() || window_label == label) send_to_page(window.view, message);
+    const EventText event = encode_event(name, payload_json);
+    const bool display_data = name == serial::kSerialData;
+    std::lock_guard lock(outboxes_mutex_);
+    for (auto& [window_label, outbox] : outboxes_) {
+      if (!label.empty() && window_label != label) continue;
+      if (outbox->push(event, display_data)) {
+        post_to_main([this, window_label = window_label] { flush(window_label); });
       }
-    });
+    }
   }
 
   Result<> create_window(const WindowRequest& request) override {
@@ -114,6 +132,11 @@ class Desktop final : public WindowHost {
     }
     Window& window = windows_[request.label];
     window.label = request.label;
+    window.outbox = std::make_shared<EventOutbox>();
+    {
+      std::lock_guard lock(outboxes_mutex_);
+      outboxes_[request.label] = window.outbox;
+    }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     add_script(content, window_label_script(request.label));
@@ -179,7 +202,28 @@ class Desktop final : public WindowHost {
     std::string label;
     GtkWidget* window = nullptr;    // owned by GTK; destroyed with the window
     WebKitWebView* view = nullptr;  // child of `window`
+    std::shared_ptr<EventOutbox> outbox;
   };
+
+  // Sends the window's next batch; the page's taking it sends the one after. Main thread.
+  void flush(const std::string& label) {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return;
+    const auto batch = it->second.outbox->take(kOutboxBatchBytes);
+    if (batch.empty()) return;
+    send_to_page(
+        it->second.view, batch_message(batch),
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::string> label(static_cast<std::string*>(data));
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+              WEBKIT_WEB_VIEW(view), result, &error);
+          if (value) g_object_unref(value);
+          if (error) g_error_free(error);
+          active_->flush(*label);
+        },
+        owned_label(label));
+  }
 
   static void add_script(WebKitUserContentManager* content, const std::string& source) {
     WebKitUserScript* script =
@@ -254,6 +298,13 @@ class Desktop final : public WindowHost {
   }
 
   void on_destroyed(std::string label) {
+    {
+      std::lock_guard lock(outboxes_mutex_);
+      if (auto it = outboxes_.find(label); it != outboxes_.end()) {
+        it->second->close();
+        outboxes_.erase(it);
+      }
+    }
     windows_.erase(label);
     if (windows_.empty()) gtk_main_quit();
   }
@@ -263,6 +314,8 @@ class Desktop final : public WindowHost {
   GdkPixbuf* icon_ = nullptr;            // shares the context's icon pixels; lives for the process
   std::map<std::string, Window> windows_;  // main thread only
   std::set<std::string> ready_reported_;   // main thread only
+  std::mutex outboxes_mutex_;
+  std::map<std::string, std::shared_ptr<EventOutbox>> outboxes_;  // guarded by outboxes_mutex_
 };
 
 Desktop* Desktop::active_ = nullptr;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/accept_pause.hpp"
 #include "ws_server/connection.hpp"
 
 namespace vellox::ws_server {
@@ -45,6 +47,7 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
   AcceptLoop(core::AppHandle& app, ServerState state, StopReceiver stop, uint16_t port)
       : strand_(asio::make_strand(app.runtime())),
         acceptor_(strand_),
+        pause_(strand_),
         app_(app),
         state_(std::move(state)),
         stop_(std::move(stop)),
@@ -116,10 +119,17 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
 
   void on_accept(boost::system::error_code ec, tcp::socket socket) {
     if (!listening_) return;
-    if (ec) {
-      std::fputs(fmt::format("[ws] accept error: {}\n", ec.message()).c_str(), stderr);
-    } else {
+    if (!ec) {
       start_connection(std::move(socket), app_, state_);
+    } else {
+      errors_.report(ec);
+      if (core::is_resource_shortage(ec)) {
+        pause_.expires_after(core::kAcceptPause);
+        pause_.async_wait([self = shared_from_this()](boost::system::error_code) {
+          if (self->listening_) self->do_accept();
+        });
+        return;
+      }
     }
     do_accept();
   }
@@ -135,6 +145,7 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
       std::lock_guard lock(registry.mutex);
       boost::system::error_code ignored;
       acceptor_.close(ignored);
+      pause_.cancel();
       auto it = registry.held.find(bound_port_);
       if (it != registry.held.end()) {
         waiters = std::move(it->second.waiters);
@@ -145,8 +156,10 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
   }
 
   asio::strand<asio::any_io_executor> strand_;
-  tcp::acceptor acceptor_;  // on strand_
-  core::AppHandle& app_;    // outlives the loop
+  tcp::acceptor acceptor_;          // on strand_
+  asio::steady_timer pause_;        // on strand_
+  core::AcceptErrorLog errors_{"[ws] "};  // on strand_
+  core::AppHandle& app_;            // outlives the loop
   ServerState state_;
   StopReceiver stop_;
   const uint16_t port_;      // as asked, 0 included

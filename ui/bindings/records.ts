@@ -12,6 +12,13 @@ export interface SerialDataPayload {
   ts: number;
 }
 
+/** Display data a window missed: `bytes` received bytes of `port`, from the chunk stamped `ts`. */
+export interface SerialDataDroppedPayload {
+  port: string;
+  bytes: number;
+  ts: number;
+}
+
 export interface LogEntry {
   ts: number;
   data: string;

@@ -1,9 +1,13 @@
 // The page's client of the native side: two primitives, invoke and listen, carried over whichever
 // front-end the page runs in.
 //   - Desktop window: the script message handler `ipc`; answers and events come back through
-//     `window.__velloxReceive(message)`, always as a JSON text that is parsed here (data, never code).
+//     `window.__velloxReceive(message)`, always as a JSON text that is parsed here (data, never code);
+//     events come in batches: `{ kind: "events", events: [{ event, payload }, …] }`.
 //   - Browser bridge (`vellox --serve`): one POST per call to /ipc/<command> with the launch token and
-//     the window label, and one WebSocket per window on /events for the events.
+//     the window label, and one WebSocket per window on /events for the events, asked with `batch=1`:
+//     each frame is an array of `{ event, payload }` in the order they were emitted.
+// Either way each event of a batch reaches its listeners in order, one call per event. A page that
+// falls behind on "serial-data" gets "serial-data-dropped" { port, bytes, ts } where data was dropped.
 //
 // Facility calls the shell understands ("plugin:" names), with their arguments:
 //   plugin:app|version {}                              → "1.0.5"
@@ -83,14 +87,25 @@ function dispatchEvent(name: string, payload: unknown): void {
   for (const handler of [...(handlers.get(name) ?? [])]) handler({ event: name, payload });
 }
 
-function parseObject(text: string): Record<string, unknown> | null {
+function asObject(value: unknown): Record<string, unknown> | null {
+  return typeof value === "object" && value !== null && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : null;
+}
+
+function parseJson(text: string): unknown {
   try {
-    const value: unknown = JSON.parse(text);
-    return typeof value === "object" && value !== null && !Array.isArray(value)
-      ? (value as Record<string, unknown>)
-      : null;
+    return JSON.parse(text) as unknown;
   } catch {
-    return null;
+    return undefined;
+  }
+}
+
+/** Dispatches one `{ event, payload }`, or each of an array of them in order. */
+function dispatchEvents(value: unknown): void {
+  for (const item of Array.isArray(value) ? (value as unknown[]) : [value]) {
+    const message = asObject(item);
+    if (message && typeof message.event === "string") dispatchEvent(message.event, message.payload);
   }
 }
 
@@ -105,10 +120,14 @@ const pending = new Map<number, Pending>();
 let nextCallId = 1;
 
 function receiveFromDesktop(message: string): void {
-  const parsed = parseObject(message);
+  const parsed = asObject(parseJson(message));
   if (!parsed) return;
-  if (parsed.kind === "event" && typeof parsed.event === "string") {
-    dispatchEvent(parsed.event, parsed.payload);
+  if (parsed.kind === "events") {
+    dispatchEvents(parsed.events);
+    return;
+  }
+  if (parsed.kind === "event") {
+    dispatchEvents(parsed);
     return;
   }
   if (parsed.kind === "reply" && typeof parsed.id === "number") {
@@ -163,13 +182,12 @@ let opened: Promise<void> | null = null;
 function ensureSocket(): Promise<void> {
   if (opened) return opened;
   const scheme = window.location.protocol === "https:" ? "wss" : "ws";
-  const query = new URLSearchParams({ token: bridgeToken(), window: windowLabel() });
+  const query = new URLSearchParams({ token: bridgeToken(), window: windowLabel(), batch: "1" });
   const ws = new WebSocket(`${scheme}://${window.location.host}/events?${query.toString()}`);
   socket = ws;
   ws.onmessage = (message) => {
     if (typeof message.data !== "string") return;
-    const parsed = parseObject(message.data);
-    if (parsed && typeof parsed.event === "string") dispatchEvent(parsed.event, parsed.payload);
+    dispatchEvents(parseJson(message.data));
   };
   opened = new Promise<void>((resolve) => {
     ws.onopen = () => resolve();

@@ -1,0 +1,97 @@
+// The event road to a page that falls behind: the program's memory stays bounded, the oldest
+// display data is dropped and counted exactly, and later events still arrive in order.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { residentKiB } from "./support/processStats";
+import { openPtyPair, type PtyPair } from "./support/pty";
+import { openRawEvents } from "./support/rawEvents";
+import { call } from "./support/rawHttp";
+import { startVellox, type Vellox } from "./support/vellox";
+
+const MiB = 1024 * 1024;
+
+interface Event {
+  event: string;
+  payload: { port?: string; data?: string; hex?: string; bytes?: number; ts?: number } | null;
+}
+
+function sleep(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+/** 16 MiB of numbered lines: any piece of it tells where it lies. */
+function pattern(size: number): Buffer {
+  const line = (n: number) => `${String(n).padStart(15, "0")}\n`;
+  return Buffer.from(Array.from({ length: size / 16 }, (_, n) => line(n)).join(""), "latin1");
+}
+
+describe("events to a page that falls behind", () => {
+  let pty: PtyPair;
+  let vellox: Vellox;
+
+  beforeAll(async () => {
+    pty = await openPtyPair();
+    vellox = await startVellox({
+      extraPorts: [pty.device],
+      env: { ASAN_OPTIONS: "quarantine_size_mb=1:detect_leaks=0" },
+    });
+  });
+
+  afterAll(async () => {
+    await vellox?.stop();
+    await pty?.close();
+  });
+
+  it("drops the oldest display data, counts it exactly and keeps memory bounded", async () => {
+    const events = await openRawEvents(vellox, "window=main&batch=1");
+    const opened = await call(vellox, "open_port", {
+      portName: pty.device,
+      baudRate: 115200,
+      dataBits: 8,
+      parity: "none",
+      stopBits: 1,
+      flowControl: "none",
+    });
+    expect(opened.status).toBe(200);
+    const pid = vellox.process.pid ?? 0;
+    const idle = residentKiB(pid);
+
+    events.pause();
+    const sent = pattern(16 * MiB);
+    let peak = idle;
+    for (let offset = 0; offset < sent.length; offset += 256 * 1024) {
+      await pty.write(sent.subarray(offset, offset + 256 * 1024));
+      peak = Math.max(peak, residentKiB(pid));
+    }
+    await sleep(1000);
+    peak = Math.max(peak, residentKiB(pid));
+    await call(vellox, "plugin:event|emit", { event: "e2e-after", payload: { n: 1 } });
+    events.resume();
+
+    const received = (): Event[] => events.frames.flatMap((frame) => JSON.parse(frame) as Event[]);
+    const deadline = Date.now() + 30_000;
+    while (!received().some((e) => e.event === "e2e-after") && Date.now() < deadline) await sleep(100);
+    events.close();
+
+    // Rebuild the stream: each chunk where it belongs, each gap skips what it counts.
+    let offset = 0;
+    let gaps = 0;
+    let mismatches = 0;
+    const all = received();
+    for (const event of all) {
+      if (event.event === "serial-data" && event.payload?.port === pty.device) {
+        const bytes = Buffer.from(event.payload.data ?? "", "latin1");
+        if (!bytes.equals(sent.subarray(offset, offset + bytes.length))) mismatches += 1;
+        offset += bytes.length;
+      } else if (event.event === "serial-data-dropped" && event.payload?.port === pty.device) {
+        gaps += 1;
+        offset += event.payload.bytes ?? 0;
+      }
+    }
+    expect(gaps).toBeGreaterThan(0);
+    expect(mismatches).toBe(0);
+    expect(offset).toBe(sent.length);
+    expect(all.at(-1)?.event).toBe("e2e-after");
+    // The page was 16 MiB (about 64 MiB of event text) behind; the program kept a few MiB of it.
+    expect(peak - idle).toBeLessThan(32 * 1024);
+  }, 120_000);
+});
