@@ -1,7 +1,8 @@
 // Runs the terminal benchmark of terminal.html in headless Chromium: the TTY view fed at 1 MB/s for
 // VELLOX_BENCH_SECONDS (30 by default), several runs (VELLOX_BENCH_RUNS, 3 by default), each beside the
-// same page idle. Prints median and range of the frame and long-task figures. Goals are reported,
-// never asserted: p95 frame at most 20 ms, no long task over 50 ms.
+// same page idle and beside the same feed folded into the store with no terminal shown. Prints median
+// and range of the frame and long-task figures. Goals are reported, never asserted: p95 frame at most
+// 20 ms, no long task over 50 ms.
 //
 // The page runs without WebGL, so the terminal draws with its default renderer (the slower one, and the
 // one whose rows can be read back to see that the output is complete once the feed stops);
@@ -103,11 +104,14 @@ describe("terminal benchmark", () => {
       fedMBPerSecond: spread(runs.map((r) => r.fedBytesPerSecond / 1e6)),
       frameP95Ms: spread(runs.map((r) => r.fed.frameP95Ms)),
       idleFrameP95Ms: spread(runs.map((r) => r.idle.frameP95Ms)),
+      storeOnlyFrameP95Ms: spread(runs.map((r) => r.storeOnly.frameP95Ms)),
       frameP50Ms: spread(runs.map((r) => r.fed.frameP50Ms)),
       idleFrameP50Ms: spread(runs.map((r) => r.idle.frameP50Ms)),
       longTasks: spread(runs.map((r) => r.fed.longTasks)),
       idleLongTasks: spread(runs.map((r) => r.idle.longTasks)),
+      storeOnlyLongTasks: spread(runs.map((r) => r.storeOnly.longTasks)),
       longTaskMaxMs: spread(runs.map((r) => r.fed.longTaskMaxMs)),
+      storeOnlyLongTaskMaxMs: spread(runs.map((r) => r.storeOnly.longTaskMaxMs)),
       idleLongTaskMaxMs: spread(runs.map((r) => r.idle.longTaskMaxMs)),
       drainAfterFeedMs: runs.map((r) => r.drainMs),
       loadAverage: Number(loadavg()[0]?.toFixed(1)),

@@ -80,7 +80,10 @@ interface FeedOptions {
   bytesPerSecond: number;
 }
 
-/** One run: the terminal idle, then fed for `seconds`, then the time until its last line is on screen. */
+/**
+ * One run: the terminal idle; the store alone fed for `seconds`; the terminal fed for `seconds`; then
+ * the time until its last line is on screen.
+ */
 async function benchFeed({ seconds, idleSeconds, bytesPerSecond }: FeedOptions) {
   const store = useSessionStore.getState();
   store.removeSession(PORT);
@@ -94,8 +97,9 @@ async function benchFeed({ seconds, idleSeconds, bytesPerSecond }: FeedOptions) 
 
   const idle = await measure(idleSeconds, () => () => {});
   const chunks = makeChunks();
-  let sentBytes = 0;
-  const fed = await measure(seconds, () => {
+  const feedFor = (feedSeconds: number) => {
+    let sentBytes = 0;
+    const figures = measure(feedSeconds, () => {
     let next = 0;
     const start = performance.now();
     const timer = window.setInterval(() => {
@@ -111,7 +115,16 @@ async function benchFeed({ seconds, idleSeconds, bytesPerSecond }: FeedOptions) 
       if (items.length > 0) useSessionStore.getState().appendDataBatch(items);
     }, FOLD_MS);
     return () => window.clearInterval(timer);
-  });
+    });
+    return figures.then((f) => ({ ...f, sentBytes }));
+  };
+
+  // The store's own share: the same feed folded into the session while the terminal is not shown.
+  reactRoot.render(<div />);
+  const storeOnly = await feedFor(seconds);
+  reactRoot.render(<TerminalView portName={PORT} connected send={() => {}} />);
+  await new Promise((r) => setTimeout(r, 500));
+  const fed = await feedFor(seconds);
 
   // The output is complete once a mark sent after the feed is on screen.
   const stoppedAt = performance.now();
@@ -126,7 +139,7 @@ async function benchFeed({ seconds, idleSeconds, bytesPerSecond }: FeedOptions) 
   }
   reactRoot.unmount();
   useSessionStore.getState().removeSession(PORT);
-  return { renderer, fedBytesPerSecond: sentBytes / seconds, idle, fed, drainMs };
+  return { renderer, fedBytesPerSecond: fed.sentBytes / seconds, idle, storeOnly, fed, drainMs };
 }
 
 declare global {

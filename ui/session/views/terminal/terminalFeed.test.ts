@@ -22,13 +22,13 @@ beforeEach(() => {
 });
 
 describe("the terminal's feed from the session store", () => {
-  it("writes each batch's received bytes once, joined, without what arrived before it started", () => {
+  it("writes each received chunk once, in order, without what arrived before it started", () => {
     receive("A", [1, 2]);
     const { written } = collect(() => "A");
     receive("A", [0xff, 0xc3], [0x28, 0x1b]);
     receive("B", [9]);
     receive("A", [3]);
-    expect(written).toEqual([[0xff, 0xc3, 0x28, 0x1b], [3]]);
+    expect(written).toEqual([[0xff, 0xc3], [0x28, 0x1b], [3]]);
   });
 
   it("leaves out the sends echoed into the session", () => {
@@ -45,10 +45,10 @@ describe("the terminal's feed from the session store", () => {
     receive("A", [2], [3]);
     const many = Array.from({ length: 10_005 }, (_, i) => [i & 0xff]);
     receive("A", ...many);
-    expect(written.slice(0, 2)).toEqual([[1], [2, 3]]);
+    expect(written.slice(0, 3)).toEqual([[1], [2], [3]]);
     // A batch larger than the kept list hands over what the list still holds.
-    expect(written[2]).toHaveLength(10_000);
-    expect(written[2]?.at(-1)).toBe(10_004 & 0xff);
+    expect(written.slice(3)).toHaveLength(10_000);
+    expect(written.at(-1)).toEqual([10_004 & 0xff]);
   });
 
   it("follows the key it is given at each change, writes nothing for none, and stops", () => {

@@ -9,26 +9,17 @@ import type { SessionRecord } from "../../store/sessionTypes";
 /** Starts handing received bytes to `write`; resolves to the function that stops it. */
 export type TerminalFeed = (write: (bytes: Uint8Array) => void) => Promise<() => void> | (() => void);
 
-/** The received bytes of the chunks the record gained since `drawn` chunks, joined; empty when none. */
-export function receivedSince(record: Pick<SessionRecord, "rawChunks" | "chunkCount">, drawn: number): Uint8Array {
+/** The received bytes of each chunk the record gained since `drawn` chunks, in order. */
+export function receivedSince(record: Pick<SessionRecord, "rawChunks" | "chunkCount">, drawn: number): Uint8Array[] {
   const parts: Uint8Array[] = [];
-  let length = 0;
   for (const chunk of chunksSince(record, drawn)) {
     // Sends echoed into the session are not the device's output.
     if (chunk.direction !== "rx") continue;
     // The bytes come from the chunk's hex, never its text: invalid UTF-8 must reach the screen as sent.
     const bytes = hexToBytes(chunk.hex);
-    parts.push(bytes);
-    length += bytes.length;
+    if (bytes.length > 0) parts.push(bytes);
   }
-  if (parts.length === 1) return parts[0] ?? new Uint8Array();
-  const joined = new Uint8Array(length);
-  let at = 0;
-  for (const part of parts) {
-    joined.set(part, at);
-    at += part.length;
-  }
-  return joined;
+  return parts;
 }
 
 /**
@@ -46,9 +37,10 @@ export function sessionChunkFeed(sessionKey: () => string | null): TerminalFeed 
     return useSessionStore.subscribe(() => {
       const record = current();
       if (!record || record.chunkCount === drawn) return;
-      const bytes = receivedSince(record, drawn);
+      const parts = receivedSince(record, drawn);
       drawn = record.chunkCount;
-      if (bytes.length > 0) write(bytes);
+      // Chunk by chunk, not joined: the terminal yields to the page between writes, never inside one.
+      for (const bytes of parts) write(bytes);
     });
   };
 }
