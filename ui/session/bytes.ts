@@ -35,17 +35,21 @@ function hexDigit(code: number): number {
  */
 export function hexToBytes(hex: string): Uint8Array {
   const out = new Uint8Array((hex.length + 1) >> 1);
+  const length = hex.length;
   let count = 0;
   let start = 0;
-  while (start <= hex.length) {
-    let end = hex.indexOf(" ", start);
-    if (end < 0) end = hex.length;
-    if (end - start === 2) {
+  while (start <= length) {
+    // The usual part is two digits and a blank (or the end); anything else runs to the next blank.
+    const twoDigits = start + 2 === length || hex.charCodeAt(start + 2) === 32;
+    if (twoDigits) {
       const high = hexDigit(hex.charCodeAt(start));
       const low = hexDigit(hex.charCodeAt(start + 1));
       if (high >= 0 && low >= 0) out[count++] = (high << 4) | low;
+      start += 3;
+      continue;
     }
-    start = end + 1;
+    const end = hex.indexOf(" ", start);
+    start = end < 0 ? length + 1 : end + 1;
   }
   return out.subarray(0, count);
 }
