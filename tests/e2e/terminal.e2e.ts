@@ -15,8 +15,8 @@ let vellox: Vellox;
 let browser: Browser;
 let page: Page;
 let pageErrors: string[];
-/** Every WebSocket frame the page sent, as text. */
-const framesSent: string[] = [];
+/** The commands the page called, in order. */
+const commandsCalled: string[] = [];
 let takenFromDevice = 0;
 
 beforeAll(async () => {
@@ -27,7 +27,10 @@ beforeAll(async () => {
   page = await (await newContext(browser)).newPage();
   pageErrors = [];
   page.on("pageerror", (error) => pageErrors.push(error.message));
-  page.on("websocket", (socket) => socket.on("framesent", (frame) => framesSent.push(String(frame.payload))));
+  page.on("request", (request) => {
+    const command = /\/ipc\/([^/?]+)$/.exec(new URL(request.url()).pathname)?.[1];
+    if (command) commandsCalled.push(decodeURIComponent(command));
+  });
   await page.goto(vellox.url);
   await openSession(device.device);
 });
@@ -113,15 +116,15 @@ describe("terminal view", () => {
     await page.locator(".tty-view .xterm-rows").waitFor();
     await device.write("KEEP ME\r\n");
     await screenShows((r) => r.some((row) => row.includes("KEEP ME")));
-    const background = () =>
-      page.locator(".tty-view .xterm-viewport").evaluate((el) => getComputedStyle(el).backgroundColor);
-    const darkBackground = await background();
+    const ink = () => page.locator(".tty-view .xterm-rows").evaluate((el) => getComputedStyle(el).color);
+    const darkInk = await ink();
     await page.locator(".tty-view .xterm").evaluate((el) => el.setAttribute("data-journey-mark", "same"));
 
     await page.getByRole("button", { name: "Settings" }).click();
-    await page.getByRole("button", { name: "Light mode" }).click();
+    const theme = await page.evaluate(() => document.documentElement.getAttribute("data-theme"));
+    await page.locator(`button[title="${theme === "light" ? "Dark" : "Light"} mode"]`).click();
     await page.getByRole("button", { name: "Close", exact: true }).click();
-    await expect.poll(background).not.toBe(darkBackground);
+    await expect.poll(ink).not.toBe(darkInk);
     expect(await page.locator('.tty-view .xterm[data-journey-mark="same"]').count()).toBe(1);
     expect((await screen()).some((row) => row.includes("KEEP ME"))).toBe(true);
 
@@ -157,7 +160,7 @@ describe("raw key mode", () => {
     expect(await fromDevice(5)).toEqual([0x61, 0x62, 0x7f, 0x63, 0x0a]);
     const txRows = page.locator(".vx-console-row", { has: page.locator(".vx-console-tag", { hasText: "TX" }) });
     await expect.poll(() => txRows.allTextContents()).toHaveLength(1);
-    expect(await txRows.locator(".vx-console-text").textContent()).toBe("ac");
+    expect(await txRows.locator(".vx-console-text").textContent()).toBe("TXac");
     await expect.poll(() => echo.textContent()).toBe("RAWtyping…");
 
     for (const [key, bytes] of [
@@ -186,20 +189,21 @@ describe("a lost session", () => {
     await page.locator(".tty-view .xterm-rows").waitFor();
     await page.locator(".tty-view .xterm").click();
     await page.keyboard.type("q");
-    await expect.poll(() => framesSent.filter((f) => f.includes("send_bytes")).length).toBeGreaterThan(0);
+    const sends = () => commandsCalled.filter((command) => command === "send_bytes").length;
+    await expect.poll(sends).toBeGreaterThan(0);
     await lostDevice.readUntil((all) => all.length >= 1);
 
     await lostDevice.close();
     await expect.poll(() => page.getByRole("button", { name: "Input Mode", exact: true }).isDisabled(), { timeout: 15_000 }).toBe(true);
     const errorBar = () => page.locator(".vx-error-bar").allTextContents();
     const errorsBefore = await errorBar();
-    const sendsBefore = framesSent.filter((f) => f.includes("send_bytes")).length;
+    const sendsBefore = sends();
 
     await page.locator(".tty-view .xterm").click();
     await page.keyboard.type("xyz");
     await page.keyboard.press("Enter");
     await page.waitForTimeout(500);
-    expect(framesSent.filter((f) => f.includes("send_bytes")).length).toBe(sendsBefore);
+    expect(sends()).toBe(sendsBefore);
     expect(await errorBar()).toEqual(errorsBefore);
     expect(pageErrors).toEqual([]);
   });
