@@ -63,6 +63,7 @@ describe("hex text both ways", () => {
 
   it("reads lower-case pairs and skips what is not a pair", () => {
     expect([...hexToBytes("0a  ZZ ff 1")]).toEqual([0x0a, 0xff]);
+    expect([...hexToBytes("abc 1 23 4 5f6 7")]).toEqual([0x23]);
   });
 });
 

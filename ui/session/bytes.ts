@@ -23,10 +23,35 @@ export function textToHex(text: string): string {
   return bytesToHex(textToBytes(text));
 }
 
-/** A raw chunk's hex text as bytes; pairs that are not hex are skipped. */
+function hexDigit(code: number): number {
+  if (code >= 48 && code <= 57) return code - 48;
+  const lower = code | 32;
+  return lower >= 97 && lower <= 102 ? lower - 87 : -1;
+}
+
+/**
+ * A raw chunk's hex text as bytes; parts that are not two hex digits are skipped. Walks the text once
+ * without splitting it: the terminal decodes every received chunk with it.
+ */
 export function hexToBytes(hex: string): Uint8Array {
-  const pairs = hex.split(" ").filter((pair) => /^[0-9a-fA-F]{2}$/.test(pair));
-  return Uint8Array.from(pairs, (pair) => Number.parseInt(pair, 16));
+  const out = new Uint8Array((hex.length + 1) >> 1);
+  const length = hex.length;
+  let count = 0;
+  let start = 0;
+  while (start <= length) {
+    // The usual part is two digits and a blank (or the end); anything else runs to the next blank.
+    const twoDigits = start + 2 === length || hex.charCodeAt(start + 2) === 32;
+    if (twoDigits) {
+      const high = hexDigit(hex.charCodeAt(start));
+      const low = hexDigit(hex.charCodeAt(start + 1));
+      if (high >= 0 && low >= 0) out[count++] = (high << 4) | low;
+      start += 3;
+      continue;
+    }
+    const end = hex.indexOf(" ", start);
+    start = end < 0 ? length + 1 : end + 1;
+  }
+  return out.subarray(0, count);
 }
 
 function pairsToBytes(digits: string): number[] {

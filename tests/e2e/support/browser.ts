@@ -1,7 +1,8 @@
 // Debian's Chromium driven by playwright-core, with the locale and time zone the journeys expect.
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 
-export async function launchBrowser(): Promise<Browser> {
+/** `extraArgs` are added to Chromium's command line (for instance "--disable-webgl"). */
+export async function launchBrowser(extraArgs: string[] = []): Promise<Browser> {
   return chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: true,
@@ -12,6 +13,7 @@ export async function launchBrowser(): Promise<Browser> {
       "--disable-component-update",
       "--disable-sync",
       "--no-first-run",
+      ...extraArgs,
     ],
   });
 }

@@ -2,11 +2,14 @@
 import { useCallback } from "react";
 import { ConsoleView, type ConsoleViewProps } from "../console/ConsoleView";
 import { InputBar } from "../input/InputBar";
+import { applyEchoKey } from "../input/rawEcho";
+import { RawKeyArea } from "../input/RawKeyArea";
+import type { RawKey } from "../input/rawKeyBytes";
 import { effectiveMode, viewFor, type PaneViewContext } from "../views/registry";
 import { PaneFilterBox } from "./PaneFilterBox";
 import { PaneHalf } from "./PaneHalf";
 import type { PaneParts } from "./paneParts";
-import { usePanePut, usePaneView } from "./paneViewState";
+import { usePanePut, usePaneView, usePaneViewStore } from "./paneViewState";
 import { SplitView } from "./SplitView";
 
 const LIVE_CONSOLE_PADDING = 32;
@@ -26,7 +29,10 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
   const inputMode = usePaneView("inputMode");
   const lineEnding = usePaneView("lineEnding");
   const hexMode = usePaneView("hexMode");
+  const echoBuffer = usePaneView("echoBuffer");
+  const rawChosenAt = usePaneView("rawChosenAt");
   const put = usePanePut();
+  const paneStore = usePaneViewStore();
 
   const onAutoScrollChange = useCallback(
     (atBottom: boolean) => put("options", (o) => (o.autoScroll === atBottom ? o : { ...o, autoScroll: atBottom })),
@@ -94,13 +100,37 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
 
   const fullMode = effectiveMode(viewMode, false);
   const fullView = viewFor(fullMode);
+  // Read after the send's answer: the echo goes by the pane's choices of that moment.
+  const onRawKeySent = (key: string, event: RawKey) => {
+    const { options: now, echoBuffer: buffer, put: putNow } = paneStore.getState();
+    if (!now.localEcho) return;
+    const step = applyEchoKey(buffer, event);
+    putNow("echoBuffer", step.buffer);
+    if (step.line !== undefined) props.onAppendTx(key, step.line, Date.now());
+  };
+  const consoleView = (
+    <ConsoleView {...consoleProps} paddingBottom={isLive ? LIVE_CONSOLE_PADDING : 0} ref={parts.consoleRef} />
+  );
   return (
     <div className="vx-pane-body">
       {fullView ? (
         fullView.render({ ...viewContext, placement: "full" })
       ) : (
         <div className="vx-console-area">
-          <ConsoleView {...consoleProps} paddingBottom={isLive ? LIVE_CONSOLE_PADDING : 0} ref={parts.consoleRef} />
+          {isLive && inputMode === "raw" ? (
+            <RawKeyArea
+              sessionKey={sessionKey}
+              isConnected={isConnected}
+              lineEnding={lineEnding}
+              echoBuffer={echoBuffer}
+              onKeySent={onRawKeySent}
+              bannerAt={rawChosenAt}
+            >
+              {consoleView}
+            </RawKeyArea>
+          ) : (
+            consoleView
+          )}
           {isLive && inputMode === "line" && (
             <InputBar
               portName={sessionKey}

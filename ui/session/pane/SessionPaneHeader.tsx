@@ -10,7 +10,7 @@ import { ModeButtons } from "./ModeButtons";
 import { OptionsMenu } from "./OptionsMenu";
 import { PaneFilterBox } from "./PaneFilterBox";
 import type { PaneParts } from "./paneParts";
-import { usePanePut, usePaneView } from "./paneViewState";
+import { chooseInputMode, usePanePut, usePaneView } from "./paneViewState";
 
 export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
   const { props, isLive, isConnected, narrow } = parts;
@@ -56,7 +56,7 @@ export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
           ⊟ Split
         </button>
         {!narrow && isLive && (
-          <InputModePicker mode={inputMode} onChange={(mode) => put("inputMode", mode)} disabled={!isConnected} />
+          <InputModePicker mode={inputMode} onChange={(mode) => chooseInputMode(put, mode)} disabled={!isConnected} />
         )}
         {!narrow && props.onPopOut && (
           <button type="button" className="vx-pane-button" title="Pop out into its own window" onClick={props.onPopOut}>
@@ -85,7 +85,7 @@ export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
               onNotesToggle={props.onNotesToggle}
               onCommentsToggle={props.onCommentsToggle}
               inputMode={inputMode}
-              onInputModeChange={(mode) => put("inputMode", mode)}
+              onInputModeChange={(mode) => chooseInputMode(put, mode)}
               onPopOut={props.onPopOut}
               options={options}
               onOptionsChange={(next) => put("options", next)}

@@ -15,6 +15,10 @@ export interface PaneViewState {
   menuOpen: boolean;
   rulesOpen: boolean;
   inputMode: InputMode;
+  /** Raw mode's local echo: the text typed since the last Enter. */
+  echoBuffer: string;
+  /** When raw mode was last chosen (ms since the epoch); 0 before. */
+  rawChosenAt: number;
   lineEnding: string;
   hexMode: boolean;
   viewMode: ViewModeId;
@@ -42,6 +46,8 @@ export function createPaneViewStore(): PaneViewStore {
     menuOpen: false,
     rulesOpen: false,
     inputMode: "line",
+    echoBuffer: "",
+    rawChosenAt: 0,
     lineEnding: "\n",
     hexMode: false,
     viewMode: "terminal",
@@ -60,7 +66,7 @@ export function createPaneViewStore(): PaneViewStore {
 
 export const PaneViewContext = createContext<PaneViewStore | null>(null);
 
-function usePaneViewStore(): PaneViewStore {
+export function usePaneViewStore(): PaneViewStore {
   const store = useContext(PaneViewContext);
   if (!store) throw new Error("a pane view outside its session pane");
   return store;
@@ -74,4 +80,11 @@ export function usePaneView<K extends keyof PaneViewState>(key: K): PaneViewStat
 /** The setter of the surrounding pane's choices. */
 export function usePanePut(): PaneViewActions["put"] {
   return useStore(usePaneViewStore(), (state) => state.put);
+}
+
+/** Choosing an input mode (even the current one) empties the echo; choosing raw shows its banner. */
+export function chooseInputMode(put: PaneViewActions["put"], mode: InputMode): void {
+  put("inputMode", mode);
+  put("echoBuffer", "");
+  if (mode === "raw") put("rawChosenAt", Date.now());
 }

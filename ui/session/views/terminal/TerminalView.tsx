@@ -7,8 +7,8 @@ import { FitAddon } from "@xterm/addon-fit";
 import { WebglAddon } from "@xterm/addon-webgl";
 import "@xterm/xterm/css/xterm.css";
 import "./terminal.css";
-import { send_bytes } from "../../../bindings/commands";
-import { serialDataFeed, type TerminalFeed } from "./terminalFeed";
+import { sendPayload } from "../../sender";
+import { sessionChunkFeed, type TerminalFeed } from "./terminalFeed";
 import { terminalInputBytes } from "./terminalInput";
 import { readTtyFontSize, readTtyTheme, TTY_FONT_FAMILY } from "./ttyTheme";
 
@@ -16,9 +16,9 @@ export interface TerminalViewProps {
   /** The live session's key; null for a reopened recording. */
   portName: string | null;
   connected: boolean;
-  /** Writes typed bytes to the port; `send_bytes` to `portName` when not given. */
+  /** Writes typed bytes to the port; sends them to `portName`, unechoed, when not given. */
   send?: (bytes: number[]) => unknown;
-  /** Received bytes; read once when the terminal starts. Listens to "serial-data" when not given. */
+  /** Received bytes; read once when the terminal starts. The session's chunks in the store when not given. */
   feed?: TerminalFeed;
 }
 
@@ -97,14 +97,14 @@ export function TerminalView(props: TerminalViewProps) {
         const { portName, connected, send } = live.current;
         if (portName === null || !connected) return;
         const bytes = terminalInputBytes(text);
-        const write = send ?? ((b: number[]) => send_bytes(portName, b));
+        const write = send ?? ((b: number[]) => sendPayload(portName, { kind: "bytes", bytes: b }, "", null));
         Promise.resolve()
           .then(() => write(bytes))
           .catch(() => {});
       });
       cleanups.push(() => typed.dispose());
 
-      const feed = live.current.feed ?? serialDataFeed(() => live.current.portName);
+      const feed = live.current.feed ?? sessionChunkFeed(() => live.current.portName);
       const stop = await Promise.resolve(feed((bytes) => term.write(bytes))).catch(() => null);
       if (stop === null) return;
       // A subscription that completes after the view is gone is released at once.

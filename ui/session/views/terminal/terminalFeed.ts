@@ -1,18 +1,46 @@
-// Where the terminal's received bytes come from. The view writes only what
-// arrives while it is open; the default feed listens to "serial-data" itself.
+// Where the terminal's received bytes come from. The view writes only what arrives while it is open,
+// taken from the session's raw chunks in the sessions store (the one road of received data), so the
+// terminal needs no subscription of its own to "serial-data".
 
-import { on_serial_data } from "../../../bindings/events";
-import { parseHexBytes } from "../byteText";
+import { chunksSince, hexToBytes } from "../../bytes";
+import { recordOf, useSessionStore } from "../../store/sessionStore";
+import type { SessionRecord } from "../../store/sessionTypes";
 
 /** Starts handing received bytes to `write`; resolves to the function that stops it. */
 export type TerminalFeed = (write: (bytes: Uint8Array) => void) => Promise<() => void> | (() => void);
 
-/** Bytes of every "serial-data" payload of the port `portName()` names when the payload arrives. */
-export function serialDataFeed(portName: () => string | null): TerminalFeed {
-  return (write) =>
-    on_serial_data((payload) => {
-      const port = portName();
-      // The bytes come from the payload's hex, never its text: invalid UTF-8 must reach the screen as sent.
-      if (port !== null && payload.port === port) write(Uint8Array.from(parseHexBytes(payload.hex)));
+/** The received bytes of each chunk the record gained since `drawn` chunks, in order. */
+export function receivedSince(record: Pick<SessionRecord, "rawChunks" | "chunkCount">, drawn: number): Uint8Array[] {
+  const parts: Uint8Array[] = [];
+  for (const chunk of chunksSince(record, drawn)) {
+    // Sends echoed into the session are not the device's output.
+    if (chunk.direction !== "rx") continue;
+    // The bytes come from the chunk's hex, never its text: invalid UTF-8 must reach the screen as sent.
+    const bytes = hexToBytes(chunk.hex);
+    if (bytes.length > 0) parts.push(bytes);
+  }
+  return parts;
+}
+
+/**
+ * Received bytes of the session `sessionKey()` names when the store changes; chunks that were there
+ * when the feed started are not replayed.
+ */
+export function sessionChunkFeed(sessionKey: () => string | null): TerminalFeed {
+  return (write) => {
+    const current = () => {
+      const key = sessionKey();
+      return key === null ? undefined : recordOf(useSessionStore.getState().sessions, key);
+    };
+    let drawn = current()?.chunkCount ?? 0;
+    // Every store change is seen, so a cleared buffer (the count back to 0) is noticed before new chunks.
+    return useSessionStore.subscribe(() => {
+      const record = current();
+      if (!record || record.chunkCount === drawn) return;
+      const parts = receivedSince(record, drawn);
+      drawn = record.chunkCount;
+      // Chunk by chunk, not joined: the terminal yields to the page between writes, never inside one.
+      for (const bytes of parts) write(bytes);
     });
+  };
 }

@@ -1,0 +1,210 @@
+// Journeys through the TTY view and raw key mode over pseudo-terminal ports: what the device draws
+// with escape sequences shows where it put it, and every key reaches the device as its exact bytes.
+// WebGL is switched off, so the terminal draws with its default renderer, whose rows are the text a
+// user sees on the screen.
+
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchBrowser, newContext } from "./support/browser";
+import { openPtyPair, type PtyPair } from "./support/pty";
+import { startVellox, type Vellox } from "./support/vellox";
+
+let device: PtyPair;
+let lostDevice: PtyPair;
+let vellox: Vellox;
+let browser: Browser;
+let page: Page;
+let pageErrors: string[];
+/** The commands the page called, in order. */
+const commandsCalled: string[] = [];
+let takenFromDevice = 0;
+
+beforeAll(async () => {
+  device = await openPtyPair();
+  lostDevice = await openPtyPair();
+  vellox = await startVellox({ extraPorts: [device.device, lostDevice.device] });
+  browser = await launchBrowser(["--disable-webgl"]);
+  page = await (await newContext(browser)).newPage();
+  pageErrors = [];
+  page.on("pageerror", (error) => pageErrors.push(error.message));
+  page.on("request", (request) => {
+    const command = /\/ipc\/([^/?]+)$/.exec(new URL(request.url()).pathname)?.[1];
+    if (command) commandsCalled.push(decodeURIComponent(command));
+  });
+  await page.goto(vellox.url);
+  await openSession(device.device);
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await vellox?.stop();
+  await device?.close();
+  await lostDevice?.close();
+});
+
+async function openSession(port: string) {
+  await page.locator(`select[aria-label="Port"] option[value="${port}"]`).waitFor({ state: "attached" });
+  await page.locator('select[aria-label="Port"]').selectOption(port);
+  await page.locator("button.vx-open-btn").click();
+  await page.locator("input[data-filter-box], .tty-view").first().waitFor();
+}
+
+/** The next `count` bytes the program wrote to the device. */
+async function fromDevice(count: number): Promise<number[]> {
+  const received = await device.readUntil((all) => all.length >= takenFromDevice + count);
+  const bytes = [...received.subarray(takenFromDevice, takenFromDevice + count)];
+  takenFromDevice += count;
+  return bytes;
+}
+
+const mode = (name: string) => page.getByRole("button", { name, exact: true });
+
+/** The terminal's screen rows as shown, blanks as spaces. */
+async function screen(): Promise<string[]> {
+  const rows = await page.locator(".tty-view .xterm-rows > div").allTextContents();
+  return rows.map((row) => row.replace(/\u00a0/g, " "));
+}
+
+async function screenShows(predicate: (rows: string[]) => boolean): Promise<string[]> {
+  await expect.poll(async () => predicate(await screen()), { timeout: 10_000 }).toBe(true);
+  return screen();
+}
+
+const ESC = "\x1b";
+
+describe("terminal view", () => {
+  it("draws what the device clears, places, colours, erases and scrolls", async () => {
+    await mode("TTY").click();
+    await page.locator(".tty-view .xterm-rows").waitFor();
+    await device.write(`junk one\r\njunk two\r\n${ESC}[2J${ESC}[H${ESC}[3;5H${ESC}[31mHERE${ESC}[0m`);
+    let rows = await screenShows((r) => r[2]?.includes("HERE") === true);
+    expect(rows[2]?.slice(4, 8)).toBe("HERE");
+    expect(rows.some((row) => row.includes("junk"))).toBe(false);
+    const here = page.locator(".tty-view .xterm-rows span", { hasText: "HERE" });
+    expect(await here.getAttribute("class")).toContain("xterm-fg-1");
+
+    await device.write(`${ESC}[3;1H${ESC}[2K${ESC}[1;1H`);
+    rows = await screenShows((r) => !r.join("").includes("HERE"));
+
+    // A line feed alone also returns to the first column; past the last row the screen scrolls.
+    const lines = Array.from({ length: 80 }, (_, i) => `line ${i + 1}`).join("\n");
+    await device.write(`${lines}\n`);
+    rows = await screenShows((r) => r.some((row) => row.trimEnd() === "line 80"));
+    expect(rows.some((row) => row.trimEnd() === "line 1")).toBe(false);
+    expect(rows.filter((row) => row.startsWith("line ")).length).toBeGreaterThan(10);
+  });
+
+  it("sends typed keys to the device as their exact bytes, one byte per character", async () => {
+    await page.locator(".tty-view .xterm").click();
+    await page.keyboard.type("a€");
+    expect(await fromDevice(2)).toEqual([0x61, 0xac]);
+    await page.keyboard.press("ArrowUp");
+    expect(await fromDevice(3)).toEqual([27, 91, 65]);
+    await page.keyboard.press("F1");
+    expect(await fromDevice(3)).toEqual([27, 79, 80]);
+    await page.keyboard.press("Control+c");
+    await page.keyboard.press("Enter");
+    await page.keyboard.press("Backspace");
+    expect(await fromDevice(3)).toEqual([3, 13, 127]);
+    // What the terminal sends is not echoed into the session's lines.
+    await mode("Console").click();
+    expect(await page.locator(".vx-console-row .vx-console-tag", { hasText: "TX" }).count()).toBe(0);
+  });
+
+  it("keeps its content through a theme switch and starts empty when shown again", async () => {
+    await mode("TTY").click();
+    await page.locator(".tty-view .xterm-rows").waitFor();
+    await device.write("KEEP ME\r\n");
+    await screenShows((r) => r.some((row) => row.includes("KEEP ME")));
+    const ink = () => page.locator(".tty-view .xterm-rows").evaluate((el) => getComputedStyle(el).color);
+    const darkInk = await ink();
+    await page.locator(".tty-view .xterm").evaluate((el) => el.setAttribute("data-journey-mark", "same"));
+
+    await page.getByRole("button", { name: "Settings" }).click();
+    const theme = await page.evaluate(() => document.documentElement.getAttribute("data-theme"));
+    await page.locator(`button[title="${theme === "light" ? "Dark" : "Light"} mode"]`).click();
+    await page.getByRole("button", { name: "Close", exact: true }).click();
+    await expect.poll(ink).not.toBe(darkInk);
+    expect(await page.locator('.tty-view .xterm[data-journey-mark="same"]').count()).toBe(1);
+    expect((await screen()).some((row) => row.includes("KEEP ME"))).toBe(true);
+
+    await mode("Console").click();
+    await mode("TTY").click();
+    await page.locator(".tty-view .xterm-rows").waitFor();
+    await device.write("AFTER\r\n");
+    const rows = await screenShows((r) => r.some((row) => row.includes("AFTER")));
+    expect(rows.some((row) => row.includes("KEEP ME"))).toBe(false);
+  });
+});
+
+describe("raw key mode", () => {
+  it("sends each key at once, echoes one transmit line at Enter, and sends arrow and function keys", async () => {
+    await mode("Console").click();
+    await page.getByRole("button", { name: "Input Mode", exact: true }).click();
+    await page.getByRole("menuitemradio", { name: /Raw mode/ }).click();
+    await expect
+      .poll(() => page.locator(".vx-raw-banner").textContent())
+      .toBe("RAWEvery keystroke is now sent immediately as a byte");
+    expect(await page.locator('input[aria-label="Send to device"]').count()).toBe(0);
+    const echo = page.locator("[data-testid=raw-echo]");
+    expect(await echo.textContent()).toBe("RAWclick to focus");
+
+    await page.locator("[data-raw-area]").click();
+    expect(await echo.textContent()).toBe("RAWtyping…");
+    await page.keyboard.press("a");
+    await page.keyboard.press("b");
+    await expect.poll(() => echo.textContent()).toBe("RAWab↵ to echo");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.press("c");
+    await page.keyboard.press("Enter");
+    expect(await fromDevice(5)).toEqual([0x61, 0x62, 0x7f, 0x63, 0x0a]);
+    const txRows = page.locator(".vx-console-row", { has: page.locator(".vx-console-tag", { hasText: "TX" }) });
+    await expect.poll(() => txRows.allTextContents()).toHaveLength(1);
+    expect(await txRows.locator(".vx-console-text").textContent()).toBe("TXac");
+    await expect.poll(() => echo.textContent()).toBe("RAWtyping…");
+
+    for (const [key, bytes] of [
+      ["ArrowUp", [27, 91, 65]],
+      ["ArrowLeft", [27, 91, 68]],
+      ["F5", [27, 91, 49, 53, 126]],
+      ["F2", [27, 79, 81]],
+      ["Control+c", [3]],
+      ["Tab", [9]],
+    ] as const) {
+      await page.keyboard.press(key);
+      expect(await fromDevice(bytes.length), key).toEqual(bytes);
+    }
+    // A key with nothing to send keeps its normal effect and sends nothing: F12, then a known byte.
+    await page.keyboard.press("F12");
+    await page.keyboard.press("z");
+    expect(await fromDevice(1)).toEqual([0x7a]);
+    expect(pageErrors).toEqual([]);
+  });
+});
+
+describe("a lost session", () => {
+  it("sends nothing from the terminal and shows no error for the keys", async () => {
+    await openSession(lostDevice.device);
+    await mode("TTY").click();
+    await page.locator(".tty-view .xterm-rows").waitFor();
+    await page.locator(".tty-view .xterm").click();
+    await page.keyboard.type("q");
+    const sends = () => commandsCalled.filter((command) => command === "send_bytes").length;
+    await expect.poll(sends).toBeGreaterThan(0);
+    await lostDevice.readUntil((all) => all.length >= 1);
+
+    await lostDevice.close();
+    await expect.poll(() => page.getByRole("button", { name: "Input Mode", exact: true }).isDisabled(), { timeout: 15_000 }).toBe(true);
+    const errorBar = () => page.locator(".vx-error-bar").allTextContents();
+    const errorsBefore = await errorBar();
+    const sendsBefore = sends();
+
+    await page.locator(".tty-view .xterm").click();
+    await page.keyboard.type("xyz");
+    await page.keyboard.press("Enter");
+    await page.waitForTimeout(500);
+    expect(sends()).toBe(sendsBefore);
+    expect(await errorBar()).toEqual(errorsBefore);
+    expect(pageErrors).toEqual([]);
+  });
+});
