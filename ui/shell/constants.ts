@@ -17,15 +17,7 @@ export function session_status_colour(status: SessionStatus | string): string {
 }
 
 
-/** Channel n (1–12) as its colour token reference. */
-export function channel_colour(n: number): string {
-  return `var(--vellox-ch-${String(n).padStart(2, "0")})`;
-}
-
-/** Colour token of the i-th plotted channel, counting from 0. */
-export function channel_colour_at(index: number): string {
-  return channel_colour((index % 12) + 1);
-}
+export { channel_colour, channel_colour_at } from "../common/channelColours";
 
 
 export function plural(count: number, word: string): string {

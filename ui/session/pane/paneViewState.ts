@@ -14,6 +14,8 @@ export interface PaneViewState {
   screenMarks: ReadonlyMap<string, number>;
   menuOpen: boolean;
   rulesOpen: boolean;
+  rulesTab: "highlight" | "variables";
+  plotSetupOpen: boolean;
   inputMode: InputMode;
   lineEnding: string;
   hexMode: boolean;
@@ -41,6 +43,8 @@ export function createPaneViewStore(): PaneViewStore {
     screenMarks: new Map(),
     menuOpen: false,
     rulesOpen: false,
+    rulesTab: "highlight",
+    plotSetupOpen: false,
     inputMode: "line",
     lineEnding: "\n",
     hexMode: false,

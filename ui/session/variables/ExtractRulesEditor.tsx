@@ -1,7 +1,7 @@
 // The "Variables" tab of the rules panel: one row per extraction rule, then
 // "+ Add rule". Every keystroke hands the whole new list to the owner.
 
-import "../rulesEditor.css";
+import "../console/rulesEditor.css";
 import { addExtractRule, removeExtractRule, updateExtractRule, type ExtractRule } from "./extractRules";
 import "./variables.css";
 

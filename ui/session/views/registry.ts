@@ -5,6 +5,7 @@
 
 import type { ReactNode } from "react";
 import type { RawChunk, SessionRecord } from "../store/sessionTypes";
+import { plotView } from "./plot/PlotPaneView";
 
 export type ViewModeId = "terminal" | "tty" | "plot" | "hex" | "modbus" | "packet";
 
@@ -40,7 +41,9 @@ export interface PaneView {
 }
 
 /** One entry per view, e.g. `hex: { render: hexView, inHalf: true }` with `hexView` from views/hex/. */
-export const PANE_VIEWS: Partial<Record<Exclude<ViewModeId, "terminal">, PaneView>> = {};
+export const PANE_VIEWS: Partial<Record<Exclude<ViewModeId, "terminal">, PaneView>> = {
+  plot: { render: plotView, inHalf: true },
+};
 
 export function isAvailable(mode: ViewModeId, inHalf: boolean): boolean {
   if (mode === "terminal") return true;

@@ -1,7 +1,7 @@
 // The plot view's header: per-channel figures over the visible window, the
 // note of a thinned recording, "Plot setup", live state, window size and CSV.
 
-import { channel_colour_at } from "../../../shell/constants";
+import { channel_colour_at } from "../../../common/channelColours";
 import { exportPlotCsv } from "./plotCsv";
 import { channelWindowStats, formatPlotValue, thinnedNote } from "./plotFigures";
 import type { PlotData } from "./plotSeries";

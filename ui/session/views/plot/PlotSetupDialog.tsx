@@ -3,7 +3,7 @@
 // the current choices. Every change applies at once.
 
 import { useMemo, useState } from "react";
-import { channel_colour_at } from "../../../shell/constants";
+import { channel_colour_at } from "../../../common/channelColours";
 import { addPlottedRule, removeExtractRule, updateExtractRule, type ExtractRule } from "../../variables/extractRules";
 import { effectivePlotConfig, type StoredPlotConfig } from "./plotConfig";
 import type { PlotPoint } from "./plotParser";

@@ -5,7 +5,7 @@
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import uPlot from "uplot";
-import { channel_colour_at } from "../../../shell/constants";
+import { channel_colour_at } from "../../../common/channelColours";
 import "uplot/dist/uPlot.min.css";
 import { PlotHeader } from "./PlotHeader";
 import { drawPlotMarkers } from "./plotMarkers";
