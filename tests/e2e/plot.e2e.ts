@@ -94,14 +94,13 @@ describe("plot and variables", () => {
 
   it("selects the console line of the sample clicked on the plot", async () => {
     await paneButton("Split").click();
-    const area = page.locator("[data-testid=pane-half-top] [data-testid=plot-area]");
     const over = page.locator("[data-testid=pane-half-top] .u-over");
     await over.waitFor();
     const box = await over.boundingBox();
     if (box === null) throw new Error("the plot has no size");
     // The newest sample lies at the right edge of the plotting area.
-    await page.mouse.move(box.x + box.width - 2, box.y + box.height / 2);
-    await area.click({ position: { x: box.x - ((await area.boundingBox())?.x ?? 0) + box.width - 2, y: 20 } });
+    await over.hover({ position: { x: box.width - 2, y: box.height / 2 } });
+    await over.click({ position: { x: box.width - 2, y: box.height / 2 } });
     const selected = page.locator("[data-testid=pane-half-bottom] .vx-console-row-selected");
     await expect.poll(() => selected.textContent()).toContain(">temp:32.75,rpm:2077");
     await paneButton("Split").click();
