@@ -113,7 +113,7 @@ describe("plot and variables", () => {
     await page.locator("button", { hasText: "+ Add rule" }).click();
     const rule = page.locator("[data-testid=extract-rule]");
     await rule.locator('input[placeholder="name"]').fill("bat");
-    await rule.locator('input[placeholder="regex e.g. temp=(\\d+)"]').fill("battery=([\\d.]+)");
+    await rule.locator('input[placeholder^="regex"]').fill("battery=([\\d.]+)");
     await rule.locator('input[placeholder="unit"]').fill("V");
     expect(await paneButton("Rules").textContent()).toBe("Rules · 1");
     await paneButton("Rules").click();
@@ -149,7 +149,7 @@ describe("plot and variables", () => {
     await dialog().getByText("Nothing matches.").waitFor();
     await send("#hum:40", "#hum:44");
     await dialog().locator("[data-testid=preview-row].vx-plotsetup-row-plotted", { hasText: "#hum:44" }).waitFor();
-    await expect.poll(() => dialog().locator("[data-testid=preview-summary]").textContent()).toMatch(/^2 of last \d+ lines will be plotted→\s*hum$/);
+    await expect.poll(() => dialog().locator("[data-testid=preview-summary]").textContent()).toMatch(/^2 of last \d+ lines will be plotted\s*→\s*hum$/);
 
     // A plotted variable rule adds its channel at once.
     await dialog().locator('input[type=checkbox][title="Plot this value"]').check();
