@@ -2,37 +2,11 @@
 // Usage (from the repository root): node bench/ui/run.mjs
 // Builds bench/ui/foldBench.ts with the UI's own toolchain, runs it in headless Chromium and prints,
 // per load, the folded payloads and bytes per second of fold time and the longest fold.
-import { createRequire } from "node:module";
-import { fileURLToPath } from "node:url";
-import path from "node:path";
 import os from "node:os";
+import { bundleForBrowser, launchBenchBrowser } from "./browserBundle.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const uiDir = path.resolve(here, "../../ui");
-const require = createRequire(path.join(uiDir, "package.json"));
-const { build } = await import(require.resolve("vite"));
-const { chromium } = require("playwright-core");
-
-const output = await build({
-  configFile: false,
-  root: uiDir,
-  logLevel: "warn",
-  define: { "process.env.NODE_ENV": JSON.stringify("production") },
-  build: {
-    write: false,
-    minify: true,
-    lib: { entry: path.join(here, "foldBench.ts"), formats: ["iife"], name: "FoldBench", fileName: "fold" },
-  },
-});
-const chunks = (Array.isArray(output) ? output : [output]).flatMap((o) => o.output);
-const code = chunks.find((c) => c.type === "chunk")?.code;
-if (!code) throw new Error("bench bundle missing");
-
-const browser = await chromium.launch({
-  executablePath: "/usr/bin/chromium",
-  headless: true,
-  args: [...(process.env.BENCH_GC ? ["--js-flags=--trace-gc"] : []), "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update"],
-});
+const { code } = await bundleForBrowser("foldBench.ts", "FoldBench");
+const browser = await launchBenchBrowser(process.env.BENCH_GC ? ["--js-flags=--trace-gc"] : []);
 try {
   const page = await browser.newPage();
   page.on("pageerror", (e) => console.error("page error:", e.message));

@@ -161,6 +161,8 @@ describe("session pane", () => {
     expect(await page.locator(".vx-console-row").count()).toBe(1);
 
     await page.locator('button[title="Split into two panes"]').click();
+    // The top half opens on the plot.
+    await page.locator("[data-testid=pane-half-top] .vx-half-strip button", { hasText: "Console" }).click();
     await page.locator("[data-testid=pane-half-top] .vx-console").waitFor();
     expect(await page.locator("[data-testid=pane-half-bottom] .vx-console-row", { hasText: "gamma" }).count()).toBe(1);
     expect(await input(page).count()).toBe(0);

@@ -1,4 +1,5 @@
 // The pane's filter box bound to the pane's filter, with the rules button in the header's copy.
+import { rulesButtonLabel } from "../variables/rulesCount";
 import { FilterBox } from "./FilterBox";
 import { usePanePut, usePaneView } from "./paneViewState";
 
@@ -22,7 +23,7 @@ export function PaneFilterBox({ withRules, counter, invalid, activeRules }: Pane
           title="Highlight & variable rules"
           onClick={() => put("rulesOpen", (open) => !open)}
         >
-          {activeRules > 0 ? `Rules · ${activeRules}` : "Rules"}
+          {rulesButtonLabel(activeRules)}
         </button>
       )}
     </FilterBox>

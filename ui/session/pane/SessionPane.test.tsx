@@ -145,7 +145,7 @@ describe("SessionPane", () => {
     for (const entry of ["Local Echo", "Reset Port", "Send BREAK", "Line ending"]) expect(text()).not.toContain(entry);
   });
 
-  it("counts enabled highlight rules with a pattern on the Rules button", () => {
+  it("counts enabled highlight and extraction rules with a pattern on the Rules button", () => {
     localStorage.setItem(
       "serial_highlight_rules",
       JSON.stringify([
@@ -154,8 +154,44 @@ describe("SessionPane", () => {
         { id: "c", pattern: "warn", isRegex: false, color: "green", enabled: false },
       ]),
     );
+    localStorage.setItem(
+      "serial_extract_rules",
+      JSON.stringify([
+        { id: "d", name: "", pattern: "t=(\\d)", unit: "", enabled: true },
+        { id: "e", name: "", pattern: "v=(\\d)", unit: "", enabled: false },
+      ]),
+    );
     render(liveSession(["a"]));
-    expect(button("Rules · 1")).toBeDefined();
+    expect(button("Rules · 2")).toBeDefined();
+  });
+
+  it("shows the newest value of each rule above the body, not in the split view", () => {
+    localStorage.setItem("serial_extract_rules", JSON.stringify([{ id: "d", name: "temp", pattern: "t=(\\d+)", unit: "C", enabled: true }]));
+    render(liveSession(["t=1", "t=22", "other"]));
+    expect(query("[data-testid=variables-bar]")?.textContent).toBe("temp22C");
+    act(() => button("⊟ Split")?.click());
+    expect(query("[data-testid=variables-bar]")).toBeNull();
+  });
+
+  it("edits the extraction rules in the rules panel's Variables tab and keeps them", () => {
+    render(liveSession(["level=7"]));
+    act(() => button("Rules")?.click());
+    act(() => button("Variables")?.click());
+    expect(text()).toContain("No rules yet — add one to extract live values from your serial stream.");
+    act(() => button("+ Add rule")?.click());
+    const stored: unknown = JSON.parse(localStorage.getItem("serial_extract_rules") ?? "null");
+    expect(stored).toEqual([expect.objectContaining({ name: "", pattern: "", unit: "", enabled: true })]);
+    expect(query("[data-testid=extract-rule]")).not.toBeNull();
+  });
+
+  it("reports the plot channels of marked lines, and again when new lines arrive", () => {
+    const reported: string[][] = [];
+    const session = liveSession([">a:1,b:2", "log", ">a:3"]);
+    render(session, { onPlotDataChange: (channels) => reported.push(channels.map((c) => `${c.label}=${c.values.join("/")}`)) });
+    expect(reported.at(-1)).toEqual(["a=1/3", "b=2/2"]);
+    session.lines.push(...lines([">c:5"], 3));
+    render({ ...session, nextLineIndex: 4, _v: 2 }, { onPlotDataChange: (channels) => reported.push(channels.map((c) => c.label)) });
+    expect(reported.at(-1)).toEqual(["a", "b", "c"]);
   });
 
   it.each<[string, boolean, string | null, string]>([

@@ -19,6 +19,14 @@ import { SessionPaneHeader } from "./SessionPaneHeader";
 import { StatsBar } from "./StatsBar";
 import { useStoredSetting } from "../../common/storedSetting";
 import { useNarrowPane } from "./usePaneWidth";
+import { useExtractRules } from "../variables/useExtractRules";
+import { useLiveVariables } from "../variables/useLiveVariables";
+import { VariablesBar } from "../variables/VariablesBar";
+import { effectivePlotConfig, parsePlotConfig, PLOT_CONFIG_KEY } from "../views/plot/plotConfig";
+import { PlotPaneContext, type PlotPane } from "../views/plot/plotPaneContext";
+import { PlotSetupDialog } from "../views/plot/PlotSetupDialog";
+import { previewSampleLines } from "../views/plot/plotPreview";
+import { usePlotSeries } from "../views/plot/usePlotSeries";
 import "./pane.css";
 
 export interface SessionPaneProps {
@@ -61,6 +69,29 @@ export function SessionPane(props: SessionPaneProps) {
   const rootRef = useRef<HTMLDivElement>(null);
   const consoleRef = useRef<ConsoleHandle>(null);
   const narrow = useNarrowPane(rootRef);
+  const [extractRules, setExtractRules] = useExtractRules();
+  const [plotConfig, setPlotConfig] = useStoredSetting(PLOT_CONFIG_KEY, parsePlotConfig);
+  const split = useStore(store, (state) => state.split);
+  const selection = useStore(store, (state) => state.selection);
+  const plotSetupOpen = useStore(store, (state) => state.plotSetupOpen);
+  const variables = useLiveVariables(sessionKey, session, extractRules);
+  const plotData = usePlotSeries(sessionKey, session, effectivePlotConfig(plotConfig, extractRules), {
+    onRebuild: () => store.getState().put("selection", null),
+    onChannelsChange: props.onPlotDataChange,
+  });
+  const selectedLine = selection?.key === sessionKey ? selection.lineIndex : null;
+  const plotPane: PlotPane = useMemo(
+    () => ({
+      data: plotData,
+      seekToLineIndex: selectedLine,
+      onPointClick: (lineIndex) => {
+        store.getState().put("selection", lineIndex === null ? null : { key: sessionKey, lineIndex });
+        if (lineIndex !== null) consoleRef.current?.scrollToLine(lineIndex);
+      },
+      onConfigure: () => store.getState().put("plotSetupOpen", true),
+    }),
+    [plotData, selectedLine, store, sessionKey],
+  );
 
   const lineFilter = useMemo(() => createLineFilter<SessionLine>(), []);
   // `_v` marks new content in the same (appended in place) line list.
@@ -104,6 +135,8 @@ export function SessionPane(props: SessionPaneProps) {
     counter: filterCounter(filtered, session.lines.length),
     highlightRules,
     setHighlightRules,
+    extractRules,
+    setExtractRules,
     markKey,
     consoleRef,
     narrow,
@@ -118,7 +151,22 @@ export function SessionPane(props: SessionPaneProps) {
     <PaneViewContext value={store}>
       <div className="vx-pane" ref={rootRef} data-pane-id={paneId}>
         <SessionPaneHeader parts={parts} />
-        <SessionPaneBody parts={parts} />
+        {!split && variables.length > 0 && (
+          <VariablesBar variables={variables} onJump={(lineIndex) => consoleRef.current?.scrollToLine(lineIndex)} />
+        )}
+        <PlotPaneContext value={plotPane}>
+          <SessionPaneBody parts={parts} />
+        </PlotPaneContext>
+        {plotSetupOpen && (
+          <PlotSetupDialog
+            config={plotConfig}
+            onChange={setPlotConfig}
+            rules={extractRules}
+            onRulesChange={setExtractRules}
+            sampleLines={previewSampleLines(session.lines)}
+            onClose={() => store.getState().put("plotSetupOpen", false)}
+          />
+        )}
         <StatsBar session={session} isLive={isLive} />
         {isLive ? (
           <RecordingBar

@@ -3,7 +3,8 @@
 import { reset_port, send_break } from "../../bindings/commands";
 import { errorText } from "../../common/errorText";
 import { HighlightRulesEditor } from "../console/HighlightRulesEditor";
-import { isActiveRule } from "../console/highlightRules";
+import { activeRulesCount } from "../variables/rulesCount";
+import { ExtractRulesEditor } from "../variables/ExtractRulesEditor";
 import { InputModePicker } from "../input/InputModePicker";
 import { effectiveMode } from "../views/registry";
 import { ModeButtons } from "./ModeButtons";
@@ -12,6 +13,11 @@ import { PaneFilterBox } from "./PaneFilterBox";
 import type { PaneParts } from "./paneParts";
 import { chooseInputMode, usePanePut, usePaneView } from "./paneViewState";
 
+const RULES_TABS = [
+  ["highlight", "Highlights"],
+  ["variables", "Variables"],
+] as const;
+
 export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
   const { props, isLive, isConnected, narrow } = parts;
   const { sessionKey } = props;
@@ -19,6 +25,7 @@ export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
   const options = usePaneView("options");
   const menuOpen = usePaneView("menuOpen");
   const rulesOpen = usePaneView("rulesOpen");
+  const rulesTab = usePaneView("rulesTab");
   const inputMode = usePaneView("inputMode");
   const lineEnding = usePaneView("lineEnding");
   const viewMode = usePaneView("viewMode");
@@ -33,7 +40,7 @@ export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
             withRules
             counter={parts.counter}
             invalid={parts.filtered.error !== null}
-            activeRules={parts.highlightRules.filter(isActiveRule).length}
+            activeRules={activeRulesCount(parts.highlightRules, parts.extractRules)}
           />
         )}
         {!split && isLive && !options.autoScroll && (
@@ -109,9 +116,22 @@ export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
       {!split && rulesOpen && (
         <div className="vx-rules-panel">
           <div className="vx-rules-tabs">
-            <span className="vx-rules-tab vx-rules-tab-on">Highlights</span>
+            {RULES_TABS.map(([tab, label]) => (
+              <button
+                key={tab}
+                type="button"
+                className={`vx-rules-tab${rulesTab === tab ? " vx-rules-tab-on" : ""}`}
+                onClick={() => put("rulesTab", tab)}
+              >
+                {label}
+              </button>
+            ))}
           </div>
-          <HighlightRulesEditor rules={parts.highlightRules} onChange={parts.setHighlightRules} />
+          {rulesTab === "highlight" ? (
+            <HighlightRulesEditor rules={parts.highlightRules} onChange={parts.setHighlightRules} />
+          ) : (
+            <ExtractRulesEditor rules={parts.extractRules} onChange={parts.setExtractRules} />
+          )}
         </div>
       )}
     </>

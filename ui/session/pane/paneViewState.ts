@@ -14,6 +14,8 @@ export interface PaneViewState {
   screenMarks: ReadonlyMap<string, number>;
   menuOpen: boolean;
   rulesOpen: boolean;
+  rulesTab: "highlight" | "variables";
+  plotSetupOpen: boolean;
   inputMode: InputMode;
   /** Raw mode's local echo: the text typed since the last Enter. */
   echoBuffer: string;
@@ -45,6 +47,8 @@ export function createPaneViewStore(): PaneViewStore {
     screenMarks: new Map(),
     menuOpen: false,
     rulesOpen: false,
+    rulesTab: "highlight",
+    plotSetupOpen: false,
     inputMode: "line",
     echoBuffer: "",
     rawChosenAt: 0,

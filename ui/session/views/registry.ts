@@ -5,6 +5,7 @@
 
 import type { ReactNode } from "react";
 import type { RawChunk, SessionRecord } from "../store/sessionTypes";
+import { plotView } from "./plot/PlotPaneView";
 import { ttyPaneView } from "./terminal/ttyPaneView";
 
 export type ViewModeId = "terminal" | "tty" | "plot" | "hex" | "modbus" | "packet";
@@ -43,6 +44,7 @@ export interface PaneView {
 /** One entry per view, e.g. `hex: { render: hexView, inHalf: true }` with `hexView` from views/hex/. */
 export const PANE_VIEWS: Partial<Record<Exclude<ViewModeId, "terminal">, PaneView>> = {
   tty: { render: ttyPaneView, inHalf: false },
+  plot: { render: plotView, inHalf: true },
 };
 
 export function isAvailable(mode: ViewModeId, inHalf: boolean): boolean {

@@ -40,11 +40,24 @@ export interface PlotViewProps {
 
 const DRAG_THRESHOLD_PX = 4;
 
+/**
+ * Smoothed lines while the window holds fewer samples than the plot is wide;
+ * denser windows are drawn straight, which the chart thins to one column per
+ * pixel: a curve through several samples per pixel looks the same and costs
+ * many times more to draw.
+ */
+function smoothedWhileSparse(): uPlot.Series.PathBuilder | undefined {
+  const spline = uPlot.paths.spline?.();
+  const linear = uPlot.paths.linear?.();
+  if (!spline || !linear) return spline ?? linear;
+  return (u, seriesIdx, idx0, idx1) => (idx1 - idx0 < u.bbox.width ? spline : linear)(u, seriesIdx, idx0, idx1);
+}
+
 function chartOptions(data: PlotData, width: number, height: number, drawHook: (u: uPlot) => void): uPlot.Options {
   const axisColour = resolveThemeColour("--vellox-ink-3");
   const gridColour = resolveThemeColour("--vellox-border-strong");
   const axis = { stroke: axisColour, grid: { stroke: gridColour }, ticks: { stroke: gridColour } };
-  const spline = uPlot.paths.spline?.();
+  const paths = smoothedWhileSparse();
   return {
     width,
     height,
@@ -61,7 +74,7 @@ function chartOptions(data: PlotData, width: number, height: number, drawHook: (
         width: 1.5,
         points: { show: false },
         spanGaps: false,
-        ...(spline ? { paths: spline } : {}),
+        ...(paths ? { paths } : {}),
       })),
     ],
     hooks: { draw: [drawHook] },
