@@ -19,6 +19,7 @@ import { SessionPaneHeader } from "./SessionPaneHeader";
 import { StatsBar } from "./StatsBar";
 import { useStoredSetting } from "../../common/storedSetting";
 import { useNarrowPane } from "./usePaneWidth";
+import { usePacketConfig } from "../views/packets/usePacketConfig";
 import "./pane.css";
 
 export interface SessionPaneProps {
@@ -32,7 +33,7 @@ export interface SessionPaneProps {
   /** Why recording stopped by itself (a full disk, a deleted folder). */
   recordingError?: string | null;
   onClearBuffer: (sessionKey: string) => void;
-  onAppendTx: (sessionKey: string, text: string, ts: number) => void;
+  onAppendTx: (sessionKey: string, text: string, ts: number, written: ArrayLike<number>) => void;
   onError: (text: string) => void;
   onStartLogging: (folder: string) => void;
   onStopLogging: () => void;
@@ -58,6 +59,7 @@ export function SessionPane(props: SessionPaneProps) {
   const [store] = useState(createPaneViewStore);
   const filter = useStore(store, (state) => state.filter);
   const [highlightRules, setHighlightRules] = useStoredSetting(HIGHLIGHT_RULES_KEY, parseHighlightRules);
+  const [packetConfig, setPacketConfig] = usePacketConfig();
   const rootRef = useRef<HTMLDivElement>(null);
   const consoleRef = useRef<ConsoleHandle>(null);
   const narrow = useNarrowPane(rootRef);
@@ -104,6 +106,8 @@ export function SessionPane(props: SessionPaneProps) {
     counter: filterCounter(filtered, session.lines.length),
     highlightRules,
     setHighlightRules,
+    packetConfig,
+    setPacketConfig,
     markKey,
     consoleRef,
     narrow,

@@ -61,6 +61,8 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
     autoScroll: options.autoScroll,
     onAutoScrollChange,
     historicalWithoutBytes: session.status === "historical" && props.rawChunks.length === 0,
+    packetConfig: parts.packetConfig,
+    onPacketConfigChange: parts.setPacketConfig,
   };
   const halfFilter = (
     <PaneFilterBox withRules={false} counter={parts.counter} invalid={parts.filtered.error !== null} activeRules={0} />
@@ -110,7 +112,7 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
               onLineEndingChange={(ending) => put("lineEnding", ending)}
               hexMode={hexMode}
               onHexModeChange={(on) => put("hexMode", on)}
-              onSent={(text) => props.onAppendTx(sessionKey, text, Date.now())}
+              onSent={(text, written) => props.onAppendTx(sessionKey, text, Date.now(), written)}
             />
           )}
         </div>

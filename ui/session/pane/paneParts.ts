@@ -3,6 +3,7 @@ import type { RefObject } from "react";
 import type { ConsoleHandle } from "../console/ConsoleView";
 import type { HighlightRule } from "../console/highlightRules";
 import type { SessionLine, SessionRecord } from "../store/sessionTypes";
+import type { PacketConfig } from "../views/packets/packetConfig";
 import type { SessionPaneProps } from "./SessionPane";
 
 export interface PaneParts {
@@ -15,6 +16,8 @@ export interface PaneParts {
   counter: string;
   highlightRules: HighlightRule[];
   setHighlightRules: (rules: HighlightRule[]) => void;
+  packetConfig: PacketConfig;
+  setPacketConfig: (config: PacketConfig) => void;
   /** Session key and connection time: Clear Screen marks belong to one session. */
   markKey: string;
   consoleRef: RefObject<ConsoleHandle | null>;

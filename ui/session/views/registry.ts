@@ -5,6 +5,10 @@
 
 import type { ReactNode } from "react";
 import type { RawChunk, SessionRecord } from "../store/sessionTypes";
+import { hexPaneView } from "./hex/hexPaneView";
+import { modbusPaneView } from "./modbus/modbusPaneView";
+import type { PacketConfig } from "./packets/packetConfig";
+import { packetPaneView } from "./packets/packetPaneView";
 
 export type ViewModeId = "terminal" | "tty" | "plot" | "hex" | "modbus" | "packet";
 
@@ -31,6 +35,9 @@ export interface PaneViewContext {
   historicalWithoutBytes: boolean;
   /** Where the view is drawn: the whole body, or one half of the split view. */
   placement: "full" | "top" | "bottom";
+  /** The pane's packet decoder settings, shared by the sessions it shows. */
+  packetConfig: PacketConfig;
+  onPacketConfigChange: (config: PacketConfig) => void;
 }
 
 export interface PaneView {
@@ -40,7 +47,11 @@ export interface PaneView {
 }
 
 /** One entry per view, e.g. `hex: { render: hexView, inHalf: true }` with `hexView` from views/hex/. */
-export const PANE_VIEWS: Partial<Record<Exclude<ViewModeId, "terminal">, PaneView>> = {};
+export const PANE_VIEWS: Partial<Record<Exclude<ViewModeId, "terminal">, PaneView>> = {
+  hex: { render: hexPaneView, inHalf: true },
+  modbus: { render: modbusPaneView, inHalf: true },
+  packet: { render: packetPaneView, inHalf: true },
+};
 
 export function isAvailable(mode: ViewModeId, inHalf: boolean): boolean {
   if (mode === "terminal") return true;
