@@ -89,6 +89,18 @@ function buildFrom(chunks: readonly RawChunk[]): HexDumpList {
 }
 
 /**
+ * At the buffer's cap the store drops as many old chunks as it takes new ones: when the built
+ * newest chunk is still there, the cards move up by that many and only the new chunks are formatted.
+ */
+function shiftedAtCap(list: HexDumpList, chunks: readonly RawChunk[]): HexDumpList | null {
+  if (list.newest === null || list.entries.length !== Math.min(chunks.length, MAX_HEX_CARDS)) return null;
+  const at = chunks.lastIndexOf(list.newest);
+  if (at < 0) return null;
+  const added = chunks.slice(at + 1).map(hexDumpEntry);
+  return { entries: [...list.entries.slice(added.length), ...added], chunkCount: chunks.length, newest: chunks.at(-1) ?? null };
+}
+
+/**
  * The card list after the chunk list changed. New chunks are appended; a
  * shorter list (cleared buffer) starts afresh; a full buffer that dropped old
  * chunks for new ones is rebuilt only while autoscroll is on, so the cards a
@@ -97,7 +109,7 @@ function buildFrom(chunks: readonly RawChunk[]): HexDumpList {
 export function updateHexDumpList(list: HexDumpList, chunks: readonly RawChunk[], autoScroll: boolean): HexDumpList {
   const newest = chunks.at(-1) ?? null;
   if (chunks.length === list.chunkCount && newest === list.newest) return list;
-  if (chunks.length === list.chunkCount) return autoScroll ? buildFrom(chunks) : list;
+  if (chunks.length === list.chunkCount) return autoScroll ? (shiftedAtCap(list, chunks) ?? buildFrom(chunks)) : list;
   // A shorter list, or one that no longer continues the built one (cleared and refilled, another session).
   if (chunks.length < list.chunkCount || (list.chunkCount > 0 && chunks[list.chunkCount - 1] !== list.newest)) {
     return buildFrom(chunks);

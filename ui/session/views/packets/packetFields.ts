@@ -1,9 +1,9 @@
 // Typing frames and decoding their fields into display texts.
 
 import type { RawChunk } from "../../store/sessionTypes";
-import type { ByteFrame } from "../gapFrames";
+import { decodeFramesByGap, type ByteFrame, type CachedFrame } from "../gapFrames";
 import { fieldWidth, isCatchAll, type PacketConfig, type PacketField, type PacketType } from "./packetConfig";
-import { readHexByteText, splitFrames } from "./packetFraming";
+import { framingGapMs, readHexByteText, splitFrames } from "./packetFraming";
 
 export interface DecodedField {
   name: string;
@@ -85,7 +85,12 @@ export function makeDecodedPacket(frame: ByteFrame, types: readonly PacketType[]
   return { ...frame, matchedType, decodedFields, estimatedHeight: 28 + rows * 20 + decodedFields.length * 18 + 14 };
 }
 
+// Frames cut by silence keep their decoding while the types stay the same.
+const decodedPackets = new WeakMap<RawChunk, CachedFrame<DecodedPacket>>();
+
 export function splitPackets(chunks: readonly RawChunk[], config: PacketConfig): DecodedPacket[] {
+  const gapMs = framingGapMs(config);
+  if (gapMs !== null) return decodeFramesByGap(chunks, gapMs, decodedPackets, config.types, (frame) => makeDecodedPacket(frame, config.types));
   return splitFrames(chunks, config).map((frame) => makeDecodedPacket(frame, config.types));
 }
 

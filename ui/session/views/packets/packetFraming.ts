@@ -70,17 +70,22 @@ export function splitFramesFixed(chunks: readonly RawChunk[], frameLength: numbe
   return frames;
 }
 
+/** The silence that cuts frames, when the configuration frames by silence; else null. */
+export function framingGapMs(config: PacketConfig): number | null {
+  if (config.mode === "gap") return Math.max(1, config.gapMs);
+  if (config.mode === "delimiter" && readHexByteText(config.startByte) === null && readHexByteText(config.endByte) === null) {
+    return FALLBACK_GAP_MS;
+  }
+  return null;
+}
+
 export function splitFrames(chunks: readonly RawChunk[], config: PacketConfig): ByteFrame[] {
   if (chunks.length === 0) return [];
+  const gapMs = framingGapMs(config);
+  if (gapMs !== null) return splitFramesByGap(chunks, gapMs);
   switch (config.mode) {
-    case "gap":
-      return splitFramesByGap(chunks, Math.max(1, config.gapMs));
-    case "delimiter": {
-      const start = readHexByteText(config.startByte);
-      const end = readHexByteText(config.endByte);
-      if (start === null && end === null) return splitFramesByGap(chunks, FALLBACK_GAP_MS);
-      return splitFramesByDelimiter(chunks, start, end);
-    }
+    case "delimiter":
+      return splitFramesByDelimiter(chunks, readHexByteText(config.startByte), readHexByteText(config.endByte));
     case "fixed":
       return splitFramesFixed(chunks, config.frameLength);
     default:
