@@ -167,7 +167,7 @@ function decoderThroughput(rounds = 5) {
     "packets gap": (chunks) => splitPackets(chunks, packetConfig),
     "packets delimiter": (chunks) => splitPackets(chunks, { ...packetConfig, mode: "delimiter", startByte: "01", endByte: "" }),
     "packets fixed": (chunks) => splitPackets(chunks, { ...packetConfig, mode: "fixed", frameLength: 16 }),
-    "Modbus split + decode (bytes cached)": (chunks) => splitModbusFrames(chunks, 115200),
+    "Modbus recompute, frames already decoded": (chunks) => splitModbusFrames(chunks, 115200),
   };
   const results: Record<string, { medianMBps: number; minMBps: number; maxMBps: number }> = {};
   for (const [name, run] of Object.entries(decoders)) {
@@ -175,7 +175,7 @@ function decoderThroughput(rounds = 5) {
     const cached = fresh();
     for (const c of cached) chunkBytes(c);
     for (let r = 0; r < rounds + 1; r++) {
-      const chunks = name.includes("cached") ? cached : fresh();
+      const chunks = name.includes("already") ? cached : fresh();
       const start = performance.now();
       run(chunks);
       const ms = performance.now() - start;
