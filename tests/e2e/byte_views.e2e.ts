@@ -69,8 +69,8 @@ describe("byte views", () => {
     const card = page.locator(".vx-hex-card").first();
     await expect.poll(() => page.locator(".vx-hex-card .vx-hex-dump").allTextContents().then((t) => t.join("\n"))).toContain("0010  31 32 33 34");
     const dump = (await page.locator(".vx-hex-card .vx-hex-dump").allTextContents()).join("\n");
-    expect(dump).toContain("0000  48 65 6C 6C 6F 00 7F 0D  0A 41 42 43 44 45 46 47  Hello···ABCDEFG");
-    expect(dump).toContain("0010  31 32 33 34" + " ".repeat(38) + "1234            ");
+    expect(dump).toContain("0000  48 65 6C 6C 6F 00 7F 0D  0A 41 42 43 44 45 46 47  Hello····ABCDEFG");
+    expect(dump).toContain("0010  31 32 33 34" + " ".repeat(39) + "1234            ");
     expect(await card.getAttribute("data-direction")).toBe("rx");
     expect(await card.locator(".vx-hex-time").textContent()).toMatch(/^\d\d:\d\d:\d\d\.\d{3}$/);
   });
@@ -81,7 +81,7 @@ describe("byte views", () => {
     await modeButton("Hex").click();
     const card = page.locator('.vx-hex-card[data-direction="tx"]');
     await card.waitFor();
-    expect(await card.locator(".vx-hex-dump").textContent()).toBe("0000  01 02 7E FF" + " ".repeat(38) + "··~·            ");
+    expect(await card.locator(".vx-hex-dump").textContent()).toBe("0000  01 02 7E FF" + " ".repeat(39) + "··~·            ");
     expect(await card.locator(".vx-hex-size").textContent()).toBe("4 bytes");
   });
 
@@ -102,10 +102,10 @@ describe("byte views", () => {
     expect(await rows.nth(0).locator(".vx-modbus-crc").getAttribute("title")).toBe("CRC valid");
     expect(await rows.nth(1).locator(".vx-modbus-crc").getAttribute("title")).toBe("CRC valid");
     expect(await rows.nth(2).locator(".vx-modbus-crc").getAttribute("title")).toBe("CRC mismatch");
-    expect(await page.locator(".vx-modbus").textContent()).toContain("1 CRC errors");
+    expect(await page.locator('[data-testid="modbus-status"]').textContent()).toContain("1 CRC errors");
 
     await rows.nth(2).click();
-    const detail = await page.locator(".vx-modbus").textContent();
+    const detail = await page.locator('[data-testid="modbus-detail"]').textContent();
     expect(detail).toContain("Raw (9 bytes)");
     expect(detail).toContain("0x3F DA  ✗ mismatch");
   });

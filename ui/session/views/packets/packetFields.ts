@@ -3,7 +3,7 @@
 import type { RawChunk } from "../../store/sessionTypes";
 import { decodeFramesByGap, type ByteFrame, type CachedFrame } from "../gapFrames";
 import { fieldWidth, isCatchAll, type PacketConfig, type PacketField, type PacketType } from "./packetConfig";
-import { framingGapMs, readHexByteText, splitFrames } from "./packetFraming";
+import { framingGapMs, readHexByteText, spanFrame, streamSpans, type StreamSpan } from "./packetFraming";
 
 export interface DecodedField {
   name: string;
@@ -85,13 +85,33 @@ export function makeDecodedPacket(frame: ByteFrame, types: readonly PacketType[]
   return { ...frame, matchedType, decodedFields, estimatedHeight: 28 + rows * 20 + decodedFields.length * 18 + 14 };
 }
 
-// Frames cut by silence keep their decoding while the types stay the same.
+// Frames keep their decoding while their bytes and the types stay the same: frames cut by silence
+// under their first chunk, frames cut from the byte stream under their first chunk and byte.
 const decodedPackets = new WeakMap<RawChunk, CachedFrame<DecodedPacket>>();
+const decodedStreamPackets = new WeakMap<RawChunk, Map<number, CachedFrame<DecodedPacket> & { lastEnd: number }>>();
+
+function decodeStreamPackets(chunks: readonly RawChunk[], spans: readonly StreamSpan[], types: readonly PacketType[]): DecodedPacket[] {
+  return spans.map((span) => {
+    const first = chunks[span.from];
+    const last = chunks[span.to];
+    let held = decodedStreamPackets.get(first);
+    const hit = held?.get(span.fromAt);
+    if (hit && hit.last === last && hit.lastEnd === span.toEnd && hit.key === types) return hit.value;
+    const value = makeDecodedPacket(spanFrame(chunks, span), types);
+    if (!held) {
+      held = new Map();
+      decodedStreamPackets.set(first, held);
+    }
+    held.set(span.fromAt, { last, lastEnd: span.toEnd, key: types, value });
+    return value;
+  });
+}
 
 export function splitPackets(chunks: readonly RawChunk[], config: PacketConfig): DecodedPacket[] {
+  if (chunks.length === 0) return [];
   const gapMs = framingGapMs(config);
   if (gapMs !== null) return decodeFramesByGap(chunks, gapMs, decodedPackets, config.types, (frame) => makeDecodedPacket(frame, config.types));
-  return splitFrames(chunks, config).map((frame) => makeDecodedPacket(frame, config.types));
+  return decodeStreamPackets(chunks, streamSpans(chunks, config) ?? [], config.types);
 }
 
 /** The status line above the cards. */
