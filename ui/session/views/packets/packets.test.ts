@@ -112,6 +112,17 @@ describe("field decoding", () => {
     expect(decodeFieldValue(parseHexBytes(hex), { offset: 0, length, type: fieldType })).toBe(value);
   });
 
+  it.each<[string, number, number, string]>([
+    ["int16_le", 1, 2, "-2"],
+    ["int16_be", 1, 2, "-257"],
+    ["uint16_be", 3, 2, "4660"],
+    ["uint32_le", 1, 4, "873660414"],
+    ["uint32_be", 2, 4, "4279383126"],
+    ["ascii", 3, 2, ".4"],
+  ])("%s at offset %i reads the bytes from there", (fieldType, offset, length, value) => {
+    expect(decodeFieldValue(parseHexBytes("00 FE FF 12 34 56"), { offset, length, type: fieldType })).toBe(value);
+  });
+
   it("too few bytes give '?'", () => {
     expect(decodeFieldValue([1], { offset: 0, length: 1, type: "uint16_be" })).toBe("?");
   });
