@@ -17,6 +17,7 @@ export default defineConfig({
       input: {
         console: fileURLToPath(new URL("../bench/ui/console.html", import.meta.url)),
         terminal: fileURLToPath(new URL("../bench/ui/terminal.html", import.meta.url)),
+        byteViews: fileURLToPath(new URL("../bench/ui/byteViews.html", import.meta.url)),
       },
     },
   },

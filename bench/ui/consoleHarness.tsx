@@ -145,7 +145,7 @@ async function benchFeed({ seconds, bytesPerSecond, filter }: FeedOptions) {
         isLogging={false}
         lastLoggingFolder={null}
         onClearBuffer={(key) => useSessionStore.getState().clearBuffer(key)}
-        onAppendTx={(key, text, ts) => useSessionStore.getState().appendTx(key, text, ts)}
+        onAppendTx={(key, text, ts, written) => useSessionStore.getState().appendTx(key, text, ts, written)}
         onError={() => {}}
         onStartLogging={() => {}}
         onStopLogging={() => {}}

@@ -83,7 +83,7 @@ describe("chunksSince", () => {
   it("gives the chunks appended after the drawn count, received and echoed", () => {
     let record = received(live(), 3);
     const drawn = record.chunkCount;
-    record = appendTxTo(received(record, 2, 3), "hi", 9);
+    record = appendTxTo(received(record, 2, 3), "hi", 9, [0x68, 0x69]);
     expect(record.chunkCount).toBe(6);
     expect(chunksSince(record, drawn).map((c) => [c.direction, c.ts])).toEqual([
       ["rx", 3],

@@ -8,8 +8,8 @@ import { useSessionStore } from "./store/sessionStore";
 export type Payload = { kind: "bytes"; bytes: number[] } | { kind: "text"; data: string };
 
 /**
- * Records a successful send: the text shown for it and the bytes actually written. The record's tx
- * raw chunk is still built from the shown text.
+ * Records a successful send: the text shown for it (the tx line) and the bytes actually written
+ * (the tx raw chunk the byte views decode).
  */
 export type Echo = (text: string, written: Uint8Array) => void;
 
@@ -34,7 +34,7 @@ export async function sendPayload(key: string, payload: Payload, echoText: strin
 
 /** The echo into the window's sessions store, for a sender without a pane of its own (macros). */
 export function storeEcho(key: string): Echo {
-  return (text) => useSessionStore.getState().appendTx(key, text, Date.now());
+  return (text, written) => useSessionStore.getState().appendTx(key, text, Date.now(), written);
 }
 
 /** Sends a macro's payload and echoes `echoText` into the store; rejects with the display text of a bad payload. */

@@ -22,8 +22,8 @@ export interface InputBarProps {
   onLineEndingChange: (value: string) => void;
   hexMode: boolean;
   onHexModeChange: (on: boolean) => void;
-  /** Called with the text as typed after each successful send while local echo is on. */
-  onSent: (text: string) => void;
+  /** Called with the text as typed and the bytes written after each successful send while local echo is on. */
+  onSent: (text: string, written: Uint8Array) => void;
 }
 
 export function InputBar(props: InputBarProps) {
@@ -33,7 +33,7 @@ export function InputBar(props: InputBarProps) {
   const [position, setPosition] = useState(-1);
   const [invalid, setInvalid] = useState(false);
   const fieldRef = useRef<HTMLInputElement>(null);
-  const echo = localEcho ? (sent: string) => onSent(sent) : null;
+  const echo = localEcho ? onSent : null;
 
   const send = async () => {
     const plan = planSend(text, props.hexMode, props.lineEnding);

@@ -27,6 +27,7 @@ import { PlotPaneContext, type PlotPane } from "../views/plot/plotPaneContext";
 import { PlotSetupDialog } from "../views/plot/PlotSetupDialog";
 import { previewSampleLines } from "../views/plot/plotPreview";
 import { usePlotSeries } from "../views/plot/usePlotSeries";
+import { usePacketConfig } from "../views/packets/usePacketConfig";
 import "./pane.css";
 
 export interface SessionPaneProps {
@@ -40,7 +41,7 @@ export interface SessionPaneProps {
   /** Why recording stopped by itself (a full disk, a deleted folder). */
   recordingError?: string | null;
   onClearBuffer: (sessionKey: string) => void;
-  onAppendTx: (sessionKey: string, text: string, ts: number) => void;
+  onAppendTx: (sessionKey: string, text: string, ts: number, written: ArrayLike<number>) => void;
   onError: (text: string) => void;
   onStartLogging: (folder: string) => void;
   onStopLogging: () => void;
@@ -66,6 +67,7 @@ export function SessionPane(props: SessionPaneProps) {
   const [store] = useState(createPaneViewStore);
   const filter = useStore(store, (state) => state.filter);
   const [highlightRules, setHighlightRules] = useStoredSetting(HIGHLIGHT_RULES_KEY, parseHighlightRules);
+  const [packetConfig, setPacketConfig] = usePacketConfig();
   const rootRef = useRef<HTMLDivElement>(null);
   const consoleRef = useRef<ConsoleHandle>(null);
   const narrow = useNarrowPane(rootRef);
@@ -137,6 +139,8 @@ export function SessionPane(props: SessionPaneProps) {
     setHighlightRules,
     extractRules,
     setExtractRules,
+    packetConfig,
+    setPacketConfig,
     markKey,
     consoleRef,
     narrow,

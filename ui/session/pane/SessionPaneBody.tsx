@@ -67,6 +67,8 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
     autoScroll: options.autoScroll,
     onAutoScrollChange,
     historicalWithoutBytes: session.status === "historical" && props.rawChunks.length === 0,
+    packetConfig: parts.packetConfig,
+    onPacketConfigChange: parts.setPacketConfig,
   };
   const halfFilter = (
     <PaneFilterBox withRules={false} counter={parts.counter} invalid={parts.filtered.error !== null} activeRules={0} />
@@ -106,7 +108,7 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
     if (!now.localEcho) return;
     const step = applyEchoKey(buffer, event);
     putNow("echoBuffer", step.buffer);
-    if (step.line !== undefined) props.onAppendTx(key, step.line, Date.now());
+    if (step.line !== undefined) props.onAppendTx(key, step.line, Date.now(), new TextEncoder().encode(step.line));
   };
   const consoleView = (
     <ConsoleView {...consoleProps} paddingBottom={isLive ? LIVE_CONSOLE_PADDING : 0} ref={parts.consoleRef} />
@@ -140,7 +142,7 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
               onLineEndingChange={(ending) => put("lineEnding", ending)}
               hexMode={hexMode}
               onHexModeChange={(on) => put("hexMode", on)}
-              onSent={(text) => props.onAppendTx(sessionKey, text, Date.now())}
+              onSent={(text, written) => props.onAppendTx(sessionKey, text, Date.now(), written)}
             />
           )}
         </div>

@@ -4,6 +4,7 @@ import type { ConsoleHandle } from "../console/ConsoleView";
 import type { HighlightRule } from "../console/highlightRules";
 import type { SessionLine, SessionRecord } from "../store/sessionTypes";
 import type { ExtractRule } from "../variables/extractRules";
+import type { PacketConfig } from "../views/packets/packetConfig";
 import type { SessionPaneProps } from "./SessionPane";
 
 export interface PaneParts {
@@ -18,6 +19,8 @@ export interface PaneParts {
   setHighlightRules: (rules: HighlightRule[]) => void;
   extractRules: ExtractRule[];
   setExtractRules: (rules: ExtractRule[]) => void;
+  packetConfig: PacketConfig;
+  setPacketConfig: (config: PacketConfig) => void;
   /** Session key and connection time: Clear Screen marks belong to one session. */
   markKey: string;
   consoleRef: RefObject<ConsoleHandle | null>;

@@ -78,7 +78,7 @@ describe("live sessions", () => {
   it("does not mistake inherited object keys for sessions", () => {
     const before = store().sessions;
     store().appendDataBatch([item("constructor", "x\n"), item("__proto__", "y\n")]);
-    store().appendTx("toString", "z", 1);
+    store().appendTx("toString", "z", 1, [0x7a]);
     expect(store().sessions).toBe(before);
   });
 
@@ -113,10 +113,10 @@ describe("live sessions", () => {
     expect(chunks[9_999]?.ts).toBe(10_004);
   });
 
-  it("echoes a send as one tx line with its UTF-8 bytes, leaving an unfinished received line alone", () => {
+  it("echoes a send as one tx line with its written bytes, leaving an unfinished received line alone", () => {
     store().addSession("COM3", settings);
     store().appendDataBatch([item("COM3", "partial", 1)]);
-    store().appendTx("COM3", "AT\nX", 2);
+    store().appendTx("COM3", "AT\nX", 2, [0x41, 0x54, 0x0a, 0x58]);
     const r = record("COM3");
     expect(r.lines).toEqual([{ ts: 2, data: "AT\nX", lineIndex: 0, direction: "tx" }]);
     expect(r.rawChunks[1]).toEqual({ hex: "41 54 0A 58", ts: 2, direction: "tx" });
@@ -125,10 +125,24 @@ describe("live sessions", () => {
     expect(record("COM3").lines[1]).toEqual({ ts: 3, data: "partial done", lineIndex: 1, direction: "rx" });
   });
 
+  // The line shows what the user typed; the raw chunk holds what went to the port.
+  it.each([
+    { sent: "hex input", text: "01 03 00 00", written: [0x01, 0x03, 0x00, 0x00], hex: "01 03 00 00" },
+    { sent: "a control key", text: "^C", written: [0x03], hex: "03" },
+    { sent: "text with its line ending", text: "AT", written: [0x41, 0x54, 0x0d, 0x0a], hex: "41 54 0D 0A" },
+  ])("keeps the bytes written for $sent in the tx raw chunk", ({ text, written, hex }) => {
+    store().addSession("COM3", settings);
+    store().appendTx("COM3", text, 5, Uint8Array.from(written));
+    const r = record("COM3");
+    expect(r.lines.at(-1)).toMatchObject({ data: text, direction: "tx" });
+    expect(r.rawChunks.at(-1)).toEqual({ hex, ts: 5, direction: "tx" });
+    expect(r.txBytes).toBe(text.length);
+  });
+
   it("restarts numbering after clearBuffer but keeps the counters", () => {
     store().addSession("COM3", settings);
     store().appendDataBatch([item("COM3", "a\nb\n")]);
-    store().appendTx("COM3", "hi", 1);
+    store().appendTx("COM3", "hi", 1, [0x68, 0x69]);
     const before = record("COM3");
     store().clearBuffer("COM3");
     const cleared = record("COM3");

@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import type { PortListItem } from "../../bindings/records";
-import { textToHex } from "../bytes";
+import { bytesToHex } from "../bytes";
 import { appendCapped, splitReceived } from "./lineSplitting";
 import {
   MAX_RAW_CHUNKS,
@@ -23,7 +23,7 @@ export interface SessionsStore {
   putSession: (key: string, record: SessionRecord) => void;
   removeSession: (key: string) => void;
   appendDataBatch: (items: readonly DataBatchItem[]) => void;
-  appendTx: (key: string, text: string, ts: number) => void;
+  appendTx: (key: string, text: string, ts: number, written: ArrayLike<number>) => void;
   setStatus: (key: string, status: SessionStatus) => void;
   loadHistoricalSession: (
     key: string,
@@ -117,10 +117,13 @@ export function foldDataBatch(
   return next;
 }
 
-/** Echo of a sent text: one tx line (kept whole) and one tx raw chunk, appended in place. */
-export function appendTxTo(current: SessionRecord, text: string, ts: number): SessionRecord {
+/**
+ * Echo of a send: one tx line with the text shown for it (kept whole) and one tx raw chunk with the
+ * bytes actually written, appended in place. For hex input and control keys the two differ.
+ */
+export function appendTxTo(current: SessionRecord, text: string, ts: number, written: ArrayLike<number>): SessionRecord {
   appendCapped(current.lines, [{ ts, data: text, lineIndex: current.nextLineIndex, direction: "tx" }], MAX_SESSION_LINES);
-  appendCapped(current.rawChunks, [{ hex: textToHex(text), ts, direction: "tx" }], MAX_RAW_CHUNKS);
+  appendCapped(current.rawChunks, [{ hex: bytesToHex(written), ts, direction: "tx" }], MAX_RAW_CHUNKS);
   return {
     ...current,
     txBytes: current.txBytes + text.length,
@@ -229,11 +232,11 @@ export const useSessionStore = create<SessionsStore>()((set) => ({
       const sessions = foldDataBatch(s.sessions, items);
       return sessions === s.sessions ? s : { sessions };
     }),
-  appendTx: (key, text, ts) =>
+  appendTx: (key, text, ts, written) =>
     set((s) => {
       const current = recordOf(s.sessions, key);
       if (!current) return s;
-      return { sessions: withRecord(s.sessions, key, appendTxTo(current, text, ts)) };
+      return { sessions: withRecord(s.sessions, key, appendTxTo(current, text, ts, written)) };
     }),
   setStatus: (key, status) =>
     set((s) => {

@@ -9,6 +9,10 @@ describe("parseHexBytes", () => {
     ["empty text", "", []],
     ["lower case", "ff", [0xff]],
     ["a part that is no hex number is skipped", "41 ZZ 42", [0x41, 0x42]],
+    ["mixed case pairs", "aB Cd", [0xab, 0xcd]],
+    ["a one-digit part", "1 0A", [0x01, 0x0a]],
+    ["a pair followed by no space", "41-42", [0x41]],
+    ["a pair with a trailing non-hex digit", "4G 42", [0x04, 0x42]],
   ])("%s", (_, hex, bytes) => {
     expect(parseHexBytes(hex)).toEqual(bytes);
   });

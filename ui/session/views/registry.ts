@@ -7,6 +7,10 @@ import type { ReactNode } from "react";
 import type { RawChunk, SessionRecord } from "../store/sessionTypes";
 import { plotView } from "./plot/PlotPaneView";
 import { ttyPaneView } from "./terminal/ttyPaneView";
+import { hexPaneView } from "./hex/hexPaneView";
+import { modbusPaneView } from "./modbus/modbusPaneView";
+import type { PacketConfig } from "./packets/packetConfig";
+import { packetPaneView } from "./packets/packetPaneView";
 
 export type ViewModeId = "terminal" | "tty" | "plot" | "hex" | "modbus" | "packet";
 
@@ -33,6 +37,9 @@ export interface PaneViewContext {
   historicalWithoutBytes: boolean;
   /** Where the view is drawn: the whole body, or one half of the split view. */
   placement: "full" | "top" | "bottom";
+  /** The pane's packet decoder settings, shared by the sessions it shows. */
+  packetConfig: PacketConfig;
+  onPacketConfigChange: (config: PacketConfig) => void;
 }
 
 export interface PaneView {
@@ -45,6 +52,9 @@ export interface PaneView {
 export const PANE_VIEWS: Partial<Record<Exclude<ViewModeId, "terminal">, PaneView>> = {
   tty: { render: ttyPaneView, inHalf: false },
   plot: { render: plotView, inHalf: true },
+  hex: { render: hexPaneView, inHalf: true },
+  modbus: { render: modbusPaneView, inHalf: true },
+  packet: { render: packetPaneView, inHalf: true },
 };
 
 export function isAvailable(mode: ViewModeId, inHalf: boolean): boolean {

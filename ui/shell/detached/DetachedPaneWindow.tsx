@@ -56,7 +56,8 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
   const [showNotes, setShowNotes] = useState(false);
   const [showComments, setShowComments] = useState(false);
   const callbacks = {
-    onAppendTx: (key: string, text: string, ts: number) => useSessionStore.getState().appendTx(key, text, ts),
+    onAppendTx: (key: string, text: string, ts: number, written: ArrayLike<number>) =>
+      useSessionStore.getState().appendTx(key, text, ts, written),
     onClearBuffer: () => useSessionStore.getState().clearBuffer(sessionKey),
     onStartLogging: async (target: string) => {
       try {

@@ -50,7 +50,7 @@ export function MainArea() {
           lastLoggingFolder={shown.lastLoggingFolder ?? null}
           recordingError={shown.recordingError ?? null}
           onClearBuffer={(k) => sessionActions().clearBuffer(k)}
-          onAppendTx={(k, text, ts) => sessionActions().appendTx(k, text, ts)}
+          onAppendTx={(k, text, ts, written) => sessionActions().appendTx(k, text, ts, written)}
           onError={(text) => setError(text)}
           onStartLogging={(folder) => void startSessionLogging(key, folder)}
           onStopLogging={() => void stopSessionLogging(key)}

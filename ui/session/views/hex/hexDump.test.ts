@@ -79,4 +79,16 @@ describe("updateHexDumpList", () => {
     expect(updateHexDumpList(list, chunks, false)).toBe(list);
     expect(updateHexDumpList(list, chunks, true).entries.map((e) => e.hex)).toEqual(["02", "03"]);
   });
+
+  it("a shifted full buffer keeps the cards still there and builds those of chunks it never saw", () => {
+    const chunks = [chunk([1], 1), chunk([2], 2), chunk([3], 3)];
+    const list = updateHexDumpList(EMPTY_HEX_DUMP_LIST, chunks, true);
+    chunks.splice(0, 2, chunk([4], 4), chunk([5], 5));
+    chunks.push(...chunks.splice(0, 2));
+    const shifted = updateHexDumpList(list, chunks, true);
+    expect(shifted.entries.map((e) => e.hex)).toEqual(["03", "04", "05"]);
+    expect(shifted.entries[0]).toBe(list.entries[2]);
+    const replaced = [chunk([7], 7), chunk([8], 8), chunk([9], 9)];
+    expect(updateHexDumpList(shifted, replaced, true).entries.map((e) => e.hex)).toEqual(["07", "08", "09"]);
+  });
 });

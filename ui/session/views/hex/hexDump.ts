@@ -7,31 +7,33 @@ import { chunkBytes } from "../chunkBytes";
 export const BYTES_PER_ROW = 16;
 export const MAX_HEX_CARDS = 10_000;
 
+const ASCII_CELLS = Array.from({ length: 256 }, (_, b) => (b >= 32 && b <= 126 ? String.fromCharCode(b) : "·"));
+
 /** One 16-cell hex column: missing cells are blank, an extra space after the 8th. */
-export function hexCells(row: readonly number[]): string {
+export function hexCells(row: readonly number[], from = 0): string {
   let text = "";
   for (let i = 0; i < BYTES_PER_ROW; i++) {
     if (i > 0) text += i === 8 ? "  " : " ";
-    text += i < row.length ? hexByte(row[i]) : "  ";
+    text += from + i < row.length ? hexByte(row[from + i]) : "  ";
   }
   return text;
 }
 
 /** Printable ASCII as itself, every other byte as a middle dot, padded to 16. */
-export function asciiCells(row: readonly number[]): string {
+export function asciiCells(row: readonly number[], from = 0): string {
   let text = "";
-  for (const b of row) text += b >= 32 && b <= 126 ? String.fromCharCode(b) : "·";
+  const end = Math.min(row.length, from + BYTES_PER_ROW);
+  for (let i = from; i < end; i++) text += ASCII_CELLS[row[i] & 0xff];
   return text.padEnd(BYTES_PER_ROW, " ");
 }
 
 export function formatHexDump(bytes: readonly number[]): string {
-  const rows: string[] = [];
+  let text = "";
   for (let at = 0; at < bytes.length; at += BYTES_PER_ROW) {
-    const row = bytes.slice(at, at + BYTES_PER_ROW);
-    const offset = at.toString(16).toUpperCase().padStart(4, "0");
-    rows.push(`${offset}  ${hexCells(row)}  ${asciiCells(row)}`);
+    if (at > 0) text += "\n";
+    text += `${at.toString(16).toUpperCase().padStart(4, "0")}  ${hexCells(bytes, at)}  ${asciiCells(bytes, at)}`;
   }
-  return rows.join("\n");
+  return text;
 }
 
 export interface HexDumpEntry {
@@ -89,6 +91,18 @@ function buildFrom(chunks: readonly RawChunk[]): HexDumpList {
 }
 
 /**
+ * At the buffer's cap the store drops as many old chunks as it takes new ones: when the built
+ * newest chunk is still there, the cards move up by that many and only the new chunks are formatted.
+ */
+function shiftedAtCap(list: HexDumpList, chunks: readonly RawChunk[]): HexDumpList | null {
+  if (list.newest === null || list.entries.length !== Math.min(chunks.length, MAX_HEX_CARDS)) return null;
+  const at = chunks.lastIndexOf(list.newest);
+  if (at < 0) return null;
+  const added = chunks.slice(at + 1).map(hexDumpEntry);
+  return { entries: [...list.entries.slice(added.length), ...added], chunkCount: chunks.length, newest: chunks.at(-1) ?? null };
+}
+
+/**
  * The card list after the chunk list changed. New chunks are appended; a
  * shorter list (cleared buffer) starts afresh; a full buffer that dropped old
  * chunks for new ones is rebuilt only while autoscroll is on, so the cards a
@@ -97,7 +111,7 @@ function buildFrom(chunks: readonly RawChunk[]): HexDumpList {
 export function updateHexDumpList(list: HexDumpList, chunks: readonly RawChunk[], autoScroll: boolean): HexDumpList {
   const newest = chunks.at(-1) ?? null;
   if (chunks.length === list.chunkCount && newest === list.newest) return list;
-  if (chunks.length === list.chunkCount) return autoScroll ? buildFrom(chunks) : list;
+  if (chunks.length === list.chunkCount) return autoScroll ? (shiftedAtCap(list, chunks) ?? buildFrom(chunks)) : list;
   // A shorter list, or one that no longer continues the built one (cleared and refilled, another session).
   if (chunks.length < list.chunkCount || (list.chunkCount > 0 && chunks[list.chunkCount - 1] !== list.newest)) {
     return buildFrom(chunks);

@@ -3,7 +3,7 @@
 
 import type { Direction, RawChunk } from "../../store/sessionTypes";
 import { hexByte } from "../byteText";
-import { splitFramesByGap } from "../gapFrames";
+import { decodeFramesByGap, type CachedFrame } from "../gapFrames";
 import { modbusCrcValid } from "./crc16Modbus";
 
 export interface ModbusDecoded {
@@ -152,8 +152,11 @@ function closeFrame(bytes: number[], ts: number, direction: Direction): ModbusFr
 
 /** Frames in chunk order: a silence longer than the gap or a change of direction starts a new one. */
 export function splitModbusFrames(chunks: readonly RawChunk[], baud: number): ModbusFrame[] {
-  return splitFramesByGap(chunks, modbusGapMs(baud)).map((f) => closeFrame(f.bytes, f.ts, f.direction));
+  return decodeFramesByGap(chunks, modbusGapMs(baud), decodedFrames, null, (f) => closeFrame(f.bytes, f.ts, f.direction));
 }
+
+// A frame's decoding depends on its bytes and direction alone.
+const decodedFrames = new WeakMap<RawChunk, CachedFrame<ModbusFrame>>();
 
 function valueText(d: ModbusDecoded, value: number): string {
   if (d.fc === 5) return value === 0xff00 ? "ON" : value === 0 ? "OFF" : `0x${hex(value)}`;

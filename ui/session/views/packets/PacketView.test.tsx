@@ -2,9 +2,8 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { RawChunk } from "../../store/sessionTypes";
-import { buttonByText, chunk, texts, typeInto, useViewRoot } from "../byteViewTestKit";
-import { DEFAULT_PACKET_CONFIG, PACKET_CONFIG_KEY, type PacketConfig, type PacketType } from "./packetConfig";
-import { PacketPaneView } from "./PacketPaneView";
+import { chunk, texts, useViewRoot } from "../byteViewTestKit";
+import { DEFAULT_PACKET_CONFIG, type PacketConfig, type PacketType } from "./packetConfig";
 import { CONFIG_SETTLE_MS, PacketView, type PacketViewProps } from "./PacketView";
 
 const view = useViewRoot();
@@ -28,8 +27,6 @@ function render(chunks: readonly RawChunk[], extra: Partial<PacketViewProps> = {
 const status = () => view.container.querySelector('[data-testid="packet-status"]')?.textContent;
 const cards = () => [...view.container.querySelectorAll<HTMLElement>('[data-testid="packet-card"]')];
 
-const field = <T extends Element = HTMLInputElement>(label: string) => view.container.querySelector<T & Element>(`[aria-label="${label}"]`)!;
-const button = (text: string) => buttonByText(view.container, text);
 
 describe("PacketView", () => {
   it("draws typed cards with their header, dump and fields", () => {
@@ -89,43 +86,5 @@ describe("PacketView", () => {
       act(() => vi.advanceTimersByTime(1));
       expect(status()).toBe("5 frames · no types defined · fixed mode");
     });
-  });
-});
-
-describe("PacketPaneView settings", () => {
-  beforeEach(() => localStorage.clear());
-
-  function renderPane(chunks: readonly RawChunk[] = [chunk("2E 01")]) {
-    view.render(<PacketPaneView chunks={chunks} autoScroll isHistorical={false} onAutoScrollChange={() => {}} />);
-  }
-  const stored = () => JSON.parse(localStorage.getItem(PACKET_CONFIG_KEY) ?? "null") as PacketConfig;
-
-  it.each([
-    ["not JSON", "{types:"],
-    ["a list", "[1, 2]"],
-    ["wrong kinds", JSON.stringify({ mode: 7, gapMs: "ten", types: "none", startByte: null })],
-    ["types of wrong kinds", JSON.stringify({ types: [3, null, { name: 5, fields: "x", matchOffset: "1" }] })],
-  ])("falls back without failing when the stored settings are %s", (_, text) => {
-    localStorage.setItem(PACKET_CONFIG_KEY, text);
-    renderPane();
-    expect(status()).toMatch(/^1 frame · .* · gap mode$/);
-  });
-
-  it("reads an older stored form with top-level fields as one catch-all type", () => {
-    localStorage.setItem(PACKET_CONFIG_KEY, JSON.stringify({ gapMs: 10, fields: [{ id: "x", name: "cmd", offset: 0, length: 1, type: "uint8" }] }));
-    renderPane();
-    expect(status()).toBe("1 frame · 1/1 matched · gap mode");
-    expect(texts(view.container, ".vx-packet-field")).toEqual(["cmd=46"]);
-  });
-
-  it("stores every edit at once", () => {
-    renderPane();
-    act(() => button("⚙ Configure").click());
-    act(() => button("Fixed").click());
-    expect(stored().mode).toBe("fixed");
-    typeInto(field("Frame length"), "0");
-    expect(stored().frameLength).toBe(1);
-    act(() => button("+ Add packet type").click());
-    expect(stored().types.map((t) => [t.name, t.color, t.matchOffset, t.matchValue])).toEqual([["Type 1", "#4ade80", -1, ""]]);
   });
 });

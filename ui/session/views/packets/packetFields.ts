@@ -1,9 +1,9 @@
 // Typing frames and decoding their fields into display texts.
 
 import type { RawChunk } from "../../store/sessionTypes";
-import type { ByteFrame } from "../gapFrames";
+import { decodeFramesByGap, type ByteFrame, type CachedFrame } from "../gapFrames";
 import { fieldWidth, isCatchAll, type PacketConfig, type PacketField, type PacketType } from "./packetConfig";
-import { readHexByteText, splitFrames } from "./packetFraming";
+import { framingGapMs, readHexByteText, spanFrame, streamSpans, type StreamSpan } from "./packetFraming";
 
 export interface DecodedField {
   name: string;
@@ -24,45 +24,70 @@ export function formatFloat32(value: number): string {
   return text.replace(/0+$/, "").replace(/\.$/, "");
 }
 
-function view(bytes: readonly number[]): DataView {
-  return new DataView(Uint8Array.from(bytes).buffer);
+// One scratch buffer for the float fields: decoding runs on one thread and never nests.
+const scratch = new DataView(new ArrayBuffer(4));
+
+/** The unsigned value of `width` bytes from `offset`, least or most significant byte first. */
+function unsignedAt(frame: readonly number[], offset: number, width: number, littleEndian: boolean): number {
+  let value = 0;
+  for (let k = 0; k < width; k++) value = value * 256 + frame[littleEndian ? offset + width - 1 - k : offset + k];
+  return value;
+}
+
+function float32At(frame: readonly number[], offset: number, littleEndian: boolean): number {
+  for (let k = 0; k < 4; k++) scratch.setUint8(k, frame[offset + k]);
+  return scratch.getFloat32(0, littleEndian);
 }
 
 export function decodeFieldValue(frame: readonly number[], field: Pick<PacketField, "offset" | "length" | "type">): string {
   const width = fieldWidth(field);
-  const bytes = frame.slice(field.offset, field.offset + width);
-  if (bytes.length < width || width <= 0) return "?";
-  const v = view(bytes);
+  const at = field.offset;
+  if (width <= 0 || at < 0 || at + width > frame.length) return "?";
+  const littleEndian = field.type.endsWith("_le");
   switch (field.type) {
     case "uint8":
-      return String(v.getUint8(0));
-    case "int8":
-      return String(v.getInt8(0));
     case "uint16_le":
     case "uint16_be":
-      return String(v.getUint16(0, field.type.endsWith("le")));
-    case "int16_le":
-    case "int16_be":
-      return String(v.getInt16(0, field.type.endsWith("le")));
     case "uint32_le":
     case "uint32_be":
-      return String(v.getUint32(0, field.type.endsWith("le")));
+      return String(unsignedAt(frame, at, width, littleEndian));
+    case "int8":
+    case "int16_le":
+    case "int16_be": {
+      const value = unsignedAt(frame, at, width, littleEndian);
+      const half = 2 ** (8 * width - 1);
+      return String(value >= half ? value - 2 * half : value);
+    }
     case "float32_le":
     case "float32_be":
-      return formatFloat32(v.getFloat32(0, field.type.endsWith("le")));
-    case "ascii":
-      return bytes.map((b) => (b >= 32 && b <= 126 ? String.fromCharCode(b) : ".")).join("");
+      return formatFloat32(float32At(frame, at, littleEndian));
+    case "ascii": {
+      let text = "";
+      for (let k = at; k < at + width; k++) text += frame[k] >= 32 && frame[k] <= 126 ? String.fromCharCode(frame[k]) : ".";
+      return text;
+    }
     default:
       return "?";
   }
+}
+
+// A type's condition value, read once per type object.
+const conditionValues = new WeakMap<PacketType, number | null>();
+
+function conditionValue(type: PacketType): number | null {
+  let value = conditionValues.get(type);
+  if (value === undefined) {
+    value = readHexByteText(type.matchValue);
+    conditionValues.set(type, value);
+  }
+  return value;
 }
 
 /** The first type in order that is a catch-all or whose condition byte matches. */
 export function matchPacketType(frame: readonly number[], types: readonly PacketType[]): PacketType | null {
   for (const type of types) {
     if (isCatchAll(type)) return type;
-    const value = readHexByteText(type.matchValue);
-    if (type.matchOffset < frame.length && frame[type.matchOffset] === value) return type;
+    if (type.matchOffset < frame.length && frame[type.matchOffset] === conditionValue(type)) return type;
   }
   return null;
 }
@@ -85,8 +110,33 @@ export function makeDecodedPacket(frame: ByteFrame, types: readonly PacketType[]
   return { ...frame, matchedType, decodedFields, estimatedHeight: 28 + rows * 20 + decodedFields.length * 18 + 14 };
 }
 
+// Frames keep their decoding while their bytes and the types stay the same: frames cut by silence
+// under their first chunk, frames cut from the byte stream under their first chunk and byte.
+const decodedPackets = new WeakMap<RawChunk, CachedFrame<DecodedPacket>>();
+const decodedStreamPackets = new WeakMap<RawChunk, Map<number, CachedFrame<DecodedPacket> & { lastEnd: number }>>();
+
+function decodeStreamPackets(chunks: readonly RawChunk[], spans: readonly StreamSpan[], types: readonly PacketType[]): DecodedPacket[] {
+  return spans.map((span) => {
+    const first = chunks[span.from];
+    const last = chunks[span.to];
+    let held = decodedStreamPackets.get(first);
+    const hit = held?.get(span.fromAt);
+    if (hit && hit.last === last && hit.lastEnd === span.toEnd && hit.key === types) return hit.value;
+    const value = makeDecodedPacket(spanFrame(chunks, span), types);
+    if (!held) {
+      held = new Map();
+      decodedStreamPackets.set(first, held);
+    }
+    held.set(span.fromAt, { last, lastEnd: span.toEnd, key: types, value });
+    return value;
+  });
+}
+
 export function splitPackets(chunks: readonly RawChunk[], config: PacketConfig): DecodedPacket[] {
-  return splitFrames(chunks, config).map((frame) => makeDecodedPacket(frame, config.types));
+  if (chunks.length === 0) return [];
+  const gapMs = framingGapMs(config);
+  if (gapMs !== null) return decodeFramesByGap(chunks, gapMs, decodedPackets, config.types, (frame) => makeDecodedPacket(frame, config.types));
+  return decodeStreamPackets(chunks, streamSpans(chunks, config) ?? [], config.types);
 }
 
 /** The status line above the cards. */

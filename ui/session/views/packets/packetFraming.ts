@@ -25,65 +25,101 @@ export function readHexByteText(value: string): number | null {
 
 export { splitFramesByGap };
 
-// Every byte of every chunk in order, with its chunk's time and direction.
-function* streamBytes(chunks: readonly RawChunk[]) {
-  for (const chunk of chunks) for (const b of chunkBytes(chunk)) yield { b, chunk };
+/** A frame cut from the byte stream: from byte `fromAt` of chunk `from` to before byte `toEnd` of chunk `to`. */
+export interface StreamSpan {
+  from: number;
+  fromAt: number;
+  to: number;
+  toEnd: number;
 }
 
-export function splitFramesByDelimiter(chunks: readonly RawChunk[], start: number | null, end: number | null): ByteFrame[] {
-  const frames: ByteFrame[] = [];
-  let current: ByteFrame | null = null;
+export function delimiterSpans(chunks: readonly RawChunk[], start: number | null, end: number | null): StreamSpan[] {
+  const spans: StreamSpan[] = [];
+  let current: StreamSpan | null = null;
   let inside = start === null;
-  for (const { b, chunk } of streamBytes(chunks)) {
-    if (start !== null && b === start) {
-      if (current) frames.push(current);
-      current = { bytes: [b], ts: chunk.ts, direction: chunk.direction };
-      inside = true;
-    } else if (inside) {
-      current ??= { bytes: [], ts: chunk.ts, direction: chunk.direction };
-      current.bytes.push(b);
-      if (end !== null && b === end) {
-        frames.push(current);
-        current = null;
-        inside = start === null;
+  for (let i = 0; i < chunks.length; i++) {
+    const bytes = chunkBytes(chunks[i]);
+    for (let j = 0; j < bytes.length; j++) {
+      const b = bytes[j];
+      if (start !== null && b === start) {
+        if (current) spans.push(current);
+        current = { from: i, fromAt: j, to: i, toEnd: j + 1 };
+        inside = true;
+      } else if (inside) {
+        current ??= { from: i, fromAt: j, to: i, toEnd: j + 1 };
+        current.to = i;
+        current.toEnd = j + 1;
+        if (end !== null && b === end) {
+          spans.push(current);
+          current = null;
+          inside = start === null;
+        }
       }
     }
   }
-  if (current) frames.push(current);
-  return frames;
+  if (current) spans.push(current);
+  return spans;
 }
 
-export function splitFramesFixed(chunks: readonly RawChunk[], frameLength: number): ByteFrame[] {
+export function fixedSpans(chunks: readonly RawChunk[], frameLength: number): StreamSpan[] {
   const length = Math.floor(frameLength);
-  const frames: ByteFrame[] = [];
-  if (!(length > 0)) return frames;
-  let current: ByteFrame | null = null;
-  for (const { b, chunk } of streamBytes(chunks)) {
-    current ??= { bytes: [], ts: chunk.ts, direction: chunk.direction };
-    current.bytes.push(b);
-    if (current.bytes.length === length) {
-      frames.push(current);
-      current = null;
+  const spans: StreamSpan[] = [];
+  if (!(length > 0)) return spans;
+  let current: StreamSpan | null = null;
+  let taken = 0;
+  for (let i = 0; i < chunks.length; i++) {
+    const count = chunkBytes(chunks[i]).length;
+    let j = 0;
+    while (j < count) {
+      current ??= { from: i, fromAt: j, to: i, toEnd: j };
+      // As many bytes of this chunk as the frame still needs.
+      const step = Math.min(length - taken, count - j);
+      j += step;
+      taken += step;
+      current.to = i;
+      current.toEnd = j;
+      if (taken === length) {
+        spans.push(current);
+        current = null;
+        taken = 0;
+      }
     }
   }
-  if (current) frames.push(current);
-  return frames;
+  if (current) spans.push(current);
+  return spans;
+}
+
+export function spanFrame(chunks: readonly RawChunk[], span: StreamSpan): ByteFrame {
+  const bytes: number[] = [];
+  for (let i = span.from; i <= span.to; i++) {
+    const data = chunkBytes(chunks[i]);
+    const end = i === span.to ? span.toEnd : data.length;
+    for (let j = i === span.from ? span.fromAt : 0; j < end; j++) bytes.push(data[j]);
+  }
+  const first = chunks[span.from];
+  return { bytes, ts: first.ts, direction: first.direction };
+}
+
+/** The frames of a mode that cuts the byte stream (delimiter or fixed); null for the modes that cut by silence. */
+export function streamSpans(chunks: readonly RawChunk[], config: PacketConfig): StreamSpan[] | null {
+  if (framingGapMs(config) !== null) return null;
+  if (config.mode === "delimiter") return delimiterSpans(chunks, readHexByteText(config.startByte), readHexByteText(config.endByte));
+  if (config.mode === "fixed") return fixedSpans(chunks, config.frameLength);
+  return [];
+}
+
+/** The silence that cuts frames, when the configuration frames by silence; else null. */
+export function framingGapMs(config: PacketConfig): number | null {
+  if (config.mode === "gap") return Math.max(1, config.gapMs);
+  if (config.mode === "delimiter" && readHexByteText(config.startByte) === null && readHexByteText(config.endByte) === null) {
+    return FALLBACK_GAP_MS;
+  }
+  return null;
 }
 
 export function splitFrames(chunks: readonly RawChunk[], config: PacketConfig): ByteFrame[] {
   if (chunks.length === 0) return [];
-  switch (config.mode) {
-    case "gap":
-      return splitFramesByGap(chunks, Math.max(1, config.gapMs));
-    case "delimiter": {
-      const start = readHexByteText(config.startByte);
-      const end = readHexByteText(config.endByte);
-      if (start === null && end === null) return splitFramesByGap(chunks, FALLBACK_GAP_MS);
-      return splitFramesByDelimiter(chunks, start, end);
-    }
-    case "fixed":
-      return splitFramesFixed(chunks, config.frameLength);
-    default:
-      return [];
-  }
+  const gapMs = framingGapMs(config);
+  if (gapMs !== null) return splitFramesByGap(chunks, gapMs);
+  return (streamSpans(chunks, config) ?? []).map((span) => spanFrame(chunks, span));
 }

@@ -55,6 +55,8 @@ describe("framing", () => {
     ["delimiter: a start past 255 matches no byte", [chunk("FF 01")], { mode: "delimiter", startByte: "1FF" }, []],
     ["delimiter: both blank falls back to a 10 ms gap", [chunk("01", 0), chunk("02", 10), chunk("03", 21)], { mode: "delimiter" }, ["01 02", "03"]],
     ["fixed 4 over 10 bytes", [chunk("00 01 02 03 04"), chunk("05 06 07 08 09", 99, "tx")], { mode: "fixed", frameLength: 4 }, ["00 01 02 03", "04 05 06 07", "08 09"]],
+    ["fixed 3 across chunks, an empty one among them", [chunk("01 02"), chunk(""), chunk("03 04 05 06 07"), chunk("08")], { mode: "fixed", frameLength: 3 }, ["01 02 03", "04 05 06", "07 08"]],
+    ["delimiter: start and end bytes at chunk edges", [chunk("41 02"), chunk("42"), chunk("03 02")], { mode: "delimiter", startByte: "02", endByte: "03" }, ["02 42 03", "02"]],
     ["fixed 0", [chunk("00 01")], { mode: "fixed", frameLength: 0 }, []],
     ["fixed negative", [chunk("00 01")], { mode: "fixed", frameLength: -3 }, []],
   ])("%s", (_, chunks, change, expected) => {
@@ -110,6 +112,17 @@ describe("field decoding", () => {
     expect(decodeFieldValue(parseHexBytes(hex), { offset: 0, length, type: fieldType })).toBe(value);
   });
 
+  it.each<[string, number, number, string]>([
+    ["int16_le", 1, 2, "-2"],
+    ["int16_be", 1, 2, "-257"],
+    ["uint16_be", 3, 2, "4660"],
+    ["uint32_le", 1, 4, "873660414"],
+    ["uint32_be", 2, 4, "4279383126"],
+    ["ascii", 3, 2, ".4"],
+  ])("%s at offset %i reads the bytes from there", (fieldType, offset, length, value) => {
+    expect(decodeFieldValue(parseHexBytes("00 FE FF 12 34 56"), { offset, length, type: fieldType })).toBe(value);
+  });
+
   it("too few bytes give '?'", () => {
     expect(decodeFieldValue([1], { offset: 0, length: 1, type: "uint16_be" })).toBe("?");
   });
@@ -141,6 +154,28 @@ describe("field decoding", () => {
       { id: "5", name: "zero", offset: 0, length: 0, type: "ascii" },
     ]);
     expect(decodePacketFields(parseHexBytes("00 01 02"), t)).toEqual([{ name: "mid", value: "258" }]);
+  });
+});
+
+describe("splitPackets over a growing chunk list", () => {
+  it.each<[string, Partial<PacketConfig>]>([
+    ["gap", { gapMs: 10 }],
+    ["delimiter", { mode: "delimiter", startByte: "02", endByte: "03" }],
+    ["fixed", { mode: "fixed", frameLength: 3 }],
+  ])("%s mode keeps the packets already decoded and decodes the rest as a fresh list would", (_, change) => {
+    const t = type("T", 0, "02", [{ id: "f", name: "v", offset: 1, length: 1, type: "uint8" }]);
+    const c = config({ ...change, types: [t] });
+    const chunks = [chunk("02 41 03", 0), chunk("02 42", 50)];
+    const before = splitPackets(chunks, c);
+    chunks.push(chunk("03", 52), chunk("02 43 03", 100));
+    const after = splitPackets(chunks, c);
+    expect(after[0]).toBe(before[0]);
+    const fresh = splitPackets(chunks.map((k) => ({ ...k })), c);
+    expect(after.map((p) => [p.bytes, p.decodedFields])).toEqual(fresh.map((p) => [p.bytes, p.decodedFields]));
+    // Other types decode every frame again.
+    const retyped = splitPackets(chunks, { ...c, types: [{ ...t, fields: [] }] });
+    expect(retyped[0]).not.toBe(after[0]);
+    expect(retyped[0].decodedFields).toEqual([]);
   });
 });
 

@@ -33,7 +33,7 @@ describe("the terminal's feed from the session store", () => {
 
   it("leaves out the sends echoed into the session", () => {
     const { written } = collect(() => "A");
-    store().appendTx("A", "hello", 2);
+    store().appendTx("A", "hello", 2, [0x68, 0x65, 0x6c, 0x6c, 0x6f]);
     receive("A", [0x41]);
     expect(written).toEqual([[0x41]]);
   });
