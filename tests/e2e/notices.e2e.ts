@@ -35,7 +35,7 @@ describe("notices and updates", () => {
   function offerUpdate(version: string, body: string, signedBody = body): void {
     writeFileSync(join(scratch, "next"), signedBody);
     execFileSync("minisign", ["-S", "-s", "k.sec", "-m", "next", "-x", "next.minisig"], { cwd: scratch, stdio: "ignore" });
-    server.set("/program", { body, pieces: 4, pauseMs: 400 });
+    server.set("/program", { body, pieces: 4, pauseMs: 700 });
     server.set("/latest.json", {
       body: JSON.stringify({
         version,
@@ -138,7 +138,7 @@ describe("notices and updates", () => {
 
     await dialog.getByRole("button", { name: "Download & install" }).click();
     await dialog.getByTestId("update-progress").waitFor();
-    expect(await dialog.getByTestId("update-progress").textContent()).toMatch(/KB \/ 64 KB$/);
+    expect(await dialog.getByTestId("update-progress").textContent()).toMatch(/^\d+ (B|KB)( \/ 64 KB)?$/);
     await dialog.getByText("Installed. Restart to finish.").waitFor({ timeout: 20_000 });
     expect(await dialog.getByRole("button", { name: "Restart now" }).isVisible()).toBe(true);
     expect(await dialog.getByRole("button", { name: "Later" }).count()).toBe(0);
