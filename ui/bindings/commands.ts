@@ -1,6 +1,6 @@
 // One wrapper per native command. Each returns the call's promise unchanged: callers decide
 // between the error bar, the console and silence.
-import { invoke } from "./transport";
+import { Channel, invoke } from "./transport";
 import type { Comment, LogEntry, Macro, PortListItem, PortSettings, VaultNode, WsStatus } from "./records";
 
 /** Leaves out keys whose value is undefined (a `Macro` without its optional fields). */
@@ -68,4 +68,29 @@ export const stop_ws_server = () => invoke<null>("stop_ws_server", {});
 
 export async function open_external_url(url: string): Promise<void> {
   await invoke<null>("open_external_url", { url });
+}
+
+/** The maker's current notice, or null; never rejects on the native side. */
+export const get_notice = () => invoke<unknown>("get_notice", {});
+/** Ends the program and starts it again; never answers. */
+export const restart_app = () => invoke<null>("restart_app", {});
+
+/** An update the updater facility found: the offered version and what it knows of it. */
+export interface UpdaterOffer {
+  version: string;
+  currentVersion: string;
+  date: string | null;
+  body: string | null;
+}
+
+export const updater_check = () => invoke<UpdaterOffer | null>("plugin:updater|check", {});
+
+/** Downloads, checks and installs `version`; each download event reaches `onEvent`. */
+export async function updater_download_and_install<E>(version: string, onEvent: (event: E) => void): Promise<void> {
+  const channel = new Channel<E>(onEvent);
+  try {
+    await invoke<null>("plugin:updater|download_and_install", { onEvent: channel, version });
+  } finally {
+    channel.close();
+  }
 }

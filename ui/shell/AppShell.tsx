@@ -1,5 +1,7 @@
-import { useEffect, useState } from "react";
-import { HelpPlaceholder } from "./dialogs/HelpPlaceholder";
+import { useEffect } from "react";
+import { NoticeBannerSlot, NoticeDialogs } from "../notices/NoticeLayers";
+import { useNoticeStore } from "../notices/noticeStore";
+import { startNotices } from "../notices/startNotices";
 import { SettingsDialog } from "./dialogs/SettingsDialog";
 import { ErrorBar } from "./ErrorBar";
 import { ErrorBoundary } from "./ErrorBoundary";
@@ -14,14 +16,17 @@ import { Toolbar } from "./toolbar/Toolbar";
 import { useAppearance } from "./useAppearance";
 
 export function AppShell() {
-  const [helpOpen, setHelpOpen] = useState(false);
   useAppearance();
   useEffect(() => startMainWindow(), []);
+  useEffect(() => startNotices(), []);
   useEffect(() => installShortcuts(), []);
   return (
     <div className="vx-app">
       <ErrorBoundary name="Toolbar">
-        <Toolbar onHelp={() => setHelpOpen(true)} />
+        <Toolbar onHelp={() => useNoticeStore.getState().patch({ helpOpen: true })} />
+      </ErrorBoundary>
+      <ErrorBoundary name="Notice">
+        <NoticeBannerSlot />
       </ErrorBoundary>
       <ErrorBar />
       <div className="vx-main-row">
@@ -40,7 +45,9 @@ export function AppShell() {
       <ErrorBoundary name="Settings">
         <SettingsDialog />
       </ErrorBoundary>
-      {helpOpen && <HelpPlaceholder onClose={() => setHelpOpen(false)} />}
+      <ErrorBoundary name="Help and updates">
+        <NoticeDialogs />
+      </ErrorBoundary>
     </div>
   );
 }

@@ -8,6 +8,7 @@ import { InvalidAddress } from "./InvalidAddress";
 import { selectRootView } from "./paneSnapshot";
 import { readPreferences } from "./preferences";
 import { useShellStore } from "./shellStore";
+import "./styles/fonts.css";
 import "./styles/theme.css";
 import "./styles/shell.css";
 

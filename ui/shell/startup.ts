@@ -1,6 +1,6 @@
 // The main window's start sequence: the default vault, then tree, macros and orphans; beside it the
 // session feed, the WebSocket status and the port list.
-import { get_vault_tree, get_ws_status, init_vault, scan_autolog_orphans } from "../bindings/commands";
+import { get_vault_tree, init_vault, scan_autolog_orphans } from "../bindings/commands";
 import { on_ws_bind_error, on_ws_client_count_changed } from "../bindings/events";
 import { refreshPorts } from "./connectionControls";
 import { startSessionFeed } from "../session/store/sessionFeed";
@@ -13,6 +13,7 @@ import { useActiveSessionStore } from "../session/store/activeSessionStore";
 import { useShellStore } from "./shellStore";
 import { removeKey } from "../common/storage";
 import { subscriptions } from "../common/subscriptions";
+import { applyStoredWsChoice } from "./settings/wsActions";
 
 const shell = () => useShellStore.getState();
 const vault = () => useVaultStore.getState();
@@ -71,9 +72,7 @@ export function startMainWindow(): () => void {
   );
   keep(on_ws_client_count_changed((count) => shell().patch({ wsClientCount: count })));
   keep(on_ws_bind_error((payload) => shell().patch({ wsBindError: payload.error })));
-  get_ws_status()
-    .then((status) => !isGone() && shell().patch({ wsClientCount: status.client_count }))
-    .catch(() => undefined);
+  applyStoredWsChoice(isGone);
   void refreshPorts();
 
   return stopAll;

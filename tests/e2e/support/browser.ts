@@ -18,14 +18,40 @@ export async function launchBrowser(extraArgs: string[] = []): Promise<Browser> 
   });
 }
 
+export interface ContextOptions {
+  /**
+   * Whether pages start as seen the first-run walkthrough (the default), so it does not cover
+   * them; false leaves local storage as a first start finds it.
+   */
+  onboarded?: boolean;
+}
+
 /** A fresh context (own local storage) in en-US and UTC. */
-export async function newContext(browser: Browser): Promise<BrowserContext> {
-  return browser.newContext({ locale: "en-US", timezoneId: "UTC", viewport: { width: 1280, height: 800 } });
+export async function newContext(browser: Browser, options: ContextOptions = {}): Promise<BrowserContext> {
+  const context = await browser.newContext({
+    locale: "en-US",
+    timezoneId: "UTC",
+    viewport: { width: 1280, height: 800 },
+  });
+  if (options.onboarded ?? true) {
+    await context.addInitScript(() => {
+      try {
+        if (localStorage.getItem("serial_onboarded") === null) localStorage.setItem("serial_onboarded", "1");
+      } catch {
+        // a page without storage (about:blank) has no walkthrough either
+      }
+    });
+  }
+  return context;
 }
 
 /** Opens `url` in a fresh context; page errors are collected in `errors`. */
-export async function openPage(browser: Browser, url: string): Promise<{ page: Page; errors: string[] }> {
-  const context = await newContext(browser);
+export async function openPage(
+  browser: Browser,
+  url: string,
+  options: ContextOptions = {},
+): Promise<{ page: Page; errors: string[] }> {
+  const context = await newContext(browser, options);
   const page = await context.newPage();
   const errors: string[] = [];
   page.on("pageerror", (error) => errors.push(error.message));

@@ -30,6 +30,8 @@ export interface StartOptions {
   env?: Record<string, string>;
   /** A fixed port; any free port by default. */
   port?: number;
+  /** The program file to run (a scratch copy an update may replace); `velloxBinary()` by default. */
+  binary?: string;
 }
 
 export interface Vellox {
@@ -58,7 +60,7 @@ export async function startVellox(options: StartOptions = {}): Promise<Vellox> {
     VELLOX_EXTRA_PORTS: (options.extraPorts ?? []).join(":"),
     ...options.env,
   };
-  const child = spawn(velloxBinary(), args, { env, stdio: ["pipe", "pipe", "pipe"] });
+  const child = spawn(options.binary ?? velloxBinary(), args, { env, stdio: ["pipe", "pipe", "pipe"] });
   let errors = "";
   child.stderr.setEncoding("utf8");
   child.stderr.on("data", (text: string) => {

@@ -1,12 +1,13 @@
 import { useShallow } from "zustand/react/shallow";
 import { baud_rate_choices, channel_colour } from "../constants";
 import { MoonIcon, SunIcon } from "../icons";
-import { useNoticeStore } from "../../notices/noticeStore";
 import { useVaultStore } from "../../vault/vaultStore";
 import { useShellStore } from "../shellStore";
 import { writeText } from "../../common/storage";
 import { switchTheme } from "../themeActions";
 import { Modal } from "./Modal";
+import { ScriptingApiSection } from "../settings/ScriptingApiSection";
+import { UpdatesSection } from "../settings/UpdatesSection";
 
 const FONT_MIN = 10;
 const FONT_MAX = 20;
@@ -128,20 +129,9 @@ function AppearanceSection() {
   );
 }
 
-function LaterSection({ title, text }: { title: string; text: string }) {
-  return (
-    <section className="vx-settings-section">
-      <div className="vx-section-heading">{title}</div>
-      <p className="vx-muted vx-small">{text}</p>
-    </section>
-  );
-}
-
 export function SettingsDialog() {
   const open = useShellStore((s) => s.settingsOpen);
   const patch = useShellStore((s) => s.patch);
-  const version = useNoticeStore((s) => s.installedVersion);
-  const clients = useShellStore((s) => s.wsClientCount);
   if (!open) return null;
   return (
     <Modal title="Settings" onClose={() => patch({ settingsOpen: false })}>
@@ -149,8 +139,8 @@ export function SettingsDialog() {
       <ConnectionSection />
       <VaultSection />
       <AppearanceSection />
-      <LaterSection title="Updates" text={version ? `Installed version ${version}.` : "Installed version unknown."} />
-      <LaterSection title="Scripting API" text={`${clients} connected client${clients === 1 ? "" : "s"}.`} />
+      <UpdatesSection />
+      <ScriptingApiSection />
     </Modal>
   );
 }

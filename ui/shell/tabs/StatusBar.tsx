@@ -3,6 +3,7 @@ import { format_byte_count, format_line_count, formatLineSettings } from "../../
 import { display_port_name, plural } from "../constants";
 import { useShellStore } from "../shellStore";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
+import { UpdateStatusButton } from "../../notices/NoticeLayers";
 
 function ActiveSessionFacts({ sessionKey }: { sessionKey: string }) {
   const session = useSessionStore((s) => recordOf(s.sessions, sessionKey));
@@ -46,6 +47,7 @@ export function StatusBar() {
       {activeKey !== null && <ActiveSessionFacts sessionKey={activeKey} />}
       <span className="vx-flex" />
       {clients > 0 && <span className="vx-scripts">⬡ {plural(clients, "script")}</span>}
+      <UpdateStatusButton />
       {activeKey !== null && <LoggingMark sessionKey={activeKey} />}
     </footer>
   );

@@ -1,0 +1,100 @@
+import { useState } from "react";
+import { restart_app } from "../bindings/commands";
+import { updateFlow } from "./updater";
+import {
+  type UpdateInfo,
+  type UpdateProgress,
+  installedLine,
+  isBusy,
+  mainButtonLabel,
+  progressPercent,
+  progressSizeText,
+  skipUpdateVersion,
+  updateHeading,
+} from "./updateFlow";
+
+function ProgressArea({ progress, hasLiveSession }: { progress: UpdateProgress; hasLiveSession: boolean }) {
+  switch (progress.phase) {
+    case "idle":
+      return null;
+    case "downloading": {
+      const percent = progressPercent(progress.received, progress.total);
+      return (
+        <div className="vx-update-progress" data-testid="update-progress">
+          <div className="vx-update-bar">
+            <div
+              className="vx-update-bar-fill"
+              style={percent === null ? { width: "100%", opacity: 0.4 } : { width: `${percent}%` }}
+            />
+          </div>
+          <div className="vx-mono vx-small">{progressSizeText(progress.received, progress.total)}</div>
+        </div>
+      );
+    }
+    case "installing":
+      return <div className="vx-update-progress">Installing…</div>;
+    case "done":
+      return (
+        <div className="vx-update-progress">
+          <div className="vx-success">Installed. Restart to finish.</div>
+          {hasLiveSession && (
+            <div className="vx-warn">A port is still open — restarting will end that session.</div>
+          )}
+        </div>
+      );
+    case "error":
+      return (
+        <div className="vx-update-progress vx-danger" role="alert">
+          {progress.message}
+        </div>
+      );
+  }
+}
+
+export function UpdateModal(props: { info: UpdateInfo; hasLiveSession: boolean; onClose: () => void }) {
+  const { info, onClose } = props;
+  const [progress, setProgress] = useState<UpdateProgress>({ phase: "idle" });
+  const busy = isBusy(progress);
+  const notes = info.body.trim();
+  const main = () => {
+    if (progress.phase === "done") void restart_app().catch(() => undefined);
+    else void updateFlow.downloadAndInstall(setProgress);
+  };
+  return (
+    <div
+      className="vx-modal-layer vx-update-layer"
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget && !busy) onClose();
+      }}
+    >
+      <div className="vx-modal vx-update" role="dialog" aria-modal="true" aria-label="Update">
+        <h2 className="vx-modal-title">{updateHeading(info.version)}</h2>
+        <div className="vx-mono vx-small vx-ink3">{installedLine(info)}</div>
+        {notes !== "" && <div className="vx-update-notes">{notes}</div>}
+        <ProgressArea progress={progress} hasLiveSession={props.hasLiveSession} />
+        <div className="vx-modal-footer vx-update-footer">
+          <button
+            type="button"
+            className="vx-link-btn"
+            disabled={busy}
+            onClick={() => {
+              skipUpdateVersion(info.version);
+              onClose();
+            }}
+          >
+            Skip this version
+          </button>
+          <span className="vx-flex" />
+          {progress.phase !== "done" && (
+            <button type="button" className="vx-btn" disabled={busy} onClick={onClose}>
+              Later
+            </button>
+          )}
+          <button type="button" className="vx-btn vx-btn-accent" disabled={busy} onClick={main}>
+            {mainButtonLabel(progress)}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,62 @@
+// What the scripting API settings do to the server: the stored choice applied at start, and the
+// section's buttons. Every outcome lands in the shell store.
+import { get_ws_status, set_ws_port, stop_ws_server } from "../../bindings/commands";
+import { errorText } from "../../common/errorText";
+import { writeText } from "../../common/storage";
+import { useShellStore } from "../shellStore";
+import { parseApplyPort, portToApplyAtStart, stopAtStart } from "./scriptingApi";
+
+const shell = () => useShellStore.getState();
+const showFailure = (failure: unknown) => shell().patch({ wsBindError: errorText(failure) });
+
+/** Reads the server's state, then moves or stops it as the stored choice says. */
+export function applyStoredWsChoice(isGone: () => boolean): void {
+  const { wsEnabled, wsPort } = shell();
+  get_ws_status()
+    .then((status) => {
+      if (isGone()) return;
+      shell().patch({ wsClientCount: status.client_count });
+      const port = portToApplyAtStart(wsEnabled, wsPort, status);
+      if (port !== null) set_ws_port(port).catch((failure: unknown) => !isGone() && showFailure(failure));
+    })
+    .catch(() => undefined);
+  if (stopAtStart(wsEnabled)) stop_ws_server().catch((failure: unknown) => !isGone() && showFailure(failure));
+}
+
+export async function enableWsServer(): Promise<void> {
+  shell().patch({ wsBindError: null });
+  try {
+    await set_ws_port(shell().wsPort);
+  } catch (failure) {
+    showFailure(failure);
+    return;
+  }
+  shell().patch({ wsEnabled: true });
+  writeText("serial_ws_enabled", "true");
+}
+
+export async function disableWsServer(): Promise<void> {
+  try {
+    await stop_ws_server();
+  } catch (failure) {
+    showFailure(failure);
+    return;
+  }
+  shell().patch({ wsEnabled: false, wsBindError: null });
+  writeText("serial_ws_enabled", "false");
+}
+
+/** Does nothing for a port outside the allowed range or no number at all. */
+export async function applyWsPort(text: string): Promise<void> {
+  const port = parseApplyPort(text);
+  if (port === null) return;
+  shell().patch({ wsBindError: null });
+  try {
+    await set_ws_port(port);
+  } catch (failure) {
+    showFailure(failure);
+    return;
+  }
+  shell().patch({ wsPort: port });
+  writeText("serial_ws_port", String(port));
+}
