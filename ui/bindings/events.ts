@@ -2,6 +2,7 @@
 import { listen } from "./transport";
 import type {
   RecordingErrorPayload,
+  SerialDataDroppedPayload,
   SerialDataPayload,
   SerialDisconnectedPayload,
   SerialErrorPayload,
@@ -17,6 +18,8 @@ function subscribe<T>(event: string, handler: (payload: T) => void): Promise<Unl
 
 export const on_serial_data = (handler: (payload: SerialDataPayload) => void) =>
   subscribe("serial-data", handler);
+export const on_serial_data_dropped = (handler: (payload: SerialDataDroppedPayload) => void) =>
+  subscribe("serial-data-dropped", handler);
 export const on_serial_error = (handler: (payload: SerialErrorPayload) => void) =>
   subscribe("serial-error", handler);
 export const on_serial_disconnected = (handler: (payload: SerialDisconnectedPayload) => void) =>

@@ -12,6 +12,13 @@ export interface SerialDataPayload {
   ts: number;
 }
 
+/** Received bytes a window fell too far behind to be sent; they are still in the recording. */
+export interface SerialDataDroppedPayload {
+  port: string;
+  bytes: number;
+  ts: number;
+}
+
 export interface LogEntry {
   ts: number;
   data: string;
