@@ -41,6 +41,9 @@ export interface ConsoleViewProps {
 const ESTIMATED_ROW_HEIGHT = 20;
 const OVERSCAN_ROWS = 20;
 const BOTTOM_SLACK = 50;
+// While the view follows the newest lines it lays out only this many of the last rows, so a fold costs
+// the same however full the buffer is; scrolling away lays out the whole list from the same first line.
+export const FOLLOW_ROWS = 2000;
 
 const estimateSize = () => ESTIMATED_ROW_HEIGHT;
 const SIZE_CACHE_PRUNE_AT = 4096;
@@ -86,7 +89,7 @@ export function ConsoleView(props: ConsoleViewProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
   const ownScroll = useRef(false);
   const dragging = useRef(false);
-  const firstRow = firstLineAtOrAfter(lines, props.screenStartIndex);
+  const firstRow = Math.max(firstLineAtOrAfter(lines, props.screenStartIndex), autoScroll ? lines.length - FOLLOW_ROWS : 0);
   const rowCount = lines.length - firstRow;
 
   const filterText = props.highlight?.text ?? "";
@@ -143,11 +146,8 @@ export function ConsoleView(props: ConsoleViewProps) {
   }, [virtualizer]);
   useLayoutEffect(() => {
     const el = scrollRef.current;
-    if (!el || autoScroll) {
-      anchor.current = null;
-      return;
-    }
-    if (dragging.current) {
+    if (!el) return;
+    if (autoScroll || dragging.current) {
       readAnchor();
       return;
     }
@@ -173,6 +173,12 @@ export function ConsoleView(props: ConsoleViewProps) {
         const el = scrollRef.current;
         const at = findLinePosition(lines, lineIndex) - firstRow;
         const item = at >= 0 ? virtualizer.measurementsCache[at] : undefined;
+        if (el && !item && autoScroll && findLinePosition(lines, lineIndex) >= 0) {
+          // Before the followed rows: the whole list is laid out on the next render, then placed there.
+          anchor.current = { lineIndex, delta: -Math.max(0, (el.clientHeight - ESTIMATED_ROW_HEIGHT) / 2) };
+          onAutoScrollChange(false);
+          return;
+        }
         if (!el || !item) return;
         const delta = -Math.max(0, (el.clientHeight - item.size) / 2);
         const target = item.start + delta;
@@ -184,7 +190,7 @@ export function ConsoleView(props: ConsoleViewProps) {
         el.scrollTop = target;
       },
     }),
-    [scrollToBottom, lines, firstRow, virtualizer, onAutoScrollChange, markOwnScroll],
+    [scrollToBottom, lines, firstRow, virtualizer, onAutoScrollChange, markOwnScroll, autoScroll],
   );
 
   useEffect(() => {
