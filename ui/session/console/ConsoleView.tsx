@@ -104,7 +104,8 @@ export function ConsoleView(props: ConsoleViewProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
   const ownScroll = useRef(false);
   const dragging = useRef(false);
-  const firstRow = Math.max(firstLineAtOrAfter(lines, props.screenStartIndex), autoScroll ? lines.length - FOLLOW_ROWS : 0);
+  const shownFrom = firstLineAtOrAfter(lines, props.screenStartIndex);
+  const firstRow = Math.max(shownFrom, autoScroll ? lines.length - FOLLOW_ROWS : 0);
   const rowCount = lines.length - firstRow;
 
   const filterText = props.highlight?.text ?? "";
@@ -115,6 +116,9 @@ export function ConsoleView(props: ConsoleViewProps) {
   );
   const ruleFor = useRuleLookup(props.highlightRules);
   const rowHeight = useOneLineHeight();
+  // Rows left out while following take their estimated room, so every row keeps its place (and the
+  // scroll bar its length) when the whole list is laid out again.
+  const skippedHeight = (firstRow - shownFrom) * rowHeight.estimateSize();
 
   // The virtualizer lays out every row again whenever this function changes,
   // so it changes only with the content (once per fold), not on every render.
@@ -130,6 +134,7 @@ export function ConsoleView(props: ConsoleViewProps) {
     measureElement: rowHeight.measure,
     overscan: OVERSCAN_ROWS,
     getItemKey,
+    paddingStart: skippedHeight,
     paddingEnd: props.paddingBottom ?? 0,
   });
   useRowSizeCache(virtualizer.itemSizeCache, lines);
