@@ -2,14 +2,15 @@ import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 import { resolveFromUi } from "./resolveFromUi";
 
-// Browser benchmarks: bench/ui pages built with Vite and measured in headless Chromium.
+// Browser benchmarks: bench/ui pages built with Vite and measured in headless Chromium; bench/e2e drives
+// the real program.
 export default defineConfig({
   plugins: [resolveFromUi],
   // The root is the checkout; keep Vite's cache inside ui/node_modules.
   cacheDir: fileURLToPath(new URL("./node_modules/.vite", import.meta.url)),
   test: {
     root: "..",
-    include: ["bench/ui/**/*.run.ts"],
+    include: ["bench/ui/**/*.run.ts", "bench/e2e/**/*.run.ts"],
     environment: "node",
     testTimeout: 300_000,
     hookTimeout: 120_000,

@@ -30,7 +30,7 @@ function ConsoleRowImpl(props: ConsoleRowProps) {
   };
   return (
     <div
-      className={`vx-console-row${selected ? " vx-console-row-selected" : ""}${background ? " vx-console-row-ruled" : ""}`}
+      className={`vx-console-row${selected ? " vx-console-row-selected" : ""}${background ? " vx-console-row-ruled" : ""}${line.droppedBytes !== undefined ? " vx-console-row-gap" : ""}`}
       style={background ? { backgroundColor: background.colour.tint, boxShadow: `inset 3px 0 0 ${background.colour.bar}` } : undefined}
       data-line-index={line.lineIndex}
       data-direction={line.direction}

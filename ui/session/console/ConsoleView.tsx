@@ -2,7 +2,7 @@
 // colours, filter marks, rule tints and autoscroll.
 
 import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, type Ref } from "react";
-import { useVirtualizer, type Key } from "@tanstack/react-virtual";
+import { measureElement, useVirtualizer, type Key, type Virtualizer } from "@tanstack/react-virtual";
 import type { Comment } from "../../bindings/records";
 import type { SessionLine, SessionStatus } from "../store/sessionTypes";
 import { compileRuleMatchers, firstMatchingRule, type HighlightRule, type RuleMatcher } from "./highlightRules";
@@ -39,10 +39,28 @@ export interface ConsoleViewProps {
 }
 
 const ESTIMATED_ROW_HEIGHT = 20;
-const OVERSCAN_ROWS = 20;
+const OVERSCAN_ROWS = 8;
 const BOTTOM_SLACK = 50;
+// While the view follows the newest lines it lays out only this many of the last rows, so a fold costs
+// the same however full the buffer is; scrolling away lays out the whole list from the same first line.
+export const FOLLOW_ROWS = 2000;
 
-const estimateSize = () => ESTIMATED_ROW_HEIGHT;
+// Unmeasured rows are estimated at the height of a one-line row as measured, not a guess: a new row
+// whose estimate is off changes the layout when it is measured, which costs another layout and render
+// for every row a fold adds.
+function useOneLineHeight() {
+  const height = useRef<number | null>(null);
+  const estimateSize = useCallback(() => height.current ?? ESTIMATED_ROW_HEIGHT, []);
+  const measure = useCallback(
+    (element: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<HTMLDivElement, Element>) => {
+      const size = measureElement(element, entry, instance);
+      if (size > 0 && (height.current === null || size < height.current)) height.current = size;
+      return size;
+    },
+    [],
+  );
+  return { estimateSize, measure };
+}
 const SIZE_CACHE_PRUNE_AT = 4096;
 
 // Measured row heights are kept by line number. They belong to one line
@@ -86,7 +104,8 @@ export function ConsoleView(props: ConsoleViewProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
   const ownScroll = useRef(false);
   const dragging = useRef(false);
-  const firstRow = firstLineAtOrAfter(lines, props.screenStartIndex);
+  const shownFrom = firstLineAtOrAfter(lines, props.screenStartIndex);
+  const firstRow = Math.max(shownFrom, autoScroll ? lines.length - FOLLOW_ROWS : 0);
   const rowCount = lines.length - firstRow;
 
   const filterText = props.highlight?.text ?? "";
@@ -96,6 +115,10 @@ export function ConsoleView(props: ConsoleViewProps) {
     [filterText, filterIsRegex],
   );
   const ruleFor = useRuleLookup(props.highlightRules);
+  const rowHeight = useOneLineHeight();
+  // Rows left out while following take their estimated room, so every row keeps its place (and the
+  // scroll bar its length) when the whole list is laid out again.
+  const skippedHeight = (firstRow - shownFrom) * rowHeight.estimateSize();
 
   // The virtualizer lays out every row again whenever this function changes,
   // so it changes only with the content (once per fold), not on every render.
@@ -107,9 +130,11 @@ export function ConsoleView(props: ConsoleViewProps) {
   const virtualizer = useVirtualizer({
     count: rowCount,
     getScrollElement: () => scrollRef.current,
-    estimateSize,
+    estimateSize: rowHeight.estimateSize,
+    measureElement: rowHeight.measure,
     overscan: OVERSCAN_ROWS,
     getItemKey,
+    paddingStart: skippedHeight,
     paddingEnd: props.paddingBottom ?? 0,
   });
   useRowSizeCache(virtualizer.itemSizeCache, lines);
@@ -143,11 +168,8 @@ export function ConsoleView(props: ConsoleViewProps) {
   }, [virtualizer]);
   useLayoutEffect(() => {
     const el = scrollRef.current;
-    if (!el || autoScroll) {
-      anchor.current = null;
-      return;
-    }
-    if (dragging.current) {
+    if (!el) return;
+    if (autoScroll || dragging.current) {
       readAnchor();
       return;
     }
@@ -173,6 +195,12 @@ export function ConsoleView(props: ConsoleViewProps) {
         const el = scrollRef.current;
         const at = findLinePosition(lines, lineIndex) - firstRow;
         const item = at >= 0 ? virtualizer.measurementsCache[at] : undefined;
+        if (el && !item && autoScroll && findLinePosition(lines, lineIndex) >= 0) {
+          // Before the followed rows: the whole list is laid out on the next render, then placed there.
+          anchor.current = { lineIndex, delta: -Math.max(0, (el.clientHeight - ESTIMATED_ROW_HEIGHT) / 2) };
+          onAutoScrollChange(false);
+          return;
+        }
         if (!el || !item) return;
         const delta = -Math.max(0, (el.clientHeight - item.size) / 2);
         const target = item.start + delta;
@@ -184,7 +212,7 @@ export function ConsoleView(props: ConsoleViewProps) {
         el.scrollTop = target;
       },
     }),
-    [scrollToBottom, lines, firstRow, virtualizer, onAutoScrollChange, markOwnScroll],
+    [scrollToBottom, lines, firstRow, virtualizer, onAutoScrollChange, markOwnScroll, autoScroll],
   );
 
   useEffect(() => {

@@ -3,12 +3,14 @@
 import {
   on_recording_error,
   on_serial_data,
+  on_serial_data_dropped,
   on_serial_disconnected,
   on_serial_error,
   on_serial_reconnected,
 } from "../../bindings/events";
-import type { SerialDataPayload } from "../../bindings/records";
+import type { SerialDataDroppedPayload, SerialDataPayload } from "../../bindings/records";
 import { subscriptions } from "../../common/subscriptions";
+import { useActiveSessionStore } from "./activeSessionStore";
 import { useSessionStore } from "./sessionStore";
 import type { DataBatchItem } from "./sessionTypes";
 
@@ -20,6 +22,12 @@ export class ChunkQueue {
 
   push(payload: SerialDataPayload): void {
     this.items.push({ portName: payload.port, data: payload.data, hex: payload.hex, ts: payload.ts });
+  }
+
+  /** A gap in the data, kept in its place among the chunks. */
+  pushDropped(payload: SerialDataDroppedPayload, recorded: boolean): void {
+    const gap = { bytes: payload.bytes, recorded };
+    this.items.push({ portName: payload.port, data: "", hex: "", ts: payload.ts, gap });
   }
 
   get size(): number {
@@ -62,6 +70,10 @@ export function startSessionFeed({ onlySession, onError, onRecordingError }: Ses
 
   const queue = new ChunkQueue();
   keep(on_serial_data((payload) => wanted(payload.port) && queue.push(payload)));
+  const isRecording = (key: string) => Object.hasOwn(useActiveSessionStore.getState().sessionFoldersByPort, key);
+  keep(
+    on_serial_data_dropped((payload) => wanted(payload.port) && queue.pushDropped(payload, isRecording(payload.port))),
+  );
   keep(
     on_serial_error((payload) => {
       if (!wanted(payload.port)) return;

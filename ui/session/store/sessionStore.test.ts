@@ -43,6 +43,19 @@ describe("live sessions", () => {
     expect(record("COM3")).toMatchObject({ lineBuffer: "", rxBytes: 8, nextLineIndex: 1, _v: 2 });
   });
 
+  it.each([
+    { name: "between whole lines", before: "a\n", after: "b\n", recorded: true, rows: ["a", "… 12,345 bytes not shown (kept in the recording)", "b"] },
+    { name: "inside a line, ending it", before: "a\npart", after: "rest\n", recorded: false, rows: ["a", "part", "… 12,345 bytes not shown", "rest"] },
+  ])("marks a gap in the received data $name, numbering on", ({ before, after, recorded, rows }) => {
+    store().addSession("COM3", settings);
+    store().appendDataBatch([item("COM3", before, 1), { ...item("COM3", "", 2, ""), gap: { bytes: 12_345, recorded } }, item("COM3", after, 3)]);
+    const lines = record("COM3").lines;
+    expect(lines.map((l) => l.data)).toEqual(rows);
+    expect(lines.map((l) => l.lineIndex)).toEqual(rows.map((_, i) => i));
+    expect(lines.filter((l) => l.droppedBytes === 12_345)).toHaveLength(1);
+    expect(record("COM3")).toMatchObject({ lineBuffer: "", nextLineIndex: rows.length, rawChunks: [{ ts: 1 }, { ts: 3 }] });
+  });
+
   it("treats a CR at the end of one chunk and a LF at the start of the next as one line end", () => {
     store().addSession("COM3", settings);
     store().appendDataBatch([item("COM3", "one\r", 1), item("COM3", "\ntwo\r", 2), item("COM3", "\n", 3)]);

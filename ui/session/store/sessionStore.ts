@@ -1,5 +1,6 @@
 import { create } from "zustand";
 import type { PortListItem } from "../../bindings/records";
+import { format_line_count } from "../../common/format";
 import { bytesToHex } from "../bytes";
 import { appendCapped, splitReceived } from "./lineSplitting";
 import {
@@ -62,6 +63,23 @@ interface PendingFold {
   changes: number;
 }
 
+/** The marker line's text for received bytes the window never got. */
+export function gapText(bytes: number, recorded: boolean): string {
+  return `… ${format_line_count(bytes)} bytes not shown${recorded ? " (kept in the recording)" : ""}`;
+}
+
+// A gap ends the unfinished line (its rest is lost) and stands in the lines as one marker line with
+// its own line number, so numbering stays rising and unique.
+function foldGap(fold: PendingFold, ts: number, gap: { bytes: number; recorded: boolean }): void {
+  if (fold.lineBuffer !== "") {
+    fold.lines.push({ ts, data: fold.lineBuffer, lineIndex: fold.nextLineIndex++, direction: "rx" });
+    fold.lineBuffer = "";
+  }
+  const data = gapText(gap.bytes, gap.recorded);
+  fold.lines.push({ ts, data, lineIndex: fold.nextLineIndex++, direction: "rx", droppedBytes: gap.bytes });
+  fold.changes += 1;
+}
+
 /**
  * Folds received chunks into the records; returns the sessions map unchanged when nothing matched.
  * New lines and chunks are gathered per session and appended (and trimmed) once per batch, so a busy
@@ -88,6 +106,10 @@ export function foldDataBatch(
         changes: 0,
       };
       pending.set(item.portName, fold);
+    }
+    if (item.gap) {
+      foldGap(fold, item.ts, item.gap);
+      continue;
     }
     const { lines, rest } = splitReceived(fold.lineBuffer, item.data);
     fold.chunks.push({ hex: item.hex, ts: item.ts, direction: "rx" });

@@ -8,6 +8,8 @@ export interface SessionLine {
   /** Running line number; not an array position (dropped lines do not renumber the rest). */
   lineIndex: number;
   direction: Direction;
+  /** Set on the marker line that stands for received bytes this window never got. */
+  droppedBytes?: number;
 }
 
 export interface RawChunk {
@@ -54,6 +56,8 @@ export interface DataBatchItem {
   data: string;
   hex: string;
   ts: number;
+  /** A gap instead of data: received bytes that never reached the window, and whether a recording kept them. */
+  gap?: { bytes: number; recorded: boolean };
 }
 
 export interface ConnectSettings {

@@ -40,6 +40,7 @@ function compileRules(rules: readonly ExtractRule[]): CompiledRule[] {
 function newestMatch(lines: readonly SessionLine[], from: number, { rule, matcher }: CompiledRule): LiveVariable | null {
   for (let i = lines.length - 1; i >= from; i--) {
     const line = lines[i];
+    if (line.droppedBytes !== undefined) continue;
     const found = matcher.exec(strippedText(line));
     if (found === null) continue;
     return {

@@ -68,6 +68,14 @@ describe("buildPlotData", () => {
     });
   });
 
+  it("skips a gap marker line, whatever its text", () => {
+    const buffer = new Buffer();
+    buffer.add(">a:1");
+    buffer.lines.push({ ts: 1, data: ">a:12", lineIndex: buffer.nextLineIndex++, direction: "rx", droppedBytes: 12 });
+    buffer.add(">a:3");
+    expect(buildPlotData(createPlotBuilder(config), buffer, config).channels).toEqual([{ label: "a", values: [1, 3] }]);
+  });
+
   it("shares one channel between a rule and a pair of the same name, the rule's value first", () => {
     const buffer = new Buffer().add(">temp:1 T=20");
     expect(buildPlotData(createPlotBuilder(config), buffer, config).channels).toEqual([{ label: "temp", values: [20] }]);

@@ -64,7 +64,8 @@ function takeLines(builder: PlotBuilder, lines: readonly SessionLine[], from: nu
   let added = 0;
   for (let i = from; i < lines.length; i++) {
     const line = lines[i];
-    if (line.direction !== "rx") continue;
+    // A gap marker is the page's own text, not the device's.
+    if (line.direction !== "rx" || line.droppedBytes !== undefined) continue;
     const points = parsePlotLine(line.data, config);
     if (points === null) continue;
     const sampleValues: (number | undefined)[] = [];

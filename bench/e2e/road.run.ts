@@ -1,0 +1,276 @@
+// The data road end to end: the real program (`vellox --serve`), pseudo-terminal ports opened from the
+// toolbar in headless Chromium, 64-byte lines written at a steady rate, and the time from each write to
+// the line's row in the page. Figures are printed, never asserted.
+//
+// Each line carries its write time and sequence number: "W<ms> P<port> S<seq>" padded with dots to 63
+// characters plus LF. In the page an observer notes every console row when it is added and stamps it at
+// the next animation frame, the frame that paints it. Lines in the store are read from the last row's
+// line number once the feed has stopped and the view caught up (or gave up). Renderer CPU is the page's
+// main-thread task time over wall time, beside the same page with its port open and no data.
+//
+//   cd ui && npm run bench:road        (ROAD_SECONDS=60 for the four-port phase by default)
+
+import { readFileSync } from "node:fs";
+import os from "node:os";
+import type { CDPSession, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, it } from "vitest";
+import { launchBrowser, openPage } from "../../tests/e2e/support/browser";
+import { openPtyPair, type PtyPair } from "../../tests/e2e/support/pty";
+import { startVellox, type Vellox } from "../../tests/e2e/support/vellox";
+
+const LINE_BYTES = 64;
+const FOUR_PORT_SECONDS = Number(process.env.ROAD_SECONDS ?? 60);
+const PHASE_SECONDS = Number(process.env.ROAD_PHASE_SECONDS ?? 10);
+const SETTLE_MS = 20_000;
+
+const now = () => performance.timeOrigin + performance.now();
+
+let vellox: Vellox;
+let ptys: PtyPair[] = [];
+let page: Page;
+let cdp: CDPSession;
+let closeBrowser: () => Promise<void> = async () => undefined;
+
+function rssMb(pid: number): number {
+  const match = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+  return match ? Number(match[1]) / 1024 : NaN;
+}
+
+function line(port: number, seq: number): string {
+  const head = `W${now().toFixed(1)} P${port} S${seq} `;
+  return head.padEnd(LINE_BYTES - 1, ".") + "\n";
+}
+
+interface Feed {
+  written: number[];
+  stoppedAt: number;
+  maxBacklogBytes: number;
+  peakRssMb: number;
+}
+
+/** Writes `rate` bytes per second of lines to each port for `seconds`, in small steady steps. */
+async function feed(ports: number[], rate: number, seconds: number, seqStart: number[]): Promise<Feed> {
+  const written = ports.map(() => 0);
+  const pending = ports.map(() => 0);
+  let maxBacklogBytes = 0;
+  let peakRssMb = rssMb(vellox.process.pid ?? 0);
+  const start = now();
+  const linesPerMs = rate / LINE_BYTES / 1000;
+  while (now() - start < seconds * 1000) {
+    const due = Math.floor((now() - start) * linesPerMs);
+    ports.forEach((port, i) => {
+      let text = "";
+      for (; written[i] < due; written[i]++) text += line(port, seqStart[i] + written[i]);
+      if (text === "") return;
+      pending[i] += text.length;
+      maxBacklogBytes = Math.max(maxBacklogBytes, pending[i]);
+      void ptys[port].write(text).then(() => (pending[i] -= text.length));
+    });
+    peakRssMb = Math.max(peakRssMb, rssMb(vellox.process.pid ?? 0));
+    await new Promise((done) => setTimeout(done, 5));
+  }
+  return { written, stoppedAt: now(), maxBacklogBytes, peakRssMb };
+}
+
+async function taskSeconds(): Promise<number> {
+  const { metrics } = (await cdp.send("Performance.getMetrics")) as { metrics: { name: string; value: number }[] };
+  return metrics.find((m) => m.name === "TaskDuration")?.value ?? 0;
+}
+
+/** Installs the row observer: latencies of rows seen, and the last sequence number per port. */
+async function observeRows(): Promise<void> {
+  await page.evaluate(() => {
+    const state = { latencies: [] as number[], last: {} as Record<string, { seq: number; at: number }>, markers: 0 };
+    let waiting: { written: number; port: string; seq: number }[] = [];
+    (window as unknown as { __road: typeof state }).__road = state;
+    const stamp = () => {
+      const at = performance.timeOrigin + performance.now();
+      for (const row of waiting) {
+        state.latencies.push(at - row.written);
+        const last = state.last[row.port];
+        if (!last || row.seq > last.seq) state.last[row.port] = { seq: row.seq, at };
+      }
+      waiting = [];
+    };
+    new MutationObserver((records) => {
+      for (const record of records) {
+        for (const node of record.addedNodes) {
+          if (!(node instanceof HTMLElement)) continue;
+          const rows = node.matches(".vx-console-row") ? [node] : [...node.querySelectorAll(".vx-console-row")];
+          for (const row of rows) {
+            const text = row.textContent ?? "";
+            const match = /W(\d+\.\d) P(\d) S(\d+)/.exec(text);
+            if (match) {
+              if (waiting.length === 0) requestAnimationFrame(stamp);
+              waiting.push({ written: Number(match[1]), port: match[2], seq: Number(match[3]) });
+            } else if (text.includes("not shown")) state.markers++;
+          }
+        }
+      }
+    }).observe(document.body, { childList: true, subtree: true });
+  });
+}
+
+async function takeLatencies(): Promise<number[]> {
+  return page.evaluate(() => {
+    const road = (window as unknown as { __road: { latencies: number[] } }).__road;
+    const taken = road.latencies;
+    road.latencies = [];
+    return taken;
+  });
+}
+
+async function lastSeen(port: number): Promise<{ seq: number; at: number } | undefined> {
+  return page.evaluate((p) => (window as unknown as { __road: { last: Record<string, { seq: number; at: number }> } }).__road.last[p], String(port));
+}
+
+/** The highest line number among the shown tab's received rows, plus one. */
+async function linesShown(): Promise<number> {
+  return page.evaluate(() => {
+    let max = -1;
+    for (const row of document.querySelectorAll<HTMLElement>('.vx-console-row[data-direction="rx"]')) {
+      max = Math.max(max, Number(row.dataset.lineIndex));
+    }
+    return max + 1;
+  });
+}
+
+async function openPort(device: string): Promise<void> {
+  await page.locator(`select[aria-label="Port"] option[value="${device}"]`).waitFor({ state: "attached" });
+  await page.locator('select[aria-label="Port"]').selectOption(device);
+  await page.locator("button.vx-open-btn").click();
+}
+
+function percentile(sorted: number[], p: number): number {
+  if (sorted.length === 0) return NaN;
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+
+const fmt = (n: number, digits = 0) => (Number.isFinite(n) ? n.toFixed(digits) : "—");
+
+interface PhaseResult {
+  name: string;
+  p50: number;
+  p99: number;
+  rows: number;
+  cpu: number;
+  lastLineMs: number;
+  stored: string;
+  backlog: number;
+  peakRssMb: number;
+  markers: number;
+}
+const results: PhaseResult[] = [];
+const seq = [0, 0, 0, 0];
+const shownBefore = [0, 0, 0, 0];
+
+async function waitForLast(port: number, target: number, stoppedAt: number): Promise<number> {
+  const deadline = Date.now() + SETTLE_MS;
+  for (;;) {
+    const seen = await lastSeen(port);
+    if (seen && seen.seq >= target) return seen.at - stoppedAt;
+    if (Date.now() > deadline) return NaN;
+    await page.waitForTimeout(50);
+  }
+}
+
+async function phase(name: string, ports: number[], rate: number, seconds: number): Promise<void> {
+  await takeLatencies();
+  const cpuStart = await taskSeconds();
+  const wallStart = now();
+  const fed = await feed(ports, rate, seconds, ports.map((p) => seq[p]));
+  const cpu = (await taskSeconds()) - cpuStart;
+  const wall = (now() - wallStart) / 1000;
+  ports.forEach((p, i) => (seq[p] += fed.written[i]));
+  // The shown tab is the last port opened.
+  const shown = ports[ports.length - 1];
+  const lastLineMs = await waitForLast(shown, seq[shown] - 1, fed.stoppedAt);
+  const latencies = (await takeLatencies()).sort((a, b) => a - b);
+  const stored: string[] = [];
+  for (const [i, p] of ports.entries()) {
+    if (ports.length > 1) {
+      await page.locator('[role="tab"]').nth(p).click();
+      await page.waitForTimeout(300);
+    }
+    const count = await linesShown();
+    stored.push(`${count - shownBefore[p]}/${fed.written[i]}`);
+    shownBefore[p] = count;
+  }
+  const markers = await page.evaluate(() => (window as unknown as { __road: { markers: number } }).__road.markers);
+  results.push({
+    name,
+    p50: percentile(latencies, 50),
+    p99: percentile(latencies, 99),
+    rows: latencies.length,
+    cpu: cpu / wall,
+    lastLineMs,
+    stored: stored.join(" "),
+    backlog: fed.maxBacklogBytes,
+    peakRssMb: fed.peakRssMb,
+    markers,
+  });
+}
+
+beforeAll(async () => {
+  ptys = await Promise.all([0, 1, 2, 3].map(() => openPtyPair()));
+  vellox = await startVellox({ extraPorts: ptys.map((p) => p.device) });
+  const browser = await launchBrowser();
+  closeBrowser = () => browser.close();
+  ({ page } = await openPage(browser, vellox.url));
+  cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  await openPort(ptys[0].device);
+  await page.locator("input[data-filter-box]").waitFor();
+  await observeRows();
+});
+
+afterAll(async () => {
+  await closeBrowser();
+  await vellox?.stop();
+  await Promise.all(ptys.map((p) => p.close()));
+});
+
+describe("data road", () => {
+  it("measures write-to-screen, lines stored, program memory and renderer CPU", async () => {
+    const rssStart = rssMb(vellox.process.pid ?? 0);
+    const idleStart = await taskSeconds();
+    const idleWall = now();
+    await page.waitForTimeout(5000);
+    const idleCpu = ((await taskSeconds()) - idleStart) / ((now() - idleWall) / 1000);
+
+    await phase("10 KB/s, 1 port", [0], 10_000, PHASE_SECONDS);
+    await phase("100 KB/s, 1 port", [0], 100_000, PHASE_SECONDS);
+    // Fills the 100,000-line buffer first, then measures with it full.
+    await phase("1 MB/s, 1 port (filling)", [0], 1_000_000, 7);
+    await phase("1 MB/s, 1 port, full", [0], 1_000_000, PHASE_SECONDS);
+    for (const pty of ptys.slice(1)) await openPort(pty.device);
+    await page.waitForTimeout(1000);
+    await phase(`1 MB/s, 4 ports, ${FOUR_PORT_SECONDS} s`, [0, 1, 2, 3], 1_000_000, FOUR_PORT_SECONDS);
+    const rssEnd = rssMb(vellox.process.pid ?? 0);
+
+    console.log(
+      [
+        `renderer CPU with the port open and no data: ${fmt(idleCpu * 100)}% of a core`,
+        "phase                         p50 ms  p99 ms  rows seen  CPU %  ×idle  last line ms  lines stored/written  write backlog B  peak RSS MB  markers",
+        ...results.map((r) =>
+          [
+            r.name.padEnd(28),
+            fmt(r.p50).padStart(7),
+            fmt(r.p99).padStart(7),
+            String(r.rows).padStart(10),
+            fmt(r.cpu * 100).padStart(6),
+            fmt(r.cpu / idleCpu, 1).padStart(6),
+            fmt(r.lastLineMs).padStart(13),
+            r.stored.padStart(21),
+            String(r.backlog).padStart(16),
+            fmt(r.peakRssMb).padStart(12),
+            String(r.markers).padStart(8),
+          ].join(" "),
+        ),
+        `program memory (RSS): ${fmt(rssStart)} MB at start, ${fmt(rssEnd)} MB at the end`,
+        `machine load average (1 min) ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores`,
+        "goals: 10 KB/s CPU ≤ 2× idle, p99 ≤ 60 ms; 100 KB/s p99 ≤ 80 ms, all lines; 1 MB/s full p99 ≤ 150 ms, last line ≤ 200 ms; 4 ports all lines, RSS ≤ 150 MB",
+      ].join("\n"),
+    );
+  });
+});
