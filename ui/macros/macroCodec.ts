@@ -6,6 +6,7 @@ import type { Macro } from "../bindings/records";
 import { parseLeadingInt } from "../common/storage";
 import { stripAnsi } from "../session/console/stripAnsi";
 import { compileUserPattern } from "../session/console/userPattern";
+import type { Payload } from "../session/sender";
 
 export type MacroRunMode = "manual" | "triggered" | "scheduled";
 export type MacroPayloadMode = "text" | "hex";
@@ -63,12 +64,10 @@ export function parseMacroHex(payload: string): number[] {
   return values;
 }
 
-export type MacroSend = { kind: "hex"; data: number[] } | { kind: "text"; data: string };
-
 /** What sending a macro hands to the shell's send action, beside the payload as typed. */
-export function macroSendData(macro: Pick<Macro, "mode" | "payload">): MacroSend {
+export function macroSendData(macro: Pick<Macro, "mode" | "payload">): Payload {
   return macroPayloadMode(macro) === "hex"
-    ? { kind: "hex", data: parseMacroHex(macro.payload) }
+    ? { kind: "bytes", bytes: parseMacroHex(macro.payload) }
     : { kind: "text", data: decodeMacroEscapes(macro.payload) };
 }
 
