@@ -78,11 +78,26 @@ export function triggerParts(data: string): string[] {
   return data.split(/\r?\n/).map(stripAnsi);
 }
 
+// Triggers are tested on every received chunk; their patterns change only when a macro is saved.
+const compiledTriggers = new Map<string, RegExp | null>();
+const MAX_COMPILED_TRIGGERS = 256;
+
+function triggerMatcher(pattern: string, isRegex: boolean): RegExp | null {
+  const key = (isRegex ? "r:" : "l:") + pattern;
+  let matcher = compiledTriggers.get(key);
+  if (matcher === undefined) {
+    if (compiledTriggers.size >= MAX_COMPILED_TRIGGERS) compiledTriggers.clear();
+    matcher = compileUserPattern(pattern, isRegex);
+    compiledTriggers.set(key, matcher);
+  }
+  return matcher;
+}
+
 /** Whether an armed trigger fires on these parts; an empty or invalid pattern never fires. */
 export function triggerMatches(macro: Pick<Macro, "triggerPattern" | "triggerIsRegex">, parts: readonly string[]): boolean {
   const pattern = macro.triggerPattern ?? "";
   if (pattern === "") return false;
-  const matcher = compileUserPattern(pattern, macro.triggerIsRegex === true);
+  const matcher = triggerMatcher(pattern, macro.triggerIsRegex === true);
   return matcher !== null && parts.some((part) => matcher.test(part));
 }
 
