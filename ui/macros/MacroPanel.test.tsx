@@ -3,8 +3,9 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Macro } from "../bindings/records";
+import type { Payload } from "../session/sender";
 import { MacroPanel, type MacroPanelProps } from "./MacroPanel";
-import { useMacroCatalog } from "./macroCatalog";
+import { useMacroStore } from "./macroStore";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -63,20 +64,15 @@ beforeEach(() => {
   host = document.createElement("div");
   document.body.appendChild(host);
   root = createRoot(host);
-  useMacroCatalog.setState({ macros: [] });
+  useMacroStore.setState({ macros: [] });
   sent = [];
   props = {
     canSend: true,
     activePortName: "/dev/ttyA",
-    sendBytes: vi.fn(async (port: string, bytes: number[]) => {
-      if (bytes.some((b) => b > 255)) throw "invalid args `bytes`";
-      sent.push(`${port} bytes ${bytes.join(",")}`);
+    onSend: vi.fn(async (payload: Payload) => {
+      const what = payload.kind === "bytes" ? `bytes ${payload.bytes.join(",")}` : `text ${JSON.stringify(payload.data)}`;
+      sent.push(`${props.activePortName} ${what}`);
     }),
-    sendText: vi.fn(async (port: string, text: string) => {
-      sent.push(`${port} text ${JSON.stringify(text)}`);
-    }),
-    onSent: vi.fn(),
-    onSendError: vi.fn(),
   };
 });
 
@@ -120,7 +116,7 @@ describe("MacroPanel rows", () => {
       macro("f", { runMode: "scheduled" }),
       macro("p", { runMode: "triggered", triggerPattern: "login:" }),
     ]);
-    await act(() => useMacroCatalog.getState().load());
+    await act(() => useMacroStore.getState().load());
     expect(labels()).toEqual(["t", "s", "f", "p"]);
     expect(rowOf("t").textContent).toContain("/ERROR|FAULT|PANIC|AB…/");
     expect(rowOf("p").textContent).toContain('"login:"');
@@ -172,15 +168,14 @@ describe("MacroPanel sending", () => {
     await show();
     await click(action("m"));
     expect(sent).toEqual([expected]);
-    expect(props.onSent).toHaveBeenCalledWith("/dev/ttyA", extra.payload);
+    expect(props.onSend).toHaveBeenCalledWith(expect.anything(), extra.payload);
   });
 
-  it("reports a refused send and adds no echo", async () => {
+  it("leaves the range of hex values to the send command, which refuses what is not a byte", async () => {
     installNative([macro("m", { mode: "hex", payload: "41 100" })]);
     await show();
     await click(action("m"));
-    expect(props.onSendError).toHaveBeenCalledWith("invalid args `bytes`");
-    expect(props.onSent).not.toHaveBeenCalled();
+    expect(sent).toEqual(["/dev/ttyA bytes 65,256"]);
   });
 
   it("fires an armed trigger on the active port's received data, listening once", async () => {

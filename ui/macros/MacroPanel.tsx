@@ -6,12 +6,12 @@ import { useCallback, useEffect, useRef, useState, type DragEvent } from "react"
 import { delete_macro, reorder_macros, save_macro } from "../bindings/commands";
 import { on_serial_data } from "../bindings/events";
 import type { Macro } from "../bindings/records";
-import { errorText } from "../common/errorText";
+import type { Payload } from "../session/sender";
 import { MacroContextMenu } from "./MacroContextMenu";
 import { MacroEditorDialog } from "./MacroEditorDialog";
 import { MacroGroupHeader } from "./MacroGroupHeader";
 import { MacroItem } from "./MacroItem";
-import { useMacroCatalog } from "./macroCatalog";
+import { useMacroStore } from "./macroStore";
 import { duplicateMacro, groupMacros, groupNames, macroRunMode, macroSendData, moveMacro, withoutGroup } from "./macroCodec";
 import { MacroEngine } from "./macroEngine";
 import "./macros.css";
@@ -21,21 +21,20 @@ export interface MacroPanelProps {
   canSend: boolean;
   /** The active session's key while it is connected, else null. */
   activePortName: string | null;
-  sendBytes: (portName: string, bytes: number[]) => Promise<void>;
-  sendText: (portName: string, text: string) => Promise<void>;
-  /** After a successful send: the transmit echo line, the payload as typed. */
-  onSent: (portName: string, echoText: string) => void;
-  /** A failed send's text, for the error bar. */
-  onSendError: (message: string) => void;
+  /**
+   * The shell's send action: the decoded payload to the active session, echoed there as one
+   * transmit line with `echoText` (the payload as typed). It reports its own failures.
+   */
+  onSend: (payload: Payload, echoText: string) => Promise<void>;
 }
 
 type EditorTarget = { macro: Macro | null } | null;
 type MenuState = { x: number; y: number; macro: Macro } | null;
 
 export function MacroPanel(props: MacroPanelProps) {
-  const macros = useMacroCatalog((s) => s.macros);
-  const load = useMacroCatalog((s) => s.load);
-  const setMacros = useMacroCatalog((s) => s.setMacros);
+  const macros = useMacroStore((s) => s.macros);
+  const load = useMacroStore((s) => s.load);
+  const setMacros = useMacroStore((s) => s.setMacros);
   const [armed, setArmed] = useState<ReadonlySet<string>>(() => new Set());
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
   const [editor, setEditor] = useState<EditorTarget>(null);
@@ -47,14 +46,9 @@ export function MacroPanel(props: MacroPanelProps) {
   latest.current = props;
 
   const sendMacro = useCallback((macro: Macro) => {
-    const { canSend, activePortName: port, sendBytes, sendText } = latest.current;
-    if (!canSend || port === null) return;
-    const data = macroSendData(macro);
-    const sending = data.kind === "hex" ? sendBytes(port, data.data) : sendText(port, data.data);
-    sending.then(
-      () => latest.current.onSent(port, macro.payload),
-      (failure: unknown) => latest.current.onSendError(errorText(failure)),
-    );
+    const { canSend, activePortName, onSend } = latest.current;
+    if (!canSend || activePortName === null) return;
+    void onSend(macroSendData(macro), macro.payload);
   }, []);
 
   const [engine] = useState(
@@ -62,7 +56,7 @@ export function MacroPanel(props: MacroPanelProps) {
       new MacroEngine({
         canSend: () => latest.current.canSend && latest.current.activePortName !== null,
         activePort: () => latest.current.activePortName,
-        macros: () => useMacroCatalog.getState().macros,
+        macros: () => useMacroStore.getState().macros,
         send: (macro) => sendMacro(macro),
         changed: () => setArmed(new Set(engine.armed)),
       }),
@@ -134,14 +128,14 @@ export function MacroPanel(props: MacroPanelProps) {
     event.preventDefault();
     const from = dragIndex.current;
     if (from === null || from === index) return;
-    setMacros(moveMacro(useMacroCatalog.getState().macros, from, index));
+    setMacros(moveMacro(useMacroStore.getState().macros, from, index));
     dragIndex.current = index;
   };
 
   const dragEnd = () => {
     dragIndex.current = null;
     // A failed reorder keeps the local order until the next reload.
-    reorder_macros(useMacroCatalog.getState().macros.map((m) => m.id)).catch(() => undefined);
+    reorder_macros(useMacroStore.getState().macros.map((m) => m.id)).catch(() => undefined);
   };
 
   const rowKeys = stableRowKeys(macros);

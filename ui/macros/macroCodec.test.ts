@@ -54,7 +54,7 @@ describe("payloads", () => {
   });
 
   it("sends hex macros as numbers and every other mode as decoded text", () => {
-    expect(macroSendData({ mode: "hex", payload: "01 02" })).toEqual({ kind: "hex", data: [1, 2] });
+    expect(macroSendData({ mode: "hex", payload: "01 02" })).toEqual({ kind: "bytes", bytes: [1, 2] });
     expect(macroSendData({ mode: "ascii", payload: "a\\n" })).toEqual({ kind: "text", data: "a\n" });
   });
 });

@@ -6,6 +6,7 @@ import type { Macro } from "../bindings/records";
 import { parseLeadingInt } from "../common/storage";
 import { stripAnsi } from "../session/console/stripAnsi";
 import { compileUserPattern } from "../session/console/userPattern";
+import type { Payload } from "../session/sender";
 
 export type MacroRunMode = "manual" | "triggered" | "scheduled";
 export type MacroPayloadMode = "text" | "hex";
@@ -63,12 +64,10 @@ export function parseMacroHex(payload: string): number[] {
   return values;
 }
 
-export type MacroSend = { kind: "hex"; data: number[] } | { kind: "text"; data: string };
-
 /** What sending a macro hands to the shell's send action, beside the payload as typed. */
-export function macroSendData(macro: Pick<Macro, "mode" | "payload">): MacroSend {
+export function macroSendData(macro: Pick<Macro, "mode" | "payload">): Payload {
   return macroPayloadMode(macro) === "hex"
-    ? { kind: "hex", data: parseMacroHex(macro.payload) }
+    ? { kind: "bytes", bytes: parseMacroHex(macro.payload) }
     : { kind: "text", data: decodeMacroEscapes(macro.payload) };
 }
 
@@ -79,11 +78,26 @@ export function triggerParts(data: string): string[] {
   return data.split(/\r?\n/).map(stripAnsi);
 }
 
+// Triggers are tested on every received chunk; their patterns change only when a macro is saved.
+const compiledTriggers = new Map<string, RegExp | null>();
+const MAX_COMPILED_TRIGGERS = 256;
+
+function triggerMatcher(pattern: string, isRegex: boolean): RegExp | null {
+  const key = (isRegex ? "r:" : "l:") + pattern;
+  let matcher = compiledTriggers.get(key);
+  if (matcher === undefined) {
+    if (compiledTriggers.size >= MAX_COMPILED_TRIGGERS) compiledTriggers.clear();
+    matcher = compileUserPattern(pattern, isRegex);
+    compiledTriggers.set(key, matcher);
+  }
+  return matcher;
+}
+
 /** Whether an armed trigger fires on these parts; an empty or invalid pattern never fires. */
 export function triggerMatches(macro: Pick<Macro, "triggerPattern" | "triggerIsRegex">, parts: readonly string[]): boolean {
   const pattern = macro.triggerPattern ?? "";
   if (pattern === "") return false;
-  const matcher = compileUserPattern(pattern, macro.triggerIsRegex === true);
+  const matcher = triggerMatcher(pattern, macro.triggerIsRegex === true);
   return matcher !== null && parts.some((part) => matcher.test(part));
 }
 

@@ -1,7 +1,7 @@
 // The one road of every send: what a control asks for becomes a payload, goes out through the
 // bindings, and on success is echoed into the session it went to.
 import { send_bytes, send_data } from "../bindings/commands";
-import { parseMacroHex, textToBytes } from "./bytes";
+import { textToBytes } from "./bytes";
 import { useSessionStore } from "./store/sessionStore";
 
 /** What goes out: bytes as they are, or text (written as its UTF-8 bytes). */
@@ -18,13 +18,6 @@ export function writtenBytes(payload: Payload): Uint8Array {
   return payload.kind === "bytes" ? Uint8Array.from(payload.bytes) : textToBytes(payload.data);
 }
 
-/** A macro's payload in its mode ("hex" or text); null for hex that does not parse. */
-export function planMacroPayload(data: string, mode: string): Payload | null {
-  if (mode !== "hex") return { kind: "text", data };
-  const bytes = parseMacroHex(data);
-  return bytes === null ? null : { kind: "bytes", bytes };
-}
-
 /** Sends through the bindings; then, when `echo` is given, echoes `echoText`. A failure rejects, unechoed. */
 export async function sendPayload(key: string, payload: Payload, echoText: string, echo: Echo | null): Promise<void> {
   if (payload.kind === "bytes") await send_bytes(key, payload.bytes);
@@ -37,9 +30,7 @@ export function storeEcho(key: string): Echo {
   return (text, written) => useSessionStore.getState().appendTx(key, text, Date.now(), written);
 }
 
-/** Sends a macro's payload and echoes `echoText` into the store; rejects with the display text of a bad payload. */
-export async function sendMacro(key: string, data: string, mode: string, echoText: string): Promise<void> {
-  const payload = planMacroPayload(data, mode);
-  if (payload === null) throw `Invalid hex payload: ${data}`;
+/** Sends a macro's decoded payload and echoes the payload as typed into the store. A failure rejects, unechoed. */
+export async function sendMacro(key: string, payload: Payload, echoText: string): Promise<void> {
   await sendPayload(key, payload, echoText, storeEcho(key));
 }

@@ -3,7 +3,7 @@ import type { SessionRecord } from "../session/store/sessionTypes";
 import { channelFigures, formatFigure } from "./channelFigures";
 import { format_byte_count, format_line_count, frame_text } from "../common/format";
 import { channel_colour_at, session_status_colour } from "./constants";
-import { PanelPlaceholder } from "./rail/Placeholders";
+import { ShellMacroPanel } from "./rail/ShellMacroPanel";
 import type { PlotChannel } from "../session/store/plotChannel";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
 
@@ -112,7 +112,7 @@ export function ConnectionInfoPanel() {
           <div className="vx-muted vx-small">No active connection</div>
         </div>
         <div className="vx-conn-macros">
-          <PanelPlaceholder title="Macros" text="Macros can be sent while a port is connected." />
+          <ShellMacroPanel />
         </div>
       </div>
     );
@@ -126,7 +126,7 @@ export function ConnectionInfoPanel() {
         <Channels channels={channels} />
       </div>
       <div className="vx-conn-macros">
-        <PanelPlaceholder title="Macros" text="Macros can be sent while a port is connected." />
+        <ShellMacroPanel />
       </div>
     </div>
   );

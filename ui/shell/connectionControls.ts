@@ -19,7 +19,7 @@ import { useShellStore } from "./shellStore";
 import { readText } from "../common/storage";
 import { buildHistoricalLines } from "../session/store/lineSplitting";
 import { recallPortSettings, rememberPortSettings } from "./portMemory";
-import { sendMacro } from "../session/sender";
+import { sendMacro, type Payload } from "../session/sender";
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
 
@@ -119,11 +119,12 @@ export async function changeBaudRate(value: number): Promise<void> {
   }
 }
 
-export async function sendMacroPayload(data: string, mode: string, echo: string): Promise<void> {
+/** The macro panels' send: the decoded payload to the active connected session, echoed as typed. */
+export async function sendMacroPayload(payload: Payload, echo: string): Promise<void> {
   const key = active().activeSessionKey;
   if (key === null || recordOf(sessions().sessions, key)?.status !== "connected") return;
   try {
-    await sendMacro(key, data, mode, echo);
+    await sendMacro(key, payload, echo);
   } catch (failure) {
     shell().setError(errorText(failure));
   }

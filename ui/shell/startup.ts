@@ -9,6 +9,7 @@ import { appVersion, defaultVaultPath } from "./facilities";
 import { PANE_SNAPSHOT_PREFIX } from "./paneSnapshot";
 import { useNoticeStore } from "../notices/noticeStore";
 import { useVaultStore } from "../vault/vaultStore";
+import { useMacroStore } from "../macros/macroStore";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
 import { useShellStore } from "./shellStore";
 import { removeKey } from "../common/storage";
@@ -26,7 +27,7 @@ export async function startVault(isGone: () => boolean): Promise<void> {
     if (isGone()) return;
     vault().setVaultPath(path);
     vault().setVaultTree(await get_vault_tree());
-    // The macro list is loaded by the macro panel once it exists.
+    await useMacroStore.getState().load();
     const orphans = await scan_autolog_orphans();
     if (!isGone() && orphans.length > 0) vault().setOrphans(orphans);
   } catch (failure) {

@@ -2,13 +2,15 @@ import { ConnectionInfoPanel } from "../ConnectionInfoPanel";
 import { ErrorBoundary } from "../ErrorBoundary";
 import { useVaultStore } from "../../vault/vaultStore";
 import { useShellStore } from "../shellStore";
-import { PanelPlaceholder, VaultPlaceholder } from "./Placeholders";
+import { VaultPlaceholder } from "./Placeholders";
+import { ShellMacroPanel } from "./ShellMacroPanel";
+import { ShellToolsDrawer } from "./ShellToolsDrawer";
 import { ResizeHandle } from "./ResizeHandle";
 
 function MacrosPlace({ hidden }: { hidden: boolean }) {
   return (
     <div className="vx-sidebar-fill" hidden={hidden}>
-      <PanelPlaceholder title="Macros" text="Saved macros appear here." />
+      <ShellMacroPanel />
     </div>
   );
 }
@@ -24,7 +26,7 @@ export function Sidebar() {
         <ErrorBoundary name="Side panel" resetKey={railView}>
           {railView === "vault" && <VaultPlaceholder vaultPath={vaultPath} />}
           {railView === "conn" && <ConnectionInfoPanel />}
-          {railView === "tools" && <PanelPlaceholder title="Tools" text="Checksum calculator and file sender." />}
+          {railView === "tools" && <ShellToolsDrawer />}
           <MacrosPlace hidden={railView !== "macros"} />
         </ErrorBoundary>
       </aside>
