@@ -5,6 +5,7 @@ import { ErrorBar } from "./ErrorBar";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { Rail } from "./rail/Rail";
 import { Sidebar } from "./rail/Sidebar";
+import { RecordingDialogsHost } from "./RecordingDialogsHost";
 import { installShortcuts } from "./shortcuts";
 import { startMainWindow } from "./startup";
 import { MainArea } from "./tabs/MainArea";
@@ -39,6 +40,9 @@ export function AppShell() {
       </ErrorBoundary>
       <ErrorBoundary name="Settings">
         <SettingsDialog />
+      </ErrorBoundary>
+      <ErrorBoundary name="Recording dialogs">
+        <RecordingDialogsHost />
       </ErrorBoundary>
       {helpOpen && <HelpPlaceholder onClose={() => setHelpOpen(false)} />}
     </div>

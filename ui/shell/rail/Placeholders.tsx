@@ -8,13 +8,3 @@ export function PanelPlaceholder({ title, text }: { title: string; text: string 
     </div>
   );
 }
-
-export function VaultPlaceholder({ vaultPath }: { vaultPath: string }) {
-  return (
-    <div className="vx-panel">
-      <div className="vx-section-heading">Vault</div>
-      <div className="vx-path-box">{vaultPath || "Not initialized"}</div>
-      <p className="vx-muted">Recorded sessions appear here.</p>
-    </div>
-  );
-}

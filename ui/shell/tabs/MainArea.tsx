@@ -4,6 +4,7 @@ import { SessionPane } from "../../session/pane/SessionPane";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { ErrorBoundary } from "../ErrorBoundary";
 import { pop_out_session } from "../popOut";
+import { openSaveToVault } from "../recordingActions";
 import { useShellStore } from "../shellStore";
 import { EmptyState } from "./EmptyState";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
@@ -54,6 +55,7 @@ export function MainArea() {
           onError={(text) => setError(text)}
           onStartLogging={(folder) => void startSessionLogging(key, folder)}
           onStopLogging={() => void stopSessionLogging(key)}
+          onSaveToVault={() => openSaveToVault(key)}
           onPopOut={() => pop_out_session(key)}
           showNotes={shown.showNotes}
           showComments={shown.showComments}

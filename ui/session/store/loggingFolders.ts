@@ -1,7 +1,7 @@
 // The main window's recording maps: session key to the folder a live session records into now
 // (`loggingFolders`) and last (`lastLoggingFolders`). Pure: each function answers a new map, or the
 // same map when nothing changed.
-import type { SessionStatus } from "../session/store/sessionTypes";
+import type { SessionStatus } from "./sessionTypes";
 
 export type FolderMap = Readonly<Record<string, string>>;
 

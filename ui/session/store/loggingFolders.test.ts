@@ -12,7 +12,7 @@ import {
   withoutKey,
   type RecordingMaps,
 } from "./loggingFolders";
-import type { SessionStatus } from "../session/store/sessionTypes";
+import type { SessionStatus } from "./sessionTypes";
 
 describe("replaceLoggingFolder", () => {
   it.each<[string, Record<string, string>, Record<string, string>]>([
