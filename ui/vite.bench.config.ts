@@ -13,6 +13,11 @@ export default defineConfig({
   build: {
     outDir: process.env.VELLOX_BENCH_OUT ?? fileURLToPath(new URL("./dist-bench", import.meta.url)),
     emptyOutDir: true,
-    rollupOptions: { input: { console: fileURLToPath(new URL("../bench/ui/console.html", import.meta.url)) } },
+    rollupOptions: {
+      input: {
+        console: fileURLToPath(new URL("../bench/ui/console.html", import.meta.url)),
+        vault: fileURLToPath(new URL("../bench/ui/vault.html", import.meta.url)),
+      },
+    },
   },
 });
