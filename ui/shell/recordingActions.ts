@@ -4,7 +4,7 @@ import { discard_autolog, recover_autolog_orphan, save_autolog } from "../bindin
 import { errorText } from "../common/errorText";
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
-import { activeFolderPaths, closeNeedsSaveQuestion, isAutoLogFolder, keysUnderPath } from "../session/store/loggingFolders";
+import { closeNeedsSaveQuestion, isAutoLogFolder, keysUnderPath, orphansToSettle } from "../session/store/loggingFolders";
 import { refreshVaultTree } from "../vault/vaultRefresh";
 import { useVaultStore } from "../vault/vaultStore";
 import { autoLogSaveName, lastPathPart } from "../vault/vaultNames";
@@ -74,10 +74,7 @@ async function settleOrphans(each: (path: string) => Promise<unknown>): Promise<
   const orphans = vault().orphans;
   if (orphans === null) return;
   vault().setOrphans(null);
-  // A folder that a port of this run records into is no orphan, whatever the scan said.
-  const recording = activeFolderPaths(active().sessionFoldersByPort);
-  for (const path of orphans) {
-    if (recording.has(path)) continue;
+  for (const path of orphansToSettle(orphans, active().sessionFoldersByPort)) {
     await each(path).catch(() => undefined);
   }
   await refreshVaultTree();

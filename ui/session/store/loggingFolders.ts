@@ -89,3 +89,12 @@ export function replaceInBoth(maps: RecordingMaps, oldPath: string, newPath: str
     lastLoggingFolders: replaceLoggingFolder(maps.lastLoggingFolders, oldPath, newPath),
   };
 }
+
+/**
+ * The orphans a restore or discard may touch: a scan that ran while this run's first recording began
+ * can list that recording's folder too, and a folder a port records into is never an orphan.
+ */
+export function orphansToSettle(orphans: readonly string[], loggingFolders: FolderMap): string[] {
+  const recording = activeFolderPaths(loggingFolders);
+  return orphans.filter((path) => !recording.has(path));
+}
