@@ -183,10 +183,10 @@ export function VaultBrowser(props: VaultBrowserProps) {
         />
       )}
       <div className="vx-vault-tree" ref={areaRef}>
-        {tree.length === 0 ? (
-          <EmptyTree />
-        ) : (
-          <VaultRowContext value={rowContext}>
+        {/* The tree view stays mounted while the vault is empty, so the first tree read only
+            fills it rather than building the view too. */}
+        {tree.length === 0 && <EmptyTree />}
+        <VaultRowContext value={rowContext}>
             <Tree<VaultNode>
               ref={treeRef}
               data={tree}
@@ -196,7 +196,7 @@ export function VaultBrowser(props: VaultBrowserProps) {
               indent={16}
               openByDefault
               width="100%"
-              height={height}
+              height={tree.length === 0 ? 0 : height}
               disableDrop={({ parentNode }) => !canDropInto(parentNode.isRoot ? null : parentNode.data)}
               onMove={({ dragIds, parentNode }) =>
                 actions.moveNodes(dragIds, parentNode && !parentNode.isRoot ? { id: parentNode.id } : null, activeFolders, onError)
@@ -206,8 +206,7 @@ export function VaultBrowser(props: VaultBrowserProps) {
             >
               {VaultTreeRow}
             </Tree>
-          </VaultRowContext>
-        )}
+        </VaultRowContext>
       </div>
       {menu && (
         <VaultContextMenu
