@@ -1,8 +1,11 @@
 // The notes editor and comments list below the shown session, and its line-comment menu and editor.
+import { lazy, Suspense } from "react";
 import { CommentsList } from "../../vault/CommentsList";
 import { LineCommentLayer } from "../../vault/LineCommentLayer";
-import { NotesEditor } from "../../vault/NotesEditor";
 import type { LineComments } from "../../vault/useLineComments";
+
+// The markdown editor is most of the page's code; it loads the first time notes are shown.
+const NotesEditor = lazy(() => import("../../vault/NotesEditor").then((m) => ({ default: m.NotesEditor })));
 
 export function SessionPanels(props: {
   folder: string | null;
@@ -15,7 +18,11 @@ export function SessionPanels(props: {
   if (folder === null) return null;
   return (
     <>
-      {props.showNotes && <NotesEditor sessionFolderPath={folder} />}
+      {props.showNotes && (
+        <Suspense fallback={<div className="vx-notes" />}>
+          <NotesEditor sessionFolderPath={folder} />
+        </Suspense>
+      )}
       {props.showComments && (
         <CommentsList
           comments={lineComments.comments}
