@@ -117,7 +117,6 @@ Result<> check_log_writable(const std::filesystem::path& folder) {
   ::unlink(file.c_str());
   return {};
 }
-}
 
 void append_sent_line_locked(const LogFolderSlot& slot, std::string_view data, std::string_view hex,
                              uint64_t ts) {

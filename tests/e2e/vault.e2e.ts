@@ -201,8 +201,8 @@ describe("vault browser", () => {
     await page.locator('[role="tab"][data-session-key="Fixtures/Bench Run #1"]').waitFor();
     await page.locator(".vx-tab-toggles button", { hasText: "Notes" }).click();
     const editor = page.locator('[data-testid="notes-editor"] textarea');
+    await eventually(async () => (await editor.inputValue()).includes("All good."), "the notes read from disk");
     await editor.click();
-    await editor.press("End");
     await page.keyboard.press("Control+End");
     await page.keyboard.type("typed in the test");
     await page.locator(".vx-tab-toggles button", { hasText: "Notes" }).click();
