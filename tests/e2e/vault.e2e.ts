@@ -3,7 +3,7 @@
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
+import type { Browser, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, newContext } from "./support/browser";
 import { openPtyPair, type PtyPair } from "./support/pty";
@@ -37,6 +37,18 @@ async function eventually(check: () => boolean | Promise<boolean>, what: string,
 const row = (p: Page, id: string) => p.locator(`.vx-vault-row[data-node-id="${id}"]`);
 const menuItem = (p: Page, label: string | RegExp) => p.locator(".vx-vault-menu [role=menuitem]", { hasText: label });
 const dialog = (p: Page, title: string) => p.locator(`[role=dialog][aria-label="${title}"]`);
+
+/** A drag with the mouse, in steps, so that the tree's drag and drop sees it hover the target. */
+async function dragOnto(p: Page, from: Locator, to: Locator): Promise<void> {
+  const a = await from.boundingBox();
+  const b = await to.boundingBox();
+  if (!a || !b) throw new Error("drag rows not shown");
+  await p.mouse.move(a.x + 20, a.y + a.height / 2);
+  await p.mouse.down();
+  await p.mouse.move(a.x + 30, a.y + a.height / 2 + 5, { steps: 5 });
+  await p.mouse.move(b.x + 30, b.y + b.height / 2, { steps: 10 });
+  await p.mouse.up();
+}
 
 async function connect(p: Page, device: string): Promise<void> {
   await p.locator(`select[aria-label="Port"] option[value="${device}"]`).waitFor({ state: "attached" });
@@ -134,7 +146,7 @@ describe("vault browser", () => {
     await page.locator(".vx-vault-new-folder").press("Enter");
     await row(page, "Rig/Inner").waitFor();
 
-    await row(page, "Inbox/motor-test").dragTo(row(page, "Rig"));
+    await dragOnto(page, row(page, "Inbox/motor-test"), row(page, "Rig"));
     await row(page, "Rig/motor-test").waitFor();
     expect(existsSync(onDisk("Rig", "motor-test", "log.jsonl"))).toBe(true);
 
