@@ -1,11 +1,17 @@
 // Shows the main window's recording dialogs while their state in the vault store says so.
+import { useMemo } from "react";
+import { orphansToSettle } from "../session/store/loggingFolders";
+import { useActiveSessionStore } from "../session/store/activeSessionStore";
 import { useVaultStore } from "../vault/vaultStore";
 import { SaveAutoLogDialog, UnsavedSessionsDialog } from "../vault/RecordingDialogs";
 import { confirmSaveAutoLog, discardAutoLogAndClose, discardOrphans, restoreOrphans } from "./recordingActions";
 
 export function RecordingDialogsHost() {
   const saveDialog = useVaultStore((s) => s.saveDialog);
-  const orphans = useVaultStore((s) => s.orphans);
+  const scanned = useVaultStore((s) => s.orphans);
+  const recording = useActiveSessionStore((s) => s.sessionFoldersByPort);
+  // A scan that answered while this run's first recording began lists that folder too.
+  const orphans = useMemo(() => (scanned === null ? null : orphansToSettle(scanned, recording)), [scanned, recording]);
   const setSaveDialog = useVaultStore((s) => s.setSaveDialog);
   return (
     <>
