@@ -47,6 +47,9 @@ async function dragOnto(p: Page, from: Locator, to: Locator): Promise<void> {
   await p.mouse.down();
   await p.mouse.move(a.x + 30, a.y + a.height / 2 + 5, { steps: 5 });
   await p.mouse.move(b.x + 30, b.y + b.height / 2, { steps: 10 });
+  // A few more moves over the target, so the drop is placed inside it before the button goes up.
+  await p.mouse.move(b.x + 36, b.y + b.height / 2, { steps: 3 });
+  await p.waitForTimeout(100);
   await p.mouse.up();
 }
 
