@@ -18,6 +18,7 @@ export default defineConfig({
         console: fileURLToPath(new URL("../bench/ui/console.html", import.meta.url)),
         terminal: fileURLToPath(new URL("../bench/ui/terminal.html", import.meta.url)),
         byteViews: fileURLToPath(new URL("../bench/ui/byteViews.html", import.meta.url)),
+        vault: fileURLToPath(new URL("../bench/ui/vault.html", import.meta.url)),
       },
     },
   },

@@ -24,6 +24,12 @@ async function until(page: Page, selector: string, expected: string | RegExp, ms
   }
 }
 
+/** Closes a tab whose session records into "Auto Log": the question is answered with "Discard log". */
+async function closeRecordedTab(page: Page, device: string): Promise<void> {
+  await page.locator(`[role="tab"][data-session-key="${device}"] button[title="Close session"]`).click();
+  await page.locator('[role=dialog][aria-label="Save this session log?"] button', { hasText: "Discard log" }).click();
+}
+
 async function openPort(page: Page, device: string, settings?: { baud: string; dataBits: string; parity: string; stopBits: string }) {
   await page.locator('select[aria-label="Port"]').selectOption(device);
   if (settings) {
@@ -62,7 +68,7 @@ describe("main window", () => {
     await a.write("x".repeat(2000) + "\n");
     await until(page, '[data-testid="status-rx"]', "2.0 KB RX");
 
-    await page.locator(`[role="tab"][data-session-key="${a.device}"] button[title="Close session"]`).click();
+    await closeRecordedTab(page, a.device);
     await until(page, '[data-testid="status-count"]', "1 session");
     await until(page, ".vx-sessions-count", "1/4");
     // The remaining session becomes the active one.
@@ -122,7 +128,7 @@ describe("main window", () => {
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe("light");
 
     await openPort(page, a.device, { baud: "57600", dataBits: "7", parity: "odd", stopBits: "1" });
-    await page.locator(`[role="tab"][data-session-key="${a.device}"] button[title="Close session"]`).click();
+    await closeRecordedTab(page, a.device);
     await until(page, '[data-testid="status-count"]', "0 sessions");
 
     await page.reload();

@@ -7,6 +7,7 @@ import { ErrorBar } from "./ErrorBar";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { Rail } from "./rail/Rail";
 import { Sidebar } from "./rail/Sidebar";
+import { RecordingDialogsHost } from "./RecordingDialogsHost";
 import { installShortcuts } from "./shortcuts";
 import { startMainWindow } from "./startup";
 import { MainArea } from "./tabs/MainArea";
@@ -47,6 +48,9 @@ export function AppShell() {
       </ErrorBoundary>
       <ErrorBoundary name="Help and updates">
         <NoticeDialogs />
+      </ErrorBoundary>
+      <ErrorBoundary name="Recording dialogs">
+        <RecordingDialogsHost />
       </ErrorBoundary>
     </div>
   );

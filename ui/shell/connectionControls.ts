@@ -16,7 +16,6 @@ import { max_sessions } from "./constants";
 import { errorText } from "../common/errorText";
 import { useVaultStore } from "../vault/vaultStore";
 import { useShellStore } from "./shellStore";
-import { readText } from "../common/storage";
 import { buildHistoricalLines } from "../session/store/lineSplitting";
 import { recallPortSettings, rememberPortSettings } from "./portMemory";
 import { sendMacro, type Payload } from "../session/sender";
@@ -93,7 +92,7 @@ export async function connectPort(): Promise<void> {
   sessions().addSession(port, settings);
   active().setActiveSession(port);
   rememberPortSettings(port, settings);
-  if (readText("serial_autolog_enabled") !== "false") await startAutoLog(port, baudRate);
+  if (shell().autoLogEnabled) await startAutoLog(port, baudRate);
 }
 
 async function startAutoLog(port: string, baudRate: number): Promise<void> {

@@ -1,6 +1,6 @@
 // What the vault browser decides about tree nodes: kinds, drops and moves, and menu entries.
 import type { VaultNode } from "../bindings/records";
-import { AUTO_LOG, isAutoLogFolder } from "./loggingFolders";
+import { AUTO_LOG, isAutoLogFolder } from "../session/store/loggingFolders";
 
 export type NodeKind = "session" | "autoLog" | "folder";
 

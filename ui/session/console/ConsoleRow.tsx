@@ -38,7 +38,7 @@ function ConsoleRowImpl(props: ConsoleRowProps) {
       onClick={() => {
         if ((window.getSelection()?.toString() ?? "") === "") props.onClick(line.lineIndex);
       }}
-      onContextMenu={onContextMenu ? openComment : undefined}
+      onContextMenu={openComment}
     >
       {props.commentsEnabled && (
         <span

@@ -3,7 +3,8 @@
 // for a live session the recording bar. Its view choices live in a store of
 // its own, shared with the header and the body.
 
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import type { Comment } from "../../bindings/records";
 import { useStore } from "zustand";
 import type { ConsoleHandle } from "../console/ConsoleView";
 import { HIGHLIGHT_RULES_KEY, parseHighlightRules } from "../console/highlightRules";
@@ -52,6 +53,11 @@ export interface SessionPaneProps {
   onNotesToggle: () => void;
   onCommentsToggle: () => void;
   onPlotDataChange?: (channels: PlotChannel[]) => void;
+  /** Comments by line, while the session has a folder: the console shows a dot on each. */
+  commentsByLine?: ReadonlyMap<number, Comment>;
+  onLineContextMenu?: (lineIndex: number, text: string, x: number, y: number) => void;
+  /** The notes and comments panels below the body; `jump` shows a line in the console. */
+  renderPanels?: (jump: (lineIndex: number) => void) => ReactNode;
 }
 
 export const CLEAR_SCREEN_EVENT = "serial:clear-screen";
@@ -150,6 +156,11 @@ export function SessionPane(props: SessionPaneProps) {
     },
     clearScreen: () => clearScreen.current(),
   };
+  const jumpToLine = (lineIndex: number) => {
+    store.getState().put("options", (o) => ({ ...o, autoScroll: false }));
+    store.getState().put("selection", { key: sessionKey, lineIndex });
+    consoleRef.current?.scrollToLine(lineIndex);
+  };
 
   return (
     <PaneViewContext value={store}>
@@ -161,6 +172,7 @@ export function SessionPane(props: SessionPaneProps) {
         <PlotPaneContext value={plotPane}>
           <SessionPaneBody parts={parts} />
         </PlotPaneContext>
+        {props.renderPanels?.(jumpToLine)}
         {plotSetupOpen && (
           <PlotSetupDialog
             config={plotConfig}

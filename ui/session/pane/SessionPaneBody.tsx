@@ -57,6 +57,8 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
     highlightRules: parts.highlightRules,
     highlightedLineIndex: selection?.key === sessionKey ? selection.lineIndex : null,
     onLineClick,
+    commentsByLine: props.commentsByLine,
+    onLineContextMenu: props.onLineContextMenu,
   };
   const viewContext: Omit<PaneViewContext, "placement"> = {
     sessionKey,

@@ -2,15 +2,17 @@
 // channels of the shown session (they reset when another session is shown).
 import { create } from "zustand";
 import type { PlotChannel } from "./plotChannel";
+import { forgetSession, replaceInBoth, startRecording, stopRecording, withoutKey } from "./loggingFolders";
+import type { FolderMap, RecordingMaps } from "./loggingFolders";
 
 export interface ActiveSessionState {
   activeSessionKey: string | null;
   /** Session key → the folder it is recording into now. */
-  sessionFoldersByPort: Record<string, string>;
+  sessionFoldersByPort: FolderMap;
   /** Session key → the folder it recorded into last ("Resume"). */
-  lastLoggingFolderByPort: Record<string, string>;
+  lastLoggingFolderByPort: FolderMap;
   /** Session key → why its recording stopped by itself, until it records again. */
-  recordingErrorByPort: Record<string, string>;
+  recordingErrorByPort: FolderMap;
   showNotes: boolean;
   showComments: boolean;
   plotChannels: PlotChannel[];
@@ -38,16 +40,12 @@ export const initialActiveSessionState: ActiveSessionState = {
   plotChannels: [],
 };
 
-function without(map: Record<string, string>, key: string): Record<string, string> {
-  if (!Object.hasOwn(map, key)) return map;
-  const next = { ...map };
-  delete next[key];
-  return next;
+function mapsOf(s: ActiveSessionState): RecordingMaps {
+  return { loggingFolders: s.sessionFoldersByPort, lastLoggingFolders: s.lastLoggingFolderByPort };
 }
 
-function renameFirst(map: Record<string, string>, oldFolder: string, newFolder: string): Record<string, string> {
-  const hit = Object.keys(map).find((k) => map[k] === oldFolder);
-  return hit === undefined ? map : { ...map, [hit]: newFolder };
+function toStore(maps: RecordingMaps): Pick<ActiveSessionState, "sessionFoldersByPort" | "lastLoggingFolderByPort"> {
+  return { sessionFoldersByPort: maps.loggingFolders, lastLoggingFolderByPort: maps.lastLoggingFolders };
 }
 
 export const useActiveSessionStore = create<ActiveSessionState & ActiveSessionActions>()((set) => ({
@@ -60,27 +58,21 @@ export const useActiveSessionStore = create<ActiveSessionState & ActiveSessionAc
     ),
   setLoggingFolder: (key, folder) =>
     set((s) => ({
-      sessionFoldersByPort: { ...s.sessionFoldersByPort, [key]: folder },
-      lastLoggingFolderByPort: { ...s.lastLoggingFolderByPort, [key]: folder },
-      recordingErrorByPort: without(s.recordingErrorByPort, key),
+      ...toStore(startRecording(mapsOf(s), key, folder)),
+      recordingErrorByPort: withoutKey(s.recordingErrorByPort, key),
     })),
-  clearLoggingFolder: (key) => set((s) => ({ sessionFoldersByPort: without(s.sessionFoldersByPort, key) })),
+  clearLoggingFolder: (key) => set((s) => toStore(stopRecording(mapsOf(s), key))),
   recordingFailed: (key, error) =>
     set((s) => ({
-      sessionFoldersByPort: without(s.sessionFoldersByPort, key),
+      ...toStore(stopRecording(mapsOf(s), key)),
       recordingErrorByPort: { ...s.recordingErrorByPort, [key]: error },
     })),
   forgetSession: (key) =>
     set((s) => ({
-      sessionFoldersByPort: without(s.sessionFoldersByPort, key),
-      lastLoggingFolderByPort: without(s.lastLoggingFolderByPort, key),
-      recordingErrorByPort: without(s.recordingErrorByPort, key),
+      ...toStore(forgetSession(mapsOf(s), key)),
+      recordingErrorByPort: withoutKey(s.recordingErrorByPort, key),
     })),
-  renameLoggingFolder: (oldFolder, newFolder) =>
-    set((s) => ({
-      sessionFoldersByPort: renameFirst(s.sessionFoldersByPort, oldFolder, newFolder),
-      lastLoggingFolderByPort: renameFirst(s.lastLoggingFolderByPort, oldFolder, newFolder),
-    })),
+  renameLoggingFolder: (oldFolder, newFolder) => set((s) => toStore(replaceInBoth(mapsOf(s), oldFolder, newFolder))),
   toggleNotes: () => set((s) => ({ showNotes: !s.showNotes })),
   toggleComments: () => set((s) => ({ showComments: !s.showComments })),
   setPlotChannels: (plotChannels) => set({ plotChannels }),

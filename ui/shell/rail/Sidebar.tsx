@@ -1,10 +1,9 @@
 import { ConnectionInfoPanel } from "../ConnectionInfoPanel";
 import { ErrorBoundary } from "../ErrorBoundary";
-import { useVaultStore } from "../../vault/vaultStore";
 import { useShellStore } from "../shellStore";
-import { VaultPlaceholder } from "./Placeholders";
 import { ShellMacroPanel } from "./ShellMacroPanel";
 import { ShellToolsDrawer } from "./ShellToolsDrawer";
+import { VaultPanel } from "./VaultPanel";
 import { ResizeHandle } from "./ResizeHandle";
 
 function MacrosPlace({ hidden }: { hidden: boolean }) {
@@ -18,13 +17,12 @@ function MacrosPlace({ hidden }: { hidden: boolean }) {
 export function Sidebar() {
   const railView = useShellStore((s) => s.railView);
   const width = useShellStore((s) => s.sidebarWidth);
-  const vaultPath = useVaultStore((s) => s.vaultPath);
   if (railView === null) return null;
   return (
     <>
       <aside className="vx-sidebar" style={{ width }}>
         <ErrorBoundary name="Side panel" resetKey={railView}>
-          {railView === "vault" && <VaultPlaceholder vaultPath={vaultPath} />}
+          {railView === "vault" && <VaultPanel />}
           {railView === "conn" && <ConnectionInfoPanel />}
           {railView === "tools" && <ShellToolsDrawer />}
           <MacrosPlace hidden={railView !== "macros"} />

@@ -4,9 +4,12 @@ import { SessionPane } from "../../session/pane/SessionPane";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { ErrorBoundary } from "../ErrorBoundary";
 import { pop_out_session } from "../popOut";
+import { openSaveToVault } from "../recordingActions";
 import { useShellStore } from "../shellStore";
 import { EmptyState } from "./EmptyState";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
+import { useLineComments } from "../../vault/useLineComments";
+import { SessionPanels } from "./SessionPanels";
 
 const sessionActions = () => useSessionStore.getState();
 
@@ -28,6 +31,8 @@ export function MainArea() {
     })),
   );
   const setError = useShellStore((s) => s.setError);
+  const folder = key === null || !session ? null : session.status === "historical" ? key : (shown.loggingFolder ?? null);
+  const lineComments = useLineComments(folder);
   if (key === null || !session) {
     return (
       <div className="vx-main-area">
@@ -35,7 +40,6 @@ export function MainArea() {
       </div>
     );
   }
-  const historical = session.status === "historical";
   return (
     <div className="vx-main-area">
       {/* One pane for every session: its own choices stay when another tab is shown. */}
@@ -45,7 +49,7 @@ export function MainArea() {
           sessionKey={key}
           session={session}
           rawChunks={session.rawChunks}
-          sessionFolderPath={historical ? key : (shown.loggingFolder ?? null)}
+          sessionFolderPath={folder}
           isLogging={shown.loggingFolder !== undefined}
           lastLoggingFolder={shown.lastLoggingFolder ?? null}
           recordingError={shown.recordingError ?? null}
@@ -54,12 +58,24 @@ export function MainArea() {
           onError={(text) => setError(text)}
           onStartLogging={(folder) => void startSessionLogging(key, folder)}
           onStopLogging={() => void stopSessionLogging(key)}
+          onSaveToVault={() => openSaveToVault(key)}
           onPopOut={() => pop_out_session(key)}
           showNotes={shown.showNotes}
           showComments={shown.showComments}
           onNotesToggle={shown.toggleNotes}
           onCommentsToggle={shown.toggleComments}
           onPlotDataChange={shown.setPlotChannels}
+          commentsByLine={folder === null ? undefined : lineComments.byLine}
+          onLineContextMenu={folder === null ? undefined : lineComments.openMenu}
+          renderPanels={(jump) => (
+            <SessionPanels
+              folder={folder}
+              showNotes={shown.showNotes}
+              showComments={shown.showComments}
+              lineComments={lineComments}
+              onJump={jump}
+            />
+          )}
         />
       </ErrorBoundary>
     </div>

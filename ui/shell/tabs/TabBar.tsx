@@ -1,5 +1,5 @@
 import { useShallow } from "zustand/react/shallow";
-import { closeSession } from "../connectionControls";
+import { requestCloseSession } from "../recordingActions";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { session_status_colour } from "../constants";
 import { tabLabel } from "./tabLabel";
@@ -36,7 +36,7 @@ function Tab({ sessionKey, active }: { sessionKey: string; active: boolean }) {
         title="Close session"
         onClick={(e) => {
           e.stopPropagation();
-          void closeSession(sessionKey);
+          void requestCloseSession(sessionKey);
         }}
       >
         ✕

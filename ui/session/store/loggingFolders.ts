@@ -1,7 +1,7 @@
 // The main window's recording maps: session key to the folder a live session records into now
 // (`loggingFolders`) and last (`lastLoggingFolders`). Pure: each function answers a new map, or the
 // same map when nothing changed.
-import type { SessionStatus } from "../session/store/sessionTypes";
+import type { SessionStatus } from "./sessionTypes";
 
 export type FolderMap = Readonly<Record<string, string>>;
 
@@ -88,4 +88,13 @@ export function replaceInBoth(maps: RecordingMaps, oldPath: string, newPath: str
     loggingFolders: replaceLoggingFolder(maps.loggingFolders, oldPath, newPath),
     lastLoggingFolders: replaceLoggingFolder(maps.lastLoggingFolders, oldPath, newPath),
   };
+}
+
+/**
+ * The orphans a restore or discard may touch: a scan that ran while this run's first recording began
+ * can list that recording's folder too, and a folder a port records into is never an orphan.
+ */
+export function orphansToSettle(orphans: readonly string[], loggingFolders: FolderMap): string[] {
+  const recording = activeFolderPaths(loggingFolders);
+  return orphans.filter((path) => !recording.has(path));
 }

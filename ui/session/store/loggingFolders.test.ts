@@ -3,6 +3,7 @@ import {
   closeNeedsSaveQuestion,
   forgetSession,
   keysUnderPath,
+  orphansToSettle,
   portRecordingInto,
   replaceInBoth,
   replaceLoggingFolder,
@@ -12,7 +13,7 @@ import {
   withoutKey,
   type RecordingMaps,
 } from "./loggingFolders";
-import type { SessionStatus } from "../session/store/sessionTypes";
+import type { SessionStatus } from "./sessionTypes";
 
 describe("replaceLoggingFolder", () => {
   it.each<[string, Record<string, string>, Record<string, string>]>([
@@ -79,5 +80,15 @@ describe("both maps through a session's life", () => {
     });
     maps = forgetSession(maps, "COM4");
     expect(maps).toEqual({ loggingFolders: { COM3: "Inbox/a" }, lastLoggingFolders: { COM3: "Inbox/a" } });
+  });
+});
+
+describe("orphansToSettle", () => {
+  it.each([
+    ["nothing recording", ["Auto Log/a", "Auto Log/b"], {}, ["Auto Log/a", "Auto Log/b"]],
+    ["one of them recorded by a port now", ["Auto Log/a", "Auto Log/b"], { COM3: "Auto Log/b" }, ["Auto Log/a"]],
+    ["a port recording elsewhere", ["Auto Log/a"], { COM3: "Inbox/a" }, ["Auto Log/a"]],
+  ])("%s", (_name, orphans, folders, expected) => {
+    expect(orphansToSettle(orphans, folders)).toEqual(expected);
   });
 });

@@ -1,0 +1,297 @@
+// The vault in the main window: the browser's tree against the folders on disk, automatic recordings
+// and their dialogs, export, notes and comments, and recordings left behind by a killed program.
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Browser, Locator, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchBrowser, newContext } from "./support/browser";
+import { openPtyPair, type PtyPair } from "./support/pty";
+import { repoRoot, startVellox, type Vellox } from "./support/vellox";
+
+const FIXTURES = join(repoRoot, "tests/e2e/fixtures/vault");
+const HOSTILE_NOTES = [
+  '<img src=x onerror="window.__pwned = 1">',
+  "[click me](javascript:window.__pwned=2)",
+  "<script>window.__pwned = 3</script>",
+].join("\n");
+
+let home = "";
+let vellox: Vellox;
+let browser: Browser;
+let page: Page;
+let port: PtyPair;
+const pageErrors: string[] = [];
+
+const vaultDir = (h = home) => join(h, "Lumadorix", "Vault");
+const onDisk = (...parts: string[]) => join(vaultDir(), ...parts);
+
+async function eventually(check: () => boolean | Promise<boolean>, what: string, ms = 10_000): Promise<void> {
+  const deadline = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+const row = (p: Page, id: string) => p.locator(`.vx-vault-row[data-node-id="${id}"]`);
+const menuItem = (p: Page, label: string | RegExp) => p.locator(".vx-vault-menu [role=menuitem]", { hasText: label });
+const dialog = (p: Page, title: string) => p.locator(`[role=dialog][aria-label="${title}"]`);
+
+/** A drag with the mouse, in steps, so that the tree's drag and drop sees it hover the target. */
+async function dragOnto(p: Page, from: Locator, to: Locator): Promise<void> {
+  const a = await from.boundingBox();
+  const b = await to.boundingBox();
+  if (!a || !b) throw new Error("drag rows not shown");
+  await p.mouse.move(a.x + 20, a.y + a.height / 2);
+  await p.mouse.down();
+  await p.mouse.move(a.x + 30, a.y + a.height / 2 + 5, { steps: 5 });
+  await p.mouse.move(b.x + 30, b.y + b.height / 2, { steps: 10 });
+  // A few more moves over the target, so the drop is placed inside it before the button goes up.
+  await p.mouse.move(b.x + 36, b.y + b.height / 2, { steps: 3 });
+  await p.waitForTimeout(100);
+  await p.mouse.up();
+}
+
+async function connect(p: Page, device: string): Promise<void> {
+  await p.locator(`select[aria-label="Port"] option[value="${device}"]`).waitFor({ state: "attached" });
+  await p.locator('select[aria-label="Port"]').selectOption(device);
+  await p.locator("button.vx-open-btn").click();
+  await p.locator(`[role="tab"][data-session-key="${device}"]`).waitFor();
+}
+
+/** The Auto Log folder the connected port records into, once the tree shows it. */
+async function autoLogRow(p: Page): Promise<string> {
+  const unsaved = p.locator('.vx-vault-row:has([title="Auto-logging (unsaved)"])');
+  await unsaved.first().waitFor();
+  return (await unsaved.first().getAttribute("data-node-id")) ?? "";
+}
+
+function logText(folder: string): string {
+  const file = onDisk(folder, "log.jsonl");
+  return existsSync(file) ? readFileSync(file, "utf8") : "";
+}
+
+beforeAll(async () => {
+  home = mkdtempSync(join(tmpdir(), "vellox-vault-e2e-"));
+  mkdirSync(onDisk("Fixtures"), { recursive: true });
+  cpSync(join(FIXTURES, "Bench Run #1"), onDisk("Fixtures", "Bench Run #1"), { recursive: true });
+  cpSync(join(FIXTURES, "Bench Run #1"), onDisk("Fixtures", "Hostile"), { recursive: true });
+  writeFileSync(onDisk("Fixtures", "Hostile", "notes.md"), HOSTILE_NOTES);
+  writeFileSync(onDisk("Fixtures", "Hostile", "metadata.json"), readFileSync(onDisk("Fixtures", "Hostile", "metadata.json"), "utf8").replace("s_fixture1", "s_hostile1").replace("Bench Run #1", "Hostile"));
+  port = await openPtyPair();
+  vellox = await startVellox({ home, extraPorts: [port.device] });
+  browser = await launchBrowser();
+  const context = await newContext(browser);
+  page = await context.newPage();
+  page.on("pageerror", (e) => pageErrors.push(e.message));
+  await page.goto(vellox.url);
+  await page.locator('[data-testid="vault-browser"]').waitFor();
+});
+
+afterAll(async () => {
+  await browser?.close().catch(() => undefined);
+  await vellox?.stop();
+  await port?.close();
+  if (home) rmSync(home, { recursive: true, force: true });
+});
+
+describe("vault browser", () => {
+  it("shows the vault, records a new connection and asks on close; Save to Vault keeps it in Inbox", async () => {
+    await page.locator(".vx-vault-path", { hasText: "Lumadorix/Vault" }).waitFor();
+    await page.locator('[role=switch][title="Auto-log on — click to disable"]').waitFor();
+    await connect(page, port.device);
+    const folder = await autoLogRow(page);
+    expect(folder.startsWith("Auto Log/")).toBe(true);
+    await row(page, "Auto Log").waitFor();
+    await port.write("first line\r\nsecond line\r\n");
+    await eventually(() => logText(folder).includes("second line"), "the recording on disk");
+
+    await page.locator(`[role="tab"][data-session-key="${port.device}"] button[title="Close session"]`).click();
+    const ask = dialog(page, "Save this session log?");
+    await ask.waitFor();
+    await ask.locator("input").fill("motor-test");
+    await ask.locator("button", { hasText: "Save to Vault" }).click();
+    await page.locator(`[role="tab"][data-session-key="${port.device}"]`).waitFor({ state: "detached" });
+    await eventually(() => logText("Inbox/motor-test").includes("second line"), "the saved recording in Inbox");
+    expect(existsSync(onDisk(folder))).toBe(false);
+    await row(page, "Inbox/motor-test").waitFor();
+  });
+
+  it("Discard log closes the session and removes its recording", async () => {
+    await connect(page, port.device);
+    const folder = await autoLogRow(page);
+    await port.write("throwaway\n");
+    await eventually(() => logText(folder).includes("throwaway"), "the recording on disk");
+    await page.locator(`[role="tab"][data-session-key="${port.device}"] button[title="Close session"]`).click();
+    await dialog(page, "Save this session log?").locator("button", { hasText: "Discard log" }).click();
+    await eventually(() => !existsSync(onDisk(folder)), "the discarded folder to go");
+    await row(page, folder).waitFor({ state: "detached" });
+  });
+
+  it("creates, renames, moves and deletes folders from the tree", async () => {
+    await page.locator("button", { hasText: "+ Folder" }).click();
+    await page.locator(".vx-vault-new-folder").fill("Bench");
+    await page.locator(".vx-vault-new-folder").press("Enter");
+    await row(page, "Bench").waitFor();
+    expect(existsSync(onDisk("Bench"))).toBe(true);
+
+    await row(page, "Bench").click({ button: "right" });
+    await menuItem(page, "Rename").click();
+    await page.locator(".vx-vault-rename").fill("Rig");
+    await page.locator(".vx-vault-rename").press("Enter");
+    await row(page, "Rig").waitFor();
+    expect(existsSync(onDisk("Rig")) && !existsSync(onDisk("Bench"))).toBe(true);
+
+    await row(page, "Rig").click({ button: "right" });
+    await menuItem(page, "New folder inside").click();
+    await page.locator(".vx-vault-new-folder").fill("Inner");
+    await page.locator(".vx-vault-new-folder").press("Enter");
+    await row(page, "Rig/Inner").waitFor();
+
+    await dragOnto(page, row(page, "Inbox/motor-test"), row(page, "Rig"));
+    await row(page, "Rig/motor-test").waitFor();
+    expect(existsSync(onDisk("Rig", "motor-test", "log.jsonl"))).toBe(true);
+
+    await row(page, "Rig/Inner").click({ button: "right" });
+    await menuItem(page, "Delete…").click();
+    await page.locator(".vx-vault-confirm", { hasText: "Delete permanently?" }).locator("button", { hasText: "Delete" }).click();
+    await row(page, "Rig/Inner").waitFor({ state: "detached" });
+    expect(existsSync(onDisk("Rig", "Inner"))).toBe(false);
+  });
+
+  it("Log here records the active port into a new named folder", async () => {
+    await page.locator('[role=switch]').click();
+    await page.locator('[role=switch][title="Auto-log off — click to enable"]').waitFor();
+    await connect(page, port.device);
+    await row(page, "Rig").click({ button: "right" });
+    await menuItem(page, `Log here (`).click();
+    const name = dialog(page, "Name this session");
+    await name.locator("input").fill("probe");
+    await name.locator("button", { hasText: "Start Logging" }).click();
+    await row(page, "Rig/probe").waitFor();
+    await page.locator(".vx-recbar", { hasText: "Logging to Rig/probe" }).waitFor();
+    await port.write("probe data\n");
+    await eventually(() => logText("Rig/probe").includes("probe data"), "the recording in Rig/probe");
+    await page.locator(`[role="tab"][data-session-key="${port.device}"] button[title="Close session"]`).click();
+    await page.locator(`[role="tab"][data-session-key="${port.device}"]`).waitFor({ state: "detached" });
+    await page.locator('[role=switch]').click();
+  });
+
+  it("exports a recording as plain text and CSV exactly as the fixtures", async () => {
+    const exportAs = async (format: string, notes: string) => {
+      await row(page, "Fixtures/Bench Run #1").click({ button: "right" });
+      await menuItem(page, "Export Log…").click();
+      const box = dialog(page, "Export Log");
+      await box.locator("button", { hasText: format }).click();
+      await box.locator("button", { hasText: notes }).click();
+      const downloads: Array<{ name: string; text: string }> = [];
+      const expected = format.startsWith("CSV") ? 2 : 1;
+      const collect = new Promise<void>((resolve) => {
+        page.on("download", async function onDownload(download) {
+          const path = await download.path();
+          downloads.push({ name: download.suggestedFilename(), text: readFileSync(path, "utf8") });
+          if (downloads.length === expected) {
+            page.off("download", onDownload);
+            resolve();
+          }
+        });
+      });
+      await box.locator("button", { hasText: /^Export$/ }).click();
+      await collect;
+      return downloads;
+    };
+    const today = new Date().toISOString().slice(0, 10);
+    const [txt] = await exportAs("Plain Text (.txt)", "Append to the .txt file");
+    expect(txt).toEqual({ name: `serial_Bench_Run__1_${today}.txt`, text: readFileSync(join(FIXTURES, "expected.txt"), "utf8") });
+    const files = await exportAs("CSV (.csv)", "Export as notes.md");
+    expect(files).toEqual([
+      { name: `serial_Bench_Run__1_${today}.csv`, text: readFileSync(join(FIXTURES, "expected.csv"), "utf8") },
+      { name: `serial_Bench_Run__1_${today}_notes.md`, text: readFileSync(join(FIXTURES, "expected_notes.md"), "utf8") },
+    ]);
+  });
+
+  it("keeps typed notes after the panel closes, and a line comment in comments.json and the list", async () => {
+    await row(page, "Fixtures/Bench Run #1").click();
+    await page.locator('[role="tab"][data-session-key="Fixtures/Bench Run #1"]').waitFor();
+    await page.locator(".vx-tab-toggles button", { hasText: "Notes" }).click();
+    const editor = page.locator('[data-testid="notes-editor"] textarea');
+    await eventually(async () => (await editor.inputValue()).includes("All good."), "the notes read from disk");
+    await editor.click();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("typed in the test");
+    await page.locator(".vx-tab-toggles button", { hasText: "Notes" }).click();
+    await eventually(
+      () => readFileSync(onDisk("Fixtures", "Bench Run #1", "notes.md"), "utf8").endsWith("typed in the test"),
+      "the notes on disk",
+    );
+
+    await page.locator('.vx-console-row[data-line-index="2"]').click({ button: "right" });
+    await page.locator(".vx-line-menu [role=menuitem]", { hasText: "Add comment" }).click();
+    await page.locator('[data-testid="comment-editor"] textarea').fill("reset sent here");
+    await page.locator('[data-testid="comment-editor"] textarea').press("Control+Enter");
+    await page.locator('.vx-console-row[data-line-index="2"] .vx-console-dot-set').waitFor();
+    await eventually(() => {
+      const saved = JSON.parse(readFileSync(onDisk("Fixtures", "Bench Run #1", "comments.json"), "utf8")) as Array<{ line: number; text: string }>;
+      return saved.some((c) => c.line === 2 && c.text === "reset sent here");
+    }, "the comment on disk");
+    await page.locator(".vx-tab-toggles button", { hasText: "Comments" }).click();
+    await page.locator('[data-testid="comments-list"]', { hasText: "reset sent here" }).waitFor();
+    await page.locator('[data-testid="comments-list"]', { hasText: "3 comments" }).waitFor();
+  });
+
+  it("runs nothing from a hostile notes.md", async () => {
+    await row(page, "Fixtures/Hostile").click();
+    await page.locator('[role="tab"][data-session-key="Fixtures/Hostile"]').waitFor();
+    const toggle = page.locator(".vx-tab-toggles button", { hasText: "Notes" });
+    if ((await toggle.getAttribute("aria-pressed")) !== "true") await toggle.click();
+    await eventually(
+      async () => (await page.locator('[data-testid="notes-editor"] textarea').inputValue()).includes("onerror"),
+      "the hostile notes in the editor",
+    );
+    await page.waitForTimeout(300);
+    expect(await page.evaluate(() => (window as { __pwned?: unknown }).__pwned)).toBeUndefined();
+    expect(await page.locator('[data-testid="notes-editor"] img, [data-testid="notes-editor"] script').count()).toBe(0);
+    expect(pageErrors).toEqual([]);
+  });
+});
+
+describe("recordings left by a killed program", () => {
+  it("are offered at the next start and restored to Inbox", async () => {
+    const ownHome = mkdtempSync(join(tmpdir(), "vellox-orphans-e2e-"));
+    const pty = await openPtyPair();
+    const context = await newContext(browser);
+    try {
+      const first = await startVellox({ home: ownHome, extraPorts: [pty.device] });
+      const p1 = await context.newPage();
+      await p1.goto(first.url);
+      await connect(p1, pty.device);
+      const folder = await autoLogRow(p1);
+      await pty.write("before the crash\n");
+      await eventually(() => existsSync(join(vaultDir(ownHome), folder, "log.jsonl")), "the recording on disk");
+      first.process.kill("SIGKILL");
+      await new Promise((r) => first.process.once("exit", r));
+      await p1.close();
+
+      const second = await startVellox({ home: ownHome, extraPorts: [pty.device] });
+      try {
+        const p2 = await context.newPage();
+        await p2.goto(second.url);
+        const offer = dialog(p2, "Unsaved sessions found");
+        await offer.waitFor();
+        expect(await offer.textContent()).toContain("Found 1 unsaved auto-log session from a previous run.");
+        await offer.locator("button", { hasText: "Restore to Inbox" }).click();
+        await offer.waitFor({ state: "detached" });
+        const name = folder.slice(folder.lastIndexOf("/") + 1);
+        await eventually(() => existsSync(join(vaultDir(ownHome), "Inbox", name, "log.jsonl")), "the restored recording");
+        expect(readdirSync(join(vaultDir(ownHome), "Auto Log"))).not.toContain(name);
+      } finally {
+        await second.stop();
+      }
+    } finally {
+      await context.close();
+      await pty.close();
+      rmSync(ownHome, { recursive: true, force: true });
+    }
+  });
+});

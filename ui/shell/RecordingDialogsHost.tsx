@@ -1,0 +1,35 @@
+// Shows the main window's recording dialogs while their state in the vault store says so.
+import { useMemo } from "react";
+import { orphansToSettle } from "../session/store/loggingFolders";
+import { useActiveSessionStore } from "../session/store/activeSessionStore";
+import { useVaultStore } from "../vault/vaultStore";
+import { SaveAutoLogDialog, UnsavedSessionsDialog } from "../vault/RecordingDialogs";
+import { confirmSaveAutoLog, discardAutoLogAndClose, discardOrphans, restoreOrphans } from "./recordingActions";
+
+export function RecordingDialogsHost() {
+  const saveDialog = useVaultStore((s) => s.saveDialog);
+  const scanned = useVaultStore((s) => s.orphans);
+  const recording = useActiveSessionStore((s) => s.sessionFoldersByPort);
+  // A scan that answered while this run's first recording began lists that folder too.
+  const orphans = useMemo(() => (scanned === null ? null : orphansToSettle(scanned, recording)), [scanned, recording]);
+  const setSaveDialog = useVaultStore((s) => s.setSaveDialog);
+  return (
+    <>
+      {saveDialog && (
+        <SaveAutoLogDialog
+          dialog={saveDialog}
+          onSave={(value) => void confirmSaveAutoLog(value)}
+          onDiscard={() => void discardAutoLogAndClose()}
+          onCancel={() => setSaveDialog(null)}
+        />
+      )}
+      {orphans && orphans.length > 0 && (
+        <UnsavedSessionsDialog
+          orphans={orphans}
+          onRestore={() => void restoreOrphans()}
+          onDiscard={() => void discardOrphans()}
+        />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,44 @@
+// The vault browser with what the main window hands it: recordings, the active port and the actions.
+import { useShallow } from "zustand/react/shallow";
+import { useActiveSessionStore } from "../../session/store/activeSessionStore";
+import { recordOf, useSessionStore } from "../../session/store/sessionStore";
+import { VaultBrowser } from "../../vault/VaultBrowser";
+import { openRecordedSession, startSessionLogging } from "../connectionControls";
+import { closeSessionsUnder, replaceLoggingFolder } from "../recordingActions";
+import { useShellStore } from "../shellStore";
+import { writeText } from "../../common/storage";
+
+const setError = (text: string) => useShellStore.getState().setError(text);
+const toggleAutoLog = () => {
+  const autoLogEnabled = !useShellStore.getState().autoLogEnabled;
+  useShellStore.getState().patch({ autoLogEnabled });
+  writeText("serial_autolog_enabled", String(autoLogEnabled));
+};
+const startLogging = (port: string, folder: string) => void startSessionLogging(port, folder);
+const activate = (node: { id: string; name: string }) => void openRecordedSession(node);
+
+export function VaultPanel() {
+  const folders = useActiveSessionStore((s) => s.sessionFoldersByPort);
+  const key = useActiveSessionStore((s) => s.activeSessionKey);
+  const autoLogEnabled = useShellStore((s) => s.autoLogEnabled);
+  const live = useSessionStore(
+    useShallow((s) => {
+      const record = key === null ? undefined : recordOf(s.sessions, key);
+      return record && record.status !== "historical" ? { port: key, baud: record.baudRate } : null;
+    }),
+  );
+  return (
+    <VaultBrowser
+      sessionFoldersByPort={folders}
+      activePortName={live?.port ?? null}
+      activePortBaud={live?.baud ?? 0}
+      onSessionActivate={activate}
+      onStartLogging={startLogging}
+      onError={setError}
+      onDeleted={closeSessionsUnder}
+      onAutoLogSaved={replaceLoggingFolder}
+      autoLogEnabled={autoLogEnabled}
+      onAutoLogToggle={toggleAutoLog}
+    />
+  );
+}

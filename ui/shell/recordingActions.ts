@@ -1,0 +1,84 @@
+// The main window's handling of automatic recordings: the question when a recording tab closes, the
+// save dialog, re-targeting after a save, and the recordings an earlier run left unsaved.
+import { discard_autolog, recover_autolog_orphan, save_autolog } from "../bindings/commands";
+import { errorText } from "../common/errorText";
+import { recordOf, useSessionStore } from "../session/store/sessionStore";
+import { useActiveSessionStore } from "../session/store/activeSessionStore";
+import { closeNeedsSaveQuestion, isAutoLogFolder, keysUnderPath, orphansToSettle } from "../session/store/loggingFolders";
+import { refreshVaultTree } from "../vault/vaultRefresh";
+import { useVaultStore } from "../vault/vaultStore";
+import { autoLogSaveName, lastPathPart } from "../vault/vaultNames";
+import { closeSession } from "./connectionControls";
+import { useShellStore } from "./shellStore";
+
+const vault = () => useVaultStore.getState();
+const active = () => useActiveSessionStore.getState();
+
+function openSaveDialog(port: string, closeAfter: boolean): boolean {
+  const folder = active().sessionFoldersByPort[port];
+  if (folder === undefined || !isAutoLogFolder(folder)) return false;
+  vault().setSaveDialog({ portName: port, autoLogPath: folder, value: lastPathPart(folder), closeAfter });
+  return true;
+}
+
+/** A tab's "✕": a live session still recording into "Auto Log" is asked about first. */
+export async function requestCloseSession(port: string): Promise<void> {
+  const status = recordOf(useSessionStore.getState().sessions, port)?.status ?? "historical";
+  if (closeNeedsSaveQuestion(port, status, active().sessionFoldersByPort) && openSaveDialog(port, true)) return;
+  await closeSession(port);
+}
+
+/** The recording bar's "Save to Vault". */
+export function openSaveToVault(port: string): void {
+  openSaveDialog(port, false);
+}
+
+/** Saves the recording under the typed name; a failure keeps the session open and its folder. */
+export async function confirmSaveAutoLog(typed: string): Promise<void> {
+  const dialog = vault().saveDialog;
+  if (dialog === null) return;
+  vault().setSaveDialog(null);
+  let saved: string;
+  try {
+    saved = await save_autolog(dialog.portName, dialog.autoLogPath, autoLogSaveName(typed, dialog.autoLogPath));
+  } catch (failure) {
+    useShellStore.getState().setError(`Save failed: ${errorText(failure)}`);
+    return;
+  }
+  await refreshVaultTree();
+  if (dialog.closeAfter) await closeSession(dialog.portName);
+  else active().setLoggingFolder(dialog.portName, saved);
+}
+
+/** Closes the session (its port first, so nothing writes the folder any more), then removes it. */
+export async function discardAutoLogAndClose(): Promise<void> {
+  const dialog = vault().saveDialog;
+  if (dialog === null) return;
+  vault().setSaveDialog(null);
+  await closeSession(dialog.portName);
+  await discard_autolog(dialog.autoLogPath).catch(() => undefined);
+  await refreshVaultTree();
+}
+
+/** After the vault browser saved a recording. */
+export function replaceLoggingFolder(oldPath: string, newPath: string): void {
+  active().renameLoggingFolder(oldPath, newPath);
+}
+
+/** Closes every tab whose session lies at or under a deleted path. */
+export function closeSessionsUnder(path: string): void {
+  for (const key of keysUnderPath(Object.keys(useSessionStore.getState().sessions), path)) void requestCloseSession(key);
+}
+
+async function settleOrphans(each: (path: string) => Promise<unknown>): Promise<void> {
+  const orphans = vault().orphans;
+  if (orphans === null) return;
+  vault().setOrphans(null);
+  for (const path of orphansToSettle(orphans, active().sessionFoldersByPort)) {
+    await each(path).catch(() => undefined);
+  }
+  await refreshVaultTree();
+}
+
+export const restoreOrphans = () => settleOrphans((path) => recover_autolog_orphan(path, lastPathPart(path)));
+export const discardOrphans = () => settleOrphans((path) => discard_autolog(path));

@@ -1,0 +1,92 @@
+// The line comments of the session a pane shows: loaded when its folder changes, changed by the line
+// menu, the editor and the comments list, and written back whole with `write_comments`.
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { read_comments, write_comments } from "../bindings/commands";
+import type { Comment } from "../bindings/records";
+import { commentsByLine, deleteComment, saveComment } from "./comments";
+import { readCommentList } from "./sessionExport";
+
+export interface LineMenuState {
+  line: number;
+  lineText: string;
+  x: number;
+  y: number;
+}
+
+export interface CommentEditorState extends LineMenuState {
+  editingId: string | null;
+  text: string;
+}
+
+export interface LineComments {
+  folder: string | null;
+  comments: Comment[];
+  byLine: ReadonlyMap<number, Comment>;
+  menu: LineMenuState | null;
+  editor: CommentEditorState | null;
+  openMenu: (line: number, lineText: string, x: number, y: number) => void;
+  closeMenu: () => void;
+  /** Opens the editor on a line at the pointer, holding the line's comment when it has one. */
+  editLine: (at: LineMenuState) => void;
+  /** An edit from the comments list: the editor opens at the window's top-left corner. */
+  editComment: (comment: Comment) => void;
+  closeEditor: () => void;
+  save: (text: string) => void;
+  remove: (id: string) => void;
+}
+
+export function useLineComments(folder: string | null): LineComments {
+  const [loaded, setLoaded] = useState<{ folder: string | null; comments: Comment[] }>({ folder: null, comments: [] });
+  const [menu, setMenu] = useState<LineMenuState | null>(null);
+  const [editor, setEditor] = useState<CommentEditorState | null>(null);
+  const comments = useMemo(() => (loaded.folder === folder ? loaded.comments : []), [loaded, folder]);
+
+  useEffect(() => {
+    setMenu(null);
+    setEditor(null);
+    if (folder === null) return;
+    let gone = false;
+    read_comments(folder)
+      .then((answer) => !gone && setLoaded({ folder, comments: readCommentList(answer) }))
+      .catch(() => !gone && setLoaded({ folder, comments: [] }));
+    return () => {
+      gone = true;
+    };
+  }, [folder]);
+
+  const byLine = useMemo(() => commentsByLine(comments), [comments]);
+
+  const commit = useCallback(
+    (next: Comment[]) => {
+      if (folder === null) return;
+      setLoaded({ folder, comments: next });
+      write_comments(folder, next).catch((failure: unknown) => console.error("Saving comments failed:", failure));
+    },
+    [folder],
+  );
+
+  return {
+    folder,
+    comments,
+    byLine,
+    menu,
+    editor,
+    openMenu: (line, lineText, x, y) => setMenu({ line, lineText, x, y }),
+    closeMenu: () => setMenu(null),
+    editLine: (at) => {
+      const existing = byLine.get(at.line);
+      setMenu(null);
+      setEditor({ ...at, editingId: existing?.id ?? null, text: existing?.text ?? "" });
+    },
+    editComment: (comment) =>
+      setEditor({ line: comment.line, lineText: comment.linePreview, x: 0, y: 0, editingId: comment.id, text: comment.text }),
+    closeEditor: () => setEditor(null),
+    save: (text) => {
+      if (editor === null) return;
+      const next = saveComment(comments, { line: editor.line, lineText: editor.lineText, editingId: editor.editingId, text }, Date.now());
+      setEditor(null);
+      if (next !== null) commit(next);
+    },
+    remove: (id) => commit(deleteComment(comments, id)),
+  };
+}
