@@ -26,10 +26,10 @@
 #include <set>
 #include <vector>
 
+#include "core/accept_pause.hpp"
 #include "serial/session_events.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/event_outbox.hpp"
-#include "core/accept_pause.hpp"
 
 namespace vellox::shell {
 namespace {

@@ -156,10 +156,10 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
   }
 
   asio::strand<asio::any_io_executor> strand_;
-  tcp::acceptor acceptor_;          // on strand_
-  asio::steady_timer pause_;        // on strand_
+  tcp::acceptor acceptor_;                // on strand_
+  asio::steady_timer pause_;              // on strand_
   core::AcceptErrorLog errors_{"[ws] "};  // on strand_
-  core::AppHandle& app_;            // outlives the loop
+  core::AppHandle& app_;                  // outlives the loop
   ServerState state_;
   StopReceiver stop_;
   const uint16_t port_;      // as asked, 0 included

@@ -33,8 +33,8 @@ void send_server_message(OutgoingQueue& queue, const ServerMsg& msg) {
   queue.try_put(server_msg_to_json(msg));
 }
 
-void handle_client_message(std::string_view text, FanOutMember& subscriptions,
-                           ServerState& state, OutgoingQueue& queue) {
+void handle_client_message(std::string_view text, FanOutMember& subscriptions, ServerState& state,
+                           OutgoingQueue& queue) {
   auto msg = client_msg_from_json(text);
   if (!msg) {
     send_server_message(queue, ServerError{kInvalidMessage, msg.error().text});

@@ -18,7 +18,7 @@ void send_server_message(OutgoingQueue& queue, const ServerMsg& msg);
 // Reads one text frame as a request and carries it out, queuing at most one
 // reply: "ports" for list_ports, an "error" for a frame that is no request
 // ("INVALID_MESSAGE") or a send that fails ("PORT_NOT_OPEN").
-void handle_client_message(std::string_view text, FanOutMember& subscriptions,
-                           ServerState& state, OutgoingQueue& queue);
+void handle_client_message(std::string_view text, FanOutMember& subscriptions, ServerState& state,
+                           OutgoingQueue& queue);
 
 }  // namespace vellox::ws_server

@@ -23,9 +23,9 @@
 #include <boost/asio/strand.hpp>
 
 #include "core/app_handle.hpp"
-#include "ws_server/server_state.hpp"
 #include "ws_server/outgoing_queue.hpp"
 #include "ws_server/pending_batch.hpp"
+#include "ws_server/server_state.hpp"
 
 namespace vellox::ws_server {
 
@@ -51,8 +51,7 @@ class FanOut : public std::enable_shared_from_this<FanOut> {
 
   // The fan-out of `state`'s broadcast channel, started on `app`'s runtime
   // when no connection holds one. It lives while a connection holds it.
-  [[nodiscard]] static std::shared_ptr<FanOut> of(core::AppHandle& app,
-                                                  const ServerState& state);
+  [[nodiscard]] static std::shared_ptr<FanOut> of(core::AppHandle& app, const ServerState& state);
   ~FanOut();
   FanOut(const FanOut&) = delete;
   FanOut& operator=(const FanOut&) = delete;

@@ -124,7 +124,8 @@ TEST_F(PortCommandsTest, StartLoggingChecksTheVaultAndThePathBeforeThePort) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().text, "Invalid path");
   }
-  EXPECT_EQ(vault::start_logging(state_, std::nullopt, "P", "a").error().text, "Vault not initialized");
+  EXPECT_EQ(vault::start_logging(state_, std::nullopt, "P", "a").error().text,
+            "Vault not initialized");
   std::filesystem::create_directories(dir_ / "Auto Log/run");
   ASSERT_TRUE(vault::start_logging(state_, dir_, "P", "Auto Log/run"));
   EXPECT_EQ(session("P").log_folder->folder, dir_ / "Auto Log/run");

@@ -98,7 +98,8 @@ TEST_F(PortReaderTest, StartsTheLogFileWithTheFirstChunkAndAppendsAfterARestart)
   ASSERT_TRUE(open(pty.path(), "P"));
   const auto folder = dir_ / "later";
   // A folder that is not there yet cannot be recorded into.
-  EXPECT_EQ(vault::start_logging(state_, dir_, "P", "later").error().text, "No such file or directory");
+  EXPECT_EQ(vault::start_logging(state_, dir_, "P", "later").error().text,
+            "No such file or directory");
   pty.write(std::string("a"));
   app_.wait_for("serial-data", 1);
   EXPECT_FALSE(std::filesystem::exists(folder));

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "serial/port_commands.hpp"
-#include "vault/session_logging.hpp"
 #include "session_fixture.hpp"
 #include "tmpfs_mount.hpp"
+#include "vault/session_logging.hpp"
 
 namespace vellox::serial {
 namespace {

@@ -69,7 +69,7 @@ class VaultTest : public ::testing::Test {
 
   // Calls `command` with `args`; the answer's JSON text or the failure text.
   core::Answer call(std::string_view command,
-                   const nlohmann::json& args = nlohmann::json::object()) {
+                    const nlohmann::json& args = nlohmann::json::object()) {
     const auto* entry = table_.find(command);
     if (entry == nullptr) return Error{"no such command"};
     // Through JSON text, as the user interface's arguments arrive.

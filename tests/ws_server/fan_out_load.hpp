@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "core/app_handle.hpp"
-#include "ws_server/server_state.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_commands.hpp"
 #include "support/pty_pair.hpp"
+#include "ws_server/server_state.hpp"
 #include "ws_test_client.hpp"
 
 namespace vellox::ws_server::testing {
