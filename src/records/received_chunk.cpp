@@ -28,6 +28,7 @@ constexpr auto kHexTriples = [] {
 struct PointerSink {
   char* at;
   void append(const char* p, std::size_t n) {
+    if (n == 0) return;  // p may be null then, which memcpy does not allow
     std::memcpy(at, p, n);
     at += n;
   }

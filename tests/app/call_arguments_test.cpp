@@ -175,7 +175,9 @@ TEST(ArgumentsTogetherTest, GiveEveryValueOrTheFirstRejection) {
   Call read_bad("set_baud_rate", &bad, app, state, vault);
   auto rejected = arguments(read_bad.text("portName"), read_bad.u32("baudRate"));
   ASSERT_FALSE(rejected);
-  EXPECT_EQ(rejected.error().text, "command set_baud_rate missing required key portName");
+  EXPECT_EQ(rejected.error().text,
+            "invalid args `portName` for command `set_baud_rate`: command set_baud_rate missing "
+            "required key portName");
   auto second = arguments(read_good.text("portName"), read_bad.u32("baudRate"));
   ASSERT_FALSE(second);
   EXPECT_EQ(second.error().text,
