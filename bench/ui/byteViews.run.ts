@@ -9,19 +9,19 @@
 //   cd ui && npx vitest run --config vitest.bench.config.ts ../bench/ui/byteViews.run.ts
 
 import { spawnSync } from "node:child_process";
-import { createReadStream, existsSync, mkdtempSync, rmSync } from "node:fs";
-import { createServer, type Server } from "node:http";
+import { mkdtempSync, rmSync } from "node:fs";
+import type { Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { loadavg, tmpdir } from "node:os";
-import { extname, join, normalize } from "node:path";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type Page } from "playwright-core";
+import { serve } from "./staticServer";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 const uiDir = fileURLToPath(new URL("../../ui", import.meta.url));
 const RUNS = Number(process.env.VELLOX_BENCH_RUNS ?? 3);
 const TICKS = Number(process.env.VELLOX_BENCH_TICKS ?? 90);
-const TYPES: Record<string, string> = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
 const GOALS_MS: Record<string, number | null> = { none: null, hex: 8, modbus: 15, packets: 15 };
 
 let outDir = "";
@@ -29,18 +29,6 @@ let server: Server;
 let browser: Browser;
 let page: Page;
 
-function serve(root: string): Promise<Server> {
-  const http = createServer((request, response) => {
-    const path = normalize(join(root, decodeURIComponent(new URL(request.url ?? "/", "http://x").pathname)));
-    if (!path.startsWith(root) || !existsSync(path)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { "Content-Type": TYPES[extname(path)] ?? "application/octet-stream" });
-    createReadStream(path).pipe(response);
-  });
-  return new Promise((resolve) => http.listen(0, "127.0.0.1", () => resolve(http)));
-}
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const spread = (values: number[]) => ({ median: median(values), min: Math.min(...values), max: Math.max(...values) });
