@@ -325,6 +325,9 @@ class Bridge final : public WindowHost {
     beast::flat_buffer buffer;
     for (;;) {
       http::request_parser<http::string_body> parser;
+      // The parser's own limit would end the connection without an answer as soon as a
+      // header announces a large body; the limit is applied below, after admission.
+      parser.body_limit(boost::none);
       stream.expires_after(kIdleTimeout);
       auto [ec, n] = co_await http::async_read_header(stream, buffer, parser,
                                                       asio::as_tuple(asio::use_awaitable));

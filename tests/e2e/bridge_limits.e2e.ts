@@ -54,7 +54,7 @@ describe("bridge limits", () => {
     vellox = undefined;
   });
 
-  it.skip("refuses calls by their header before reading huge bodies, and keeps its memory", async () => {
+  it("refuses calls by their header before reading huge bodies, and keeps its memory", async () => {
     const program = await startVellox({ env: measurable });
     vellox = program;
     await call(program, "plugin:app|version");
