@@ -15,6 +15,7 @@
 #include "records/hex_text.hpp"
 #include "records/log_entry.hpp"
 #include "records/log_line.hpp"
+#include "records/received_chunk.hpp"
 #include "records/serial_data_payload.hpp"
 #include "records/utf8_lossy.hpp"
 
@@ -82,6 +83,26 @@ void BM_LogLineOfFullChunk(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk));
 }
 BENCHMARK(BM_LogLineOfFullChunk)->Arg(0)->Arg(1);
+
+// The reader thread's encoder: the log line and the payload of one full
+// chunk, from the bytes (range(0) == 2: random bytes, every value). Its
+// baselines are the two above, through the general writers.
+void BM_ChunkEncoderOfFullChunk(benchmark::State& state) {
+  std::vector<uint8_t> bytes = chunk(state.range(0) == 1);
+  if (state.range(0) == 2) {
+    std::mt19937 random(9);
+    for (auto& b : bytes) b = static_cast<uint8_t>(random());
+  }
+  ReceivedChunkText encoder("/dev/ttyUSB0");
+  for (auto _ : state) {
+    encoder.encode(bytes, 1700000000000);
+    std::string json = encoder.payload_json();
+    benchmark::DoNotOptimize(encoder.log_line().data());
+    benchmark::DoNotOptimize(json.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk));
+}
+BENCHMARK(BM_ChunkEncoderOfFullChunk)->Arg(0)->Arg(1)->Arg(2);
 
 std::string log_text(std::size_t lines) {
   std::string text;

@@ -24,16 +24,6 @@ constexpr auto kHexTriples = [] {
   return table;
 }();
 
-// The sink of scan::lossy_utf8 that writes at a pointer with room enough.
-struct PointerSink {
-  char* at;
-  void append(const char* p, std::size_t n) {
-    if (n == 0) return;  // p may be null then, which memcpy does not allow
-    std::memcpy(at, p, n);
-    at += n;
-  }
-};
-
 char* put(char* at, std::string_view text) {
   std::memcpy(at, text.data(), text.size());
   return at + text.size();
@@ -64,14 +54,12 @@ void ReceivedChunkText::reserve(std::size_t bytes) {
 
 void ReceivedChunkText::encode(std::span<const uint8_t> bytes, uint64_t ts) {
   const std::size_t n = bytes.size();
-  reserve(kLineHead.size() + n * scan::kMaxEscapeBytes + kLineMiddle.size() + n * 3 + 1 +
+  reserve(kLineHead.size() + n * scan::kMaxEscapeBytes + 2 + kLineMiddle.size() + n * 3 + 1 +
           kTsKey.size() + kMaxDigits + 2);
   char* const base = buffer_.get();
   char* at = put(base, kLineHead);
   data_begin_ = static_cast<std::size_t>(at - base);
-  PointerSink sink{at};
-  scan::lossy_utf8<true>(sink, bytes.data(), n);
-  at = sink.at;
+  at = scan::lossy_utf8_json_at(at, bytes.data(), n);
   data_end_ = static_cast<std::size_t>(at - base);
   at = put(at, kLineMiddle);
   hex_begin_ = static_cast<std::size_t>(at - base);

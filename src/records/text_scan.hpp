@@ -2,6 +2,7 @@
 // The byte-level steps shared by the UTF-8 decoder, the JSON string writer and
 // the received-chunk encoder, kept in one place so that they agree byte for byte.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -68,45 +69,90 @@ inline std::size_t utf8_sequence_length(const unsigned char* p, std::size_t n,
   return need;
 }
 
-// Writes the escape of `c` (`"`, `\` or a byte below 0x20) at `out`; returns its end.
-inline char* write_json_escape(char* out, unsigned char c) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  *out++ = '\\';
+// What one byte becomes in a JSON string body, as up to eight bytes and how
+// many of them count (the table kByteOutputs below).
+struct ByteOutput {
+  std::array<char, 8> text{};
+  uint8_t size = 0;
+};
+
+// The escape of `c` (`"`, `\`, or a byte below 0x20): \" \\ \b \t \n \f \r, else \u00xx.
+constexpr ByteOutput json_escape_of(unsigned char c) {
+  constexpr char kHex[] = "0123456789abcdef";
+  ByteOutput out;
+  out.text[0] = '\\';
+  char short_form = 0;
   switch (c) {
     case '"':
-      *out++ = '"';
+      short_form = '"';
       break;
     case '\\':
-      *out++ = '\\';
+      short_form = '\\';
       break;
     case '\b':
-      *out++ = 'b';
+      short_form = 'b';
       break;
     case '\t':
-      *out++ = 't';
+      short_form = 't';
       break;
     case '\n':
-      *out++ = 'n';
+      short_form = 'n';
       break;
     case '\f':
-      *out++ = 'f';
+      short_form = 'f';
       break;
     case '\r':
-      *out++ = 'r';
+      short_form = 'r';
       break;
     default:
-      std::memcpy(out, "u00", 3);
-      out[3] = kHex[c >> 4];
-      out[4] = kHex[c & 0x0F];
-      out += 5;
+      break;
   }
+  if (short_form != 0) {
+    out.text[1] = short_form;
+    out.size = 2;
+    return out;
+  }
+  out.text[1] = 'u';
+  out.text[2] = '0';
+  out.text[3] = '0';
+  out.text[4] = kHex[c >> 4];
+  out.text[5] = kHex[c & 0x0F];
+  out.size = 6;
   return out;
+}
+
+inline constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// What one byte becomes in lossy_utf8_json_at below: an ASCII byte itself or
+// its escape, a byte that can never start a character U+FFFD; size 0 for the
+// lead bytes C2..F4, whose sequence decides.
+inline constexpr auto kByteOutputs = [] {
+  std::array<ByteOutput, 256> table{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    auto& out = table[b];
+    const auto c = static_cast<unsigned char>(b);
+    if (c < 0x20 || c == '"' || c == '\\') {
+      out = json_escape_of(c);
+    } else if (c < 0x80) {
+      out.text[0] = static_cast<char>(c);
+      out.size = 1;
+    } else if (c < 0xC2 || c > 0xF4) {
+      for (std::size_t k = 0; k < 3; ++k) out.text[k] = kReplacement[k];
+      out.size = 3;
+    }
+  }
+  return table;
+}();
+
+// Writes the escape of `c` (`"`, `\` or a byte below 0x20) at `out`; returns its end.
+inline char* write_json_escape(char* out, unsigned char c) {
+  const ByteOutput& escape = kByteOutputs[c];
+  std::memcpy(out, escape.text.data(), escape.size);
+  return out + escape.size;
 }
 
 // The longest escape: "\u00xx"; every input byte gives at most this many output bytes.
 inline constexpr std::size_t kMaxEscapeBytes = 6;
-
-inline constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 // Hands `sink.append(const char*, std::size_t)` the text of `n` bytes decoded
 // lossily: well-formed UTF-8 kept, each maximal ill-formed subpart as U+FFFD.
@@ -151,6 +197,44 @@ void lossy_utf8(Sink& sink, const unsigned char* p, std::size_t n) {
     run = i;
   }
   sink.append(text + run, n - run);
+}
+
+// Writes at `out` what lossy_utf8<true> hands its sink for the same bytes,
+// and answers the end. `out` needs room for n * kMaxEscapeBytes + 2 bytes
+// (the last two may be written over but are not part of the text). ASCII
+// words that need no change are copied eight bytes at a time, other bytes
+// through one table look-up, lead bytes through utf8_sequence_length.
+inline char* lossy_utf8_json_at(char* out, const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n) {
+    while (i + 8 <= n) {
+      const uint64_t word = load_word(p + i);
+      if ((word & kHighBits) != 0 || word_needs_json_escape(word)) break;
+      std::memcpy(out, &word, 8);
+      out += 8;
+      i += 8;
+    }
+    const std::size_t stop = i + 8 <= n ? i + 8 : n;
+    for (; i < stop; ++i) {
+      const ByteOutput& byte = kByteOutputs[p[i]];
+      if (byte.size == 0) break;
+      std::memcpy(out, byte.text.data(), 8);
+      out += byte.size;
+    }
+    if (i == stop) continue;
+    std::size_t subpart = 0;
+    const std::size_t len = utf8_sequence_length(p + i, n - i, subpart);
+    if (len != 0) {
+      std::memcpy(out, p + i, len);
+      out += len;
+      i += len;
+    } else {
+      std::memcpy(out, kReplacement, 3);
+      out += 3;
+      i += subpart;
+    }
+  }
+  return out;
 }
 
 // The sink that appends to a text.

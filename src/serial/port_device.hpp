@@ -46,6 +46,9 @@ class PortDevice {
   // nothing received. A failure means the device is gone or broken (a hang-up,
   // an end of file after the device said it was readable, an I/O error).
   [[nodiscard]] Result<std::size_t> read(std::span<uint8_t> buffer);
+  // The same with its own longest wait (0: only what has arrived already).
+  [[nodiscard]] Result<std::size_t> read(std::span<uint8_t> buffer,
+                                         std::chrono::milliseconds timeout);
 
   // Writes every byte, waiting while the device's output buffer is full. Fails
   // with the system's text, or with "Write timed out" when the device takes

@@ -68,8 +68,12 @@ Result<PortDevice> PortDevice::try_clone() const {
 }
 
 Result<std::size_t> PortDevice::read(std::span<uint8_t> buffer) {
+  return read(buffer, read_timeout_);
+}
+
+Result<std::size_t> PortDevice::read(std::span<uint8_t> buffer, std::chrono::milliseconds timeout) {
   pollfd pfd{fd_.get(), POLLIN, 0};
-  const int ready = ::poll(&pfd, 1, static_cast<int>(read_timeout_.count()));
+  const int ready = ::poll(&pfd, 1, static_cast<int>(timeout.count()));
   if (ready < 0) return errno == EINTR ? Result<std::size_t>(std::size_t{0}) : last_error();
   if (ready == 0) return std::size_t{0};
   if ((pfd.revents & POLLIN) == 0) {

@@ -58,21 +58,35 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
   records::ReceivedChunkText text(in.session_key);  // the chunk's texts, encoded once
   ReceivedLog log(in.log_folder);
   auto& broadcast = *in.state.serial_broadcast;
+  auto report = [&](const Result<>& logged) {
+    if (!logged) {
+      app.emit(kRecordingError, recording_error_payload(in.session_key, logged.error().text));
+    }
+  };
+  // A full buffer means more data is likely waiting: its log line may be held
+  // back to go out with the next ones, and the next read only takes what has
+  // arrived, so that held lines are written as soon as the port falls quiet.
+  bool holding = false;
 
   while (!in.stop.stop_requested()) {
-    auto n = in.device.read(buffer);
+    auto n =
+        holding ? in.device.read(buffer, std::chrono::milliseconds(0)) : in.device.read(buffer);
     if (!n) {
+      report(log.flush());
       handle_loss(in, app);
       return;
     }
-    if (*n == 0) continue;
+    if (*n == 0) {
+      if (holding) report(log.flush());
+      holding = false;
+      continue;
+    }
     const std::span<const uint8_t> chunk(buffer.data(), *n);
     const uint64_t ts = records::now_unix_millis();
     text.encode(chunk, ts);
 
-    if (auto logged = log.append(text.log_line()); !logged) {
-      app.emit(kRecordingError, recording_error_payload(in.session_key, logged.error().text));
-    }
+    holding = *n == buffer.size();
+    report(log.append(text.log_line(), holding));
 
     if (broadcast.receiver_count() > 0) {
       broadcast.send(records::SerialDataPayload{in.session_key, records::decode_utf8_lossy(chunk),
@@ -80,6 +94,7 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
     }
     app.emit(kSerialData, text.payload_json());
   }
+  report(log.flush());
 }
 
 }  // namespace vellox::serial

@@ -1,7 +1,8 @@
 #pragma once
 // The reader thread of one open session: reads chunks of up to 4,096 bytes,
-// logs each while the session records, copies it to the WebSocket feed while a
-// client listens and emits it as "serial-data". A read failure other than a
+// logs each while the session records (the lines of chunks that arrive back
+// to back gathered into fewer writes, written once the port falls quiet), copies it to the
+// WebSocket feed while a client listens and emits it as "serial-data". A read failure other than a
 // time-out ends the session: a USB port is parked for the reconnect task and
 // announced with "serial-disconnected", any other port with "serial-error";
 // a session that is no longer this thread's (closed, reset, reopened) is left

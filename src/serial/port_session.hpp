@@ -33,11 +33,17 @@ struct SharedPort {
 // Where a session records: empty while not logging, else the absolute folder
 // whose log.jsonl receives the received and sent lines. Every append to that
 // log.jsonl (by the reader thread and by the send commands) is made while
-// `mutex` is held, so a holder of `mutex` sees the file complete and may move
-// the recording to another folder without losing a line.
+// `mutex` is held, so a holder of `mutex` sees the file complete, but for the
+// received lines still held in `held_lines`, and may move the recording to
+// another folder without losing a line: held lines go to the folder the slot
+// names when they are written.
 struct LogFolderSlot {
   std::mutex mutex;                             // lock order: last
   std::optional<std::filesystem::path> folder;  // guarded by mutex
+  // Whole received lines, in order, that the reader keeps back while a burst
+  // of data goes on, to write them with one write; a sent line is written
+  // after them. Guarded by mutex.
+  std::string held_lines;
 };
 
 // One open port, the value of the open-ports map under its session key.

@@ -53,37 +53,46 @@ Result<> append_whole(int fd, std::string_view bytes) {
   return {};
 }
 
-// One write for the whole line, so that a concurrent opener never sees half of it.
-Result<> write_line(int fd, std::string& line, const records::LogLine& entry, bool fresh_line) {
-  line.clear();
-  if (fresh_line) line.push_back('\n');
-  records::append_log_line(line, entry);
-  line.push_back('\n');
-  return append_whole(fd, line);
-}
-
 }  // namespace
 
-Result<> ReceivedLog::append(std::string_view line) {
+Result<> ReceivedLog::append(std::string_view line, bool more_waiting) {
   std::lock_guard lock(slot_->mutex);
   if (!slot_->folder) {
-    fd_.reset();
-    open_folder_.reset();
+    let_go_locked();
     return {};
   }
+  std::string& held = slot_->held_lines;
+  if (held.capacity() == 0) held.reserve(kHeldLinesLimit + line.size());
+  held.append(line);
+  if (more_waiting && held.size() < kHeldLinesLimit) return {};
+  return write_held_locked();
+}
+
+Result<> ReceivedLog::flush() {
+  std::lock_guard lock(slot_->mutex);
+  if (!slot_->folder) {
+    let_go_locked();
+    return {};
+  }
+  if (slot_->held_lines.empty()) return {};
+  return write_held_locked();
+}
+
+void ReceivedLog::let_go_locked() {
+  fd_.reset();
+  open_folder_.reset();
+  slot_->held_lines.clear();
+}
+
+Result<> ReceivedLog::write_held_locked() {
+  std::string& held = slot_->held_lines;
   Result<> written = use_file(*slot_->folder);
   if (written) {
-    if (fresh_line_) {
-      std::string fresh;
-      fresh.reserve(line.size() + 1);
-      fresh.push_back('\n');
-      fresh.append(line);
-      written = append_whole(fd_.get(), fresh);
-    } else {
-      written = append_whole(fd_.get(), line);
-    }
+    if (fresh_line_) held.insert(held.begin(), '\n');
+    written = append_whole(fd_.get(), held);
     if (written) fresh_line_ = false;
   }
+  held.clear();
   if (!written) {
     // Stop recording, so that the user hears of it once and decides.
     slot_->folder.reset();
@@ -118,14 +127,17 @@ Result<> check_log_writable(const std::filesystem::path& folder) {
   return {};
 }
 
-void append_sent_line_locked(const LogFolderSlot& slot, std::string_view data, std::string_view hex,
+void append_sent_line_locked(LogFolderSlot& slot, std::string_view data, std::string_view hex,
                              uint64_t ts) {
   if (!slot.folder) return;
   UniqueFd fd = open_for_append(*slot.folder / kLogFileName);
   if (!fd) return;
-  std::string line;
-  [[maybe_unused]] auto written = write_line(
-      fd.get(), line, {data, records::LogDirection::Sent, hex, ts}, !ends_at_line_end(fd.get()));
+  std::string lines;
+  if (!ends_at_line_end(fd.get())) lines.push_back('\n');
+  lines += slot.held_lines;
+  records::append_log_line(lines, {data, records::LogDirection::Sent, hex, ts});
+  lines.push_back('\n');
+  if (append_whole(fd.get(), lines)) slot.held_lines.clear();
 }
 
 }  // namespace vellox::serial

@@ -2,8 +2,10 @@
 // Appending lines to a session's log.jsonl: the reader thread's file, kept
 // open from chunk to chunk while the folder stays the same, and the send
 // commands' lines, each written by opening, appending and closing the file.
-// Each line (its line feed included) is written by one write() while the
-// session's log folder lock is held, so lines never interleave or tear.
+// Each line (its line feed included) is written whole within one write()
+// while the session's log folder lock is held, so lines never interleave or
+// tear; while data arrives back to back, the reader gathers its lines into
+// fewer, larger writes.
 // A write that fails part-way (a full disk) is cut back, so the file always
 // ends at a line end and what is written after recovery stays readable.
 // The reader thread stops recording at the first failure and answers the
@@ -25,22 +27,36 @@ namespace vellox::serial {
 
 inline constexpr std::string_view kLogFileName = "log.jsonl";
 
+// Received lines gathered into one write while data keeps arriving; about
+// 32 chunks' lines at most.
+inline constexpr std::size_t kHeldLinesLimit = 128 * 1024;
+
 // The reader thread's side. Not thread-safe: owned by one reader thread.
 class ReceivedLog {
  public:
   explicit ReceivedLog(std::shared_ptr<LogFolderSlot> slot) : slot_(std::move(slot)) {}
 
   // Appends `line` (a whole "rx" line, its line feed included) to log.jsonl in the slot's folder
-  // when one is set; otherwise closes the file it has open. Opens the file anew when the folder
-  // changed (or the last open failed), creating it when missing.
-  // When the file cannot be opened or the line cannot be written (a full disk, a deleted
+  // when one is set; otherwise closes the file it has open and lets go of held lines. Opens the
+  // file anew when the folder changed (or the last open failed), creating it when missing.
+  // With `more_waiting` (the port has more data ready), the line may be held back in the slot,
+  // to go out with the lines after it in one write once kHeldLinesLimit bytes have gathered,
+  // at the next flush(), or before the next sent line.
+  // When the file cannot be opened or the lines cannot be written (a full disk, a deleted
   // folder), recording stops: the slot's folder is cleared, and the system's text is answered
   // once.
-  [[nodiscard]] Result<> append(std::string_view line);
+  [[nodiscard]] Result<> append(std::string_view line, bool more_waiting);
+
+  // Writes the held lines, if any, as append() does.
+  [[nodiscard]] Result<> flush();
 
  private:
+  // Writes the slot's held lines. Called with the slot locked.
+  Result<> write_held_locked();
   // The file log.jsonl in `folder`, opened when not already open. Called with the slot locked.
   Result<> use_file(const std::filesystem::path& folder);
+  // Closes the file and drops held lines: the slot has no folder. Called with the slot locked.
+  void let_go_locked();
 
   std::shared_ptr<LogFolderSlot> slot_;
   // The folder of fd_ while it is open (the same folder is the same file: no path built per line).
@@ -54,9 +70,11 @@ class ReceivedLog {
 // the slot's mutex, so no line is appended meanwhile.
 [[nodiscard]] Result<> check_log_writable(const std::filesystem::path& folder);
 
-// Appends one "tx" line to log.jsonl in the slot's folder when one is set.
-// The caller holds `slot.mutex`.
-void append_sent_line_locked(const LogFolderSlot& slot, std::string_view data, std::string_view hex,
+// Appends one "tx" line to log.jsonl in the slot's folder when one is set,
+// after the received lines held in the slot, in one write. The caller holds
+// `slot.mutex`. When the write fails, the sent line is dropped and the held
+// lines stay for the reader thread, which tells the user.
+void append_sent_line_locked(LogFolderSlot& slot, std::string_view data, std::string_view hex,
                              uint64_t ts);
 
 }  // namespace vellox::serial

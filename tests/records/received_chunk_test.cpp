@@ -109,6 +109,34 @@ TEST(ReceivedChunkTextTest, ReusedEncoderMatchesOnRandomChunks) {
   }
 }
 
+// Each byte value goes through its own entry of the encoder's byte table:
+// every value at each place of an eight-byte word and after a clean word,
+// and every lead byte followed by every value, then by a valid second byte
+// and every value (the three- and four-byte forms' ranges).
+TEST(ReceivedChunkTextTest, EveryByteValueAndEveryLeadContinuation) {
+  ReceivedChunkText encoder("P");
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t at : {0u, 3u, 7u, 8u, 15u, 16u}) {
+      Bytes bytes(17, 'a');
+      bytes[at] = static_cast<uint8_t>(b);
+      SCOPED_TRACE(::testing::Message() << "byte " << b << " at " << at);
+      expect_same_texts(encoder, "P", bytes, 1);
+    }
+  }
+  for (int lead = 0xC2; lead <= 0xF4; ++lead) {
+    const uint8_t second = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    for (int next = 0; next < 256; ++next) {
+      SCOPED_TRACE(::testing::Message() << "lead " << lead << " then " << next);
+      expect_same_texts(encoder, "P",
+                        Bytes{'a', static_cast<uint8_t>(lead), static_cast<uint8_t>(next), 'b'}, 2);
+      expect_same_texts(encoder, "P",
+                        Bytes{static_cast<uint8_t>(lead), second, static_cast<uint8_t>(next), 0x80,
+                              'c', 'd', 'e', 'f', 'g', 'h'},
+                        3);
+    }
+  }
+}
+
 TEST(ReceivedChunkTextTest, FullChunksOfTheWidestBytes) {
   ReceivedChunkText encoder("P");
   for (uint8_t b : {0x01, 0xFF, 0x22, 0x41}) {

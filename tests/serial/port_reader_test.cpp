@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <random>
+
+#include "records/hex_text.hpp"
 #include "records/timestamp.hpp"
 #include "serial/port_commands.hpp"
 #include "session_fixture.hpp"
@@ -120,6 +123,39 @@ TEST_F(PortReaderTest, StartsTheLogFileWithTheFirstChunkAndAppendsAfterARestart)
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(nlohmann::json::parse(lines[0]).at("data"), "b");
   EXPECT_EQ(nlohmann::json::parse(lines[1]).at("data"), "d");
+}
+
+// Full chunks in a row have their lines written together: the log still holds
+// one whole line per event, with every byte, once the data stops.
+TEST_F(PortReaderTest, ABurstOfFullChunksIsLoggedWholeOnceTheDataStops) {
+  std::mt19937 random(5);
+  std::vector<uint8_t> bytes(256 * 1024);
+  for (auto& b : bytes) b = static_cast<uint8_t>(random());
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  ASSERT_TRUE(vault::start_logging(state_, dir_, "P", ""));
+  pty.write(bytes);
+
+  std::string joined_hex;
+  ASSERT_TRUE(eventually([&] {
+    joined_hex.clear();
+    for (const auto& payload : app_.payloads("serial-data")) {
+      if (!joined_hex.empty()) joined_hex += ' ';
+      joined_hex += nlohmann::json::parse(payload).at("hex").get<std::string>();
+    }
+    return joined_hex.size() == bytes.size() * 3 - 1;
+  }));
+  EXPECT_EQ(joined_hex, records::hex_text(bytes));
+  const auto payloads = app_.payloads("serial-data");
+  ASSERT_TRUE(eventually([&] { return log_lines(dir_).size() == payloads.size(); }));
+  const auto lines = log_lines(dir_);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto line = nlohmann::json::parse(lines[i]);
+    const auto payload = nlohmann::json::parse(payloads[i]);
+    ASSERT_EQ(line.at("hex"), payload.at("hex")) << "line " << i;
+    ASSERT_EQ(line.at("data"), payload.at("data")) << "line " << i;
+    ASSERT_EQ(line.at("ts"), payload.at("ts")) << "line " << i;
+  }
 }
 
 TEST_F(PortReaderTest, LossOfAPortWithoutUsbIdentityIsOneConnectionLostAndNothingParked) {

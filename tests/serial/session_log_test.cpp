@@ -1,0 +1,120 @@
+// The reader's log while data arrives back to back: lines held back for one
+// larger write still reach the file whole, in order, before a sent line, and
+// in the folder the recording names when they are written.
+
+#include "serial/session_log.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vellox::serial {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SessionLogTest : public ::testing::Test {
+ protected:
+  SessionLogTest() {
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("vellox_session_log_" + std::to_string(random()));
+    fs::create_directories(dir_ / "a");
+    fs::create_directories(dir_ / "b");
+    slot_->folder = dir_ / "a";
+  }
+  ~SessionLogTest() override { fs::remove_all(dir_); }
+
+  static std::string rx(int i) {
+    return R"({"data":")" + std::to_string(i) + R"(","dir":"rx","hex":"3)" + std::to_string(i) +
+           R"(","ts":)" + std::to_string(i) + "}\n";
+  }
+
+  std::string text_of(const std::string& folder) const {
+    std::ifstream in(dir_ / folder / "log.jsonl", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  void send_line(std::string_view data) {
+    std::lock_guard lock(slot_->mutex);
+    append_sent_line_locked(*slot_, data, "78", 9);
+  }
+
+  void set_folder(std::optional<fs::path> folder) {
+    std::lock_guard lock(slot_->mutex);
+    slot_->folder = std::move(folder);
+  }
+
+  fs::path dir_;
+  std::shared_ptr<LogFolderSlot> slot_ = std::make_shared<LogFolderSlot>();
+  ReceivedLog log_{slot_};
+};
+
+TEST_F(SessionLogTest, HeldLinesAreWrittenWholeAndInOrderWhenTheBurstEnds) {
+  ASSERT_TRUE(log_.append(rx(1), true));
+  ASSERT_TRUE(log_.append(rx(2), true));
+  EXPECT_EQ(text_of("a"), "") << "held while more data waits";
+  ASSERT_TRUE(log_.append(rx(3), false));
+  EXPECT_EQ(text_of("a"), rx(1) + rx(2) + rx(3));
+
+  ASSERT_TRUE(log_.append(rx(4), true));
+  ASSERT_TRUE(log_.flush());
+  EXPECT_EQ(text_of("a"), rx(1) + rx(2) + rx(3) + rx(4));
+  ASSERT_TRUE(log_.flush());
+  EXPECT_EQ(text_of("a"), rx(1) + rx(2) + rx(3) + rx(4)) << "nothing written twice";
+}
+
+TEST_F(SessionLogTest, HeldLinesGoOutOnceTheLimitIsReached) {
+  const std::string line = rx(1);
+  std::size_t appended = 0;
+  while (appended < kHeldLinesLimit) {
+    EXPECT_EQ(text_of("a").size(), 0u);
+    ASSERT_TRUE(log_.append(line, true));
+    appended += line.size();
+  }
+  EXPECT_EQ(text_of("a").size(), appended);
+}
+
+TEST_F(SessionLogTest, ASentLineFollowsTheHeldReceivedLines) {
+  ASSERT_TRUE(log_.append(rx(1), true));
+  send_line("x");
+  ASSERT_TRUE(log_.append(rx(2), false));
+  EXPECT_EQ(text_of("a"), rx(1) + R"({"data":"x","dir":"tx","hex":"78","ts":9})" + "\n" + rx(2));
+}
+
+TEST_F(SessionLogTest, HeldLinesFollowTheRecordingToItsNewFolderOrLapseWithIt) {
+  ASSERT_TRUE(log_.append(rx(1), false));
+  ASSERT_TRUE(log_.append(rx(2), true));
+  set_folder(dir_ / "b");  // as a rename of the recording moves it, after carrying the file
+  ASSERT_TRUE(log_.flush());
+  EXPECT_EQ(text_of("a"), rx(1));
+  EXPECT_EQ(text_of("b"), rx(2));
+
+  ASSERT_TRUE(log_.append(rx(3), true));
+  set_folder(std::nullopt);  // recording stopped
+  ASSERT_TRUE(log_.flush());
+  set_folder(dir_ / "b");
+  ASSERT_TRUE(log_.append(rx(4), false));
+  EXPECT_EQ(text_of("b"), rx(2) + rx(4)) << "a line held when recording stopped is not kept";
+}
+
+TEST_F(SessionLogTest, AFailedWriteOfHeldLinesStopsTheRecordingOnce) {
+  ASSERT_TRUE(log_.append(rx(1), true));
+  fs::remove_all(dir_ / "a");
+  const auto flushed = log_.flush();
+  ASSERT_FALSE(flushed);
+  EXPECT_EQ(flushed.error().text, "No such file or directory");
+  {
+    std::lock_guard lock(slot_->mutex);
+    EXPECT_FALSE(slot_->folder);
+    EXPECT_TRUE(slot_->held_lines.empty());
+  }
+  EXPECT_TRUE(log_.append(rx(2), false)) << "not recording: nothing to tell";
+  EXPECT_FALSE(fs::exists(dir_ / "a"));
+}
+
+}  // namespace
+}  // namespace vellox::serial
