@@ -28,8 +28,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -157,8 +159,18 @@ class CountingApp final : public core::AppHandle {
     const auto start = payload.find("\"hex\":\"") + 7;
     const auto end = payload.find('"', start);
     const std::size_t bytes = (end - start + 1) / 3;
-    if (received_.fetch_add(bytes, std::memory_order_relaxed) + bytes == expected_)
+    if (received_.fetch_add(bytes, std::memory_order_relaxed) + bytes == expected_) {
       done_at_ = Clock::now();
+      std::lock_guard lock(done_mutex_);
+      done_ = true;
+      done_changed_.notify_all();
+    }
+  }
+  // Waits for the last expected byte without spending CPU time meanwhile,
+  // which would count as the session's.
+  bool wait_until_done(std::chrono::seconds limit) {
+    std::unique_lock lock(done_mutex_);
+    return done_changed_.wait_for(lock, limit, [&] { return done_; });
   }
   boost::asio::any_io_executor runtime() override { return pool_.get_executor(); }
   std::string version() const override { return "bench"; }
@@ -167,6 +179,9 @@ class CountingApp final : public core::AppHandle {
   const std::size_t expected_;
   std::atomic<std::size_t> received_{0};
   Clock::time_point done_at_{};  // written by the reader, read after received_ is complete
+  std::mutex done_mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;  // guarded by done_mutex_
   boost::asio::thread_pool pool_{1};
 };
 
@@ -227,9 +242,7 @@ Run session_ingest(const std::vector<uint8_t>& bytes, const std::string& expecte
   const double cpu_before = self_cpu_seconds();
   const auto started = Clock::now();
   const pid_t writer = start_writer(pty.master.get(), bytes);
-  while (app.received_.load() < bytes.size() && Clock::now() - started < kGiveUpAfter) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  app.wait_until_done(kGiveUpAfter);
   const double cpu_seconds = self_cpu_seconds() - cpu_before;
   join_child(writer);
   serial::stop_all_sessions(*state.port_sessions);
