@@ -169,6 +169,7 @@ Result<> start_logging(const SerialState& state, const std::string& port_name,
   if (session == nullptr) return not_open(port_name);
   std::lock_guard folder_lock(session->log_folder->mutex);
   if (auto writable = check_log_writable(folder); !writable) return writable;
+  if (session->log_folder->folder != folder) write_held_lines_locked(*session->log_folder);
   session->log_folder->folder = std::move(folder);
   return {};
 }
@@ -178,6 +179,7 @@ Result<> stop_logging(const SerialState& state, const std::string& port_name) {
   PortSession* session = find_session(state, port_name);
   if (session == nullptr) return not_open(port_name);
   std::lock_guard folder_lock(session->log_folder->mutex);
+  write_held_lines_locked(*session->log_folder);
   session->log_folder->folder.reset();
   return {};
 }

@@ -45,8 +45,11 @@ Result<> append_whole(int fd, std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     const int err = n < 0 ? errno : EIO;
     if (done > 0) {
-      // Should this fail too, the next opener starts its line on a fresh one.
-      [[maybe_unused]] const int cut = ::ftruncate(fd, st.st_size);
+      // Keeps the whole lines that made it and cuts the torn one. Should this
+      // fail too, the next opener starts its line on a fresh one.
+      const std::size_t last_end = bytes.substr(0, done).rfind('\n');
+      const off_t kept = last_end == std::string_view::npos ? 0 : static_cast<off_t>(last_end + 1);
+      [[maybe_unused]] const int cut = ::ftruncate(fd, st.st_size + kept);
     }
     return errno_error(err);
   }
@@ -127,17 +130,33 @@ Result<> check_log_writable(const std::filesystem::path& folder) {
   return {};
 }
 
-void append_sent_line_locked(LogFolderSlot& slot, std::string_view data, std::string_view hex,
-                             uint64_t ts) {
+namespace {
+
+// Writes the slot's held lines and then `more` to the folder's log in one
+// write; the held lines are let go once written.
+void append_after_held_locked(LogFolderSlot& slot, std::string_view more) {
   if (!slot.folder) return;
   UniqueFd fd = open_for_append(*slot.folder / kLogFileName);
   if (!fd) return;
   std::string lines;
   if (!ends_at_line_end(fd.get())) lines.push_back('\n');
   lines += slot.held_lines;
-  records::append_log_line(lines, {data, records::LogDirection::Sent, hex, ts});
-  lines.push_back('\n');
+  lines += more;
   if (append_whole(fd.get(), lines)) slot.held_lines.clear();
+}
+
+}  // namespace
+
+void append_sent_line_locked(LogFolderSlot& slot, std::string_view data, std::string_view hex,
+                             uint64_t ts) {
+  std::string line;
+  records::append_log_line(line, {data, records::LogDirection::Sent, hex, ts});
+  line.push_back('\n');
+  append_after_held_locked(slot, line);
+}
+
+void write_held_lines_locked(LogFolderSlot& slot) {
+  if (!slot.held_lines.empty()) append_after_held_locked(slot, {});
 }
 
 }  // namespace vellox::serial

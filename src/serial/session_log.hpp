@@ -6,8 +6,8 @@
 // while the session's log folder lock is held, so lines never interleave or
 // tear; while data arrives back to back, the reader gathers its lines into
 // fewer, larger writes.
-// A write that fails part-way (a full disk) is cut back, so the file always
-// ends at a line end and what is written after recovery stays readable.
+// A write that fails part-way (a full disk) is cut back to its last whole
+// line, so the file always ends at a line end and what is written after recovery stays readable.
 // The reader thread stops recording at the first failure and answers the
 // system's text for the user; a failed "tx" line is dropped silently.
 // Logging never stops the data.
@@ -76,5 +76,9 @@ class ReceivedLog {
 // lines stay for the reader thread, which tells the user.
 void append_sent_line_locked(LogFolderSlot& slot, std::string_view data, std::string_view hex,
                              uint64_t ts);
+
+// Writes the received lines held in the slot to its folder's log, before the
+// recording stops or moves to another folder. The caller holds `slot.mutex`.
+void write_held_lines_locked(LogFolderSlot& slot);
 
 }  // namespace vellox::serial

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tmpfs_mount.hpp"
+
 namespace vellox::serial {
 namespace {
 
@@ -85,7 +87,7 @@ TEST_F(SessionLogTest, ASentLineFollowsTheHeldReceivedLines) {
   EXPECT_EQ(text_of("a"), rx(1) + R"({"data":"x","dir":"tx","hex":"78","ts":9})" + "\n" + rx(2));
 }
 
-TEST_F(SessionLogTest, HeldLinesFollowTheRecordingToItsNewFolderOrLapseWithIt) {
+TEST_F(SessionLogTest, HeldLinesFollowTheRecordingToItsNewFolderOrAreWrittenBeforeItStops) {
   ASSERT_TRUE(log_.append(rx(1), false));
   ASSERT_TRUE(log_.append(rx(2), true));
   set_folder(dir_ / "b");  // as a rename of the recording moves it, after carrying the file
@@ -94,11 +96,15 @@ TEST_F(SessionLogTest, HeldLinesFollowTheRecordingToItsNewFolderOrLapseWithIt) {
   EXPECT_EQ(text_of("b"), rx(2));
 
   ASSERT_TRUE(log_.append(rx(3), true));
-  set_folder(std::nullopt);  // recording stopped
+  {
+    std::lock_guard lock(slot_->mutex);  // as stopping the recording does
+    write_held_lines_locked(*slot_);
+    slot_->folder.reset();
+  }
   ASSERT_TRUE(log_.flush());
   set_folder(dir_ / "b");
   ASSERT_TRUE(log_.append(rx(4), false));
-  EXPECT_EQ(text_of("b"), rx(2) + rx(4)) << "a line held when recording stopped is not kept";
+  EXPECT_EQ(text_of("b"), rx(2) + rx(3) + rx(4)) << "a line held when recording stopped is kept";
 }
 
 TEST_F(SessionLogTest, AFailedWriteOfHeldLinesStopsTheRecordingOnce) {
@@ -114,6 +120,29 @@ TEST_F(SessionLogTest, AFailedWriteOfHeldLinesStopsTheRecordingOnce) {
   }
   EXPECT_TRUE(log_.append(rx(2), false)) << "not recording: nothing to tell";
   EXPECT_FALSE(fs::exists(dir_ / "a"));
+}
+
+TEST_F(SessionLogTest, HeldLinesCutShortByAFullDiskKeepTheWholeLinesThatFit) {
+  const auto disk = dir_ / "disk";
+  testing::TmpfsMount mount(disk, "size=64k");
+  if (!mount.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  std::ofstream(disk / "filler", std::ios::binary) << std::string(56 * 1024, 'f');
+  set_folder(disk);
+
+  std::string held;
+  for (int i = 0; i < 400; ++i) {  // about 16 KB, twice the space left
+    ASSERT_TRUE(log_.append(rx(i), true));
+    held += rx(i);
+  }
+  const auto flushed = log_.flush();
+  ASSERT_FALSE(flushed);
+  EXPECT_EQ(flushed.error().text, "No space left on device");
+
+  std::ifstream in(disk / "log.jsonl", std::ios::binary);
+  const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_FALSE(kept.empty()) << "the lines that fit are kept";
+  EXPECT_EQ(kept.back(), '\n');
+  EXPECT_EQ(held.substr(0, kept.size()), kept) << "whole lines, in order";
 }
 
 }  // namespace
