@@ -287,5 +287,5 @@ describe("data road", () => {
         "goals: 10 KB/s CPU ≤ 2× idle, p99 ≤ 60 ms; 100 KB/s p99 ≤ 80 ms, all lines; 1 MB/s full p99 ≤ 150 ms, last line ≤ 200 ms; 4 ports all lines, RSS ≤ 150 MB",
       ].join("\n"),
     );
-  });
+  }, 300_000 + FOUR_PORT_SECONDS * 2000);
 });
