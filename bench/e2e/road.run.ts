@@ -8,6 +8,10 @@
 // line number once the feed has stopped and the view caught up (or gave up). Renderer CPU is the page's
 // main-thread task time over wall time, beside the same page with its port open and no data.
 //
+// playwright-core keeps the Network domain on for its pages, so Chromium also copies every event frame
+// (the whole JSON text) to the harness: at four ports the page's figures include that cost, which a
+// page without DevTools attached does not pay.
+//
 //   cd ui && npm run bench:road        (ROAD_SECONDS=60 for the four-port phase by default)
 //   ROAD_FOUR_ONLY=1                   runs only the four-port phase
 //   ROAD_PROFILE=<file.cpuprofile>     writes the page's CPU profile of the four-port phase there
