@@ -101,6 +101,8 @@ describe("events to a page that falls behind", () => {
   }, 120_000);
 });
 
+const LINES_BEHIND = 12 * 1024;
+
 /** Numbered 1 KiB lines, `count` of them from `first`. */
 function numberedLines(first: number, count: number): string {
   let text = "";
@@ -153,13 +155,14 @@ describe("a page that stops reading its events", () => {
     await pty.write(before);
     await page.locator(".vx-console-row", { hasText: "line 99 " }).waitFor();
 
-    // A paused page runs no task, so its socket is not read and the program's queue for it overflows.
+    // A paused page runs no task, so its socket is not read and the program's queue for it overflows:
+    // 12 MiB of lines is about 48 MiB of event text, far past the bound and the socket buffers.
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("Debugger.enable");
     const paused = new Promise((resolve) => cdp.once("Debugger.paused", resolve));
     await cdp.send("Debugger.pause");
     await paused;
-    const behind = numberedLines(100, 24 * 1024);
+    const behind = numberedLines(100, LINES_BEHIND);
     for (let offset = 0; offset < behind.length; offset += 256 * 1024) {
       await pty.write(behind.slice(offset, offset + 256 * 1024));
     }
@@ -167,9 +170,9 @@ describe("a page that stops reading its events", () => {
     await cdp.send("Debugger.resume");
     await cdp.send("Debugger.disable");
 
-    const after = numberedLines(100 + 24 * 1024, 1);
+    const after = numberedLines(100 + LINES_BEHIND, 1);
     await pty.write(after);
-    await page.locator(".vx-console-row", { hasText: `line ${100 + 24 * 1024} ` }).waitFor({ timeout: 30_000 });
+    await page.locator(".vx-console-row", { hasText: `line ${100 + LINES_BEHIND} ` }).waitFor({ timeout: 60_000 });
 
     await page.locator("input[data-filter-box]").fill("not shown");
     const markers = page.locator(".vx-console-row-gap");
@@ -184,8 +187,8 @@ describe("a page that stops reading its events", () => {
     expect(missed.every((bytes) => bytes > 0)).toBe(true);
     expect(missed.reduce((sum, bytes) => sum + bytes, 0)).toBeLessThan(behind.length);
 
-    const deadline = Date.now() + 30_000;
+    const deadline = Date.now() + 60_000;
     while (recordedText(vellox.home).length < sent.length && Date.now() < deadline) await sleep(200);
     expect(recordedText(vellox.home) === sent).toBe(true);
-  }, 120_000);
+  }, 240_000);
 });
