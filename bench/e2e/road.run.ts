@@ -8,9 +8,15 @@
 // line number once the feed has stopped and the view caught up (or gave up). Renderer CPU is the page's
 // main-thread task time over wall time, beside the same page with its port open and no data.
 //
+// playwright-core keeps the Network domain on for its pages, so Chromium also copies every event frame
+// (the whole JSON text) to the harness: at four ports the page's figures include that cost, which a
+// page without DevTools attached does not pay.
+//
 //   cd ui && npm run bench:road        (ROAD_SECONDS=60 for the four-port phase by default)
+//   ROAD_FOUR_ONLY=1                   runs only the four-port phase
+//   ROAD_PROFILE=<file.cpuprofile>     writes the page's CPU profile of the four-port phase there
 
-import { readFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import type { CDPSession, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, it } from "vitest";
@@ -22,6 +28,8 @@ const LINE_BYTES = 64;
 const FOUR_PORT_SECONDS = Number(process.env.ROAD_SECONDS ?? 60);
 const PHASE_SECONDS = Number(process.env.ROAD_PHASE_SECONDS ?? 10);
 const SETTLE_MS = 20_000;
+const FOUR_ONLY = process.env.ROAD_FOUR_ONLY === "1";
+const PROFILE_FILE = process.env.ROAD_PROFILE;
 
 const now = () => performance.timeOrigin + performance.now();
 
@@ -238,14 +246,25 @@ describe("data road", () => {
     await page.waitForTimeout(5000);
     const idleCpu = ((await taskSeconds()) - idleStart) / ((now() - idleWall) / 1000);
 
-    await phase("10 KB/s, 1 port", [0], 10_000, PHASE_SECONDS);
-    await phase("100 KB/s, 1 port", [0], 100_000, PHASE_SECONDS);
-    // Fills the 100,000-line buffer first, then measures with it full.
-    await phase("1 MB/s, 1 port (filling)", [0], 1_000_000, 7);
-    await phase("1 MB/s, 1 port, full", [0], 1_000_000, PHASE_SECONDS);
+    if (!FOUR_ONLY) {
+      await phase("10 KB/s, 1 port", [0], 10_000, PHASE_SECONDS);
+      await phase("100 KB/s, 1 port", [0], 100_000, PHASE_SECONDS);
+      // Fills the 100,000-line buffer first, then measures with it full.
+      await phase("1 MB/s, 1 port (filling)", [0], 1_000_000, 7);
+      await phase("1 MB/s, 1 port, full", [0], 1_000_000, PHASE_SECONDS);
+    }
     for (const pty of ptys.slice(1)) await openPort(pty.device);
     await page.waitForTimeout(1000);
+    if (PROFILE_FILE) {
+      await cdp.send("Profiler.enable");
+      await cdp.send("Profiler.setSamplingInterval", { interval: 500 });
+      await cdp.send("Profiler.start");
+    }
     await phase(`1 MB/s, 4 ports, ${FOUR_PORT_SECONDS} s`, [0, 1, 2, 3], 1_000_000, FOUR_PORT_SECONDS);
+    if (PROFILE_FILE) {
+      const { profile } = (await cdp.send("Profiler.stop")) as { profile: unknown };
+      writeFileSync(PROFILE_FILE, JSON.stringify(profile));
+    }
     const rssEnd = rssMb(vellox.process.pid ?? 0);
 
     console.log(
@@ -272,5 +291,5 @@ describe("data road", () => {
         "goals: 10 KB/s CPU ≤ 2× idle, p99 ≤ 60 ms; 100 KB/s p99 ≤ 80 ms, all lines; 1 MB/s full p99 ≤ 150 ms, last line ≤ 200 ms; 4 ports all lines, RSS ≤ 150 MB",
       ].join("\n"),
     );
-  });
+  }, 300_000 + FOUR_PORT_SECONDS * 2000);
 });

@@ -1,6 +1,11 @@
 // The event road to a page that falls behind: the program's memory stays bounded, the oldest
-// display data is dropped and counted exactly, and later events still arrive in order.
+// display data is dropped and counted exactly, and later events still arrive in order. The real page
+// that stops reading shows where it missed data and how much, while the recording keeps every byte.
+import { existsSync, readFileSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchBrowser, openPage } from "./support/browser";
 import { residentKiB } from "./support/processStats";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { openRawEvents } from "./support/rawEvents";
@@ -94,4 +99,96 @@ describe("events to a page that falls behind", () => {
     // The page was 16 MiB (about 64 MiB of event text) behind; the program kept a few MiB of it.
     expect(peak - idle).toBeLessThan(32 * 1024);
   }, 120_000);
+});
+
+const LINES_BEHIND = 12 * 1024;
+
+/** Numbered 1 KiB lines, `count` of them from `first`. */
+function numberedLines(first: number, count: number): string {
+  let text = "";
+  for (let n = first; n < first + count; n++) text += `line ${n} `.padEnd(1023, ".") + "\n";
+  return text;
+}
+
+/** Received text of the one automatic recording under `home`, in file order. */
+function recordedText(home: string): string {
+  const autoLog = join(home, "Lumadorix", "Vault", "Auto Log");
+  if (!existsSync(autoLog)) return "";
+  const folders = readdirSync(autoLog);
+  if (folders.length !== 1) return "";
+  const file = join(autoLog, folders[0], "log.jsonl");
+  if (!existsSync(file)) return "";
+  return readFileSync(file, "utf8")
+    .split("\n")
+    .filter((line) => line !== "")
+    .map((line) => JSON.parse(line) as { dir: string; data: string })
+    .filter((entry) => entry.dir === "rx")
+    .map((entry) => entry.data)
+    .join("");
+}
+
+describe("a page that stops reading its events", () => {
+  let pty: PtyPair;
+  let vellox: Vellox;
+  let browser: Browser;
+  let page: Page;
+
+  beforeAll(async () => {
+    pty = await openPtyPair();
+    vellox = await startVellox({ extraPorts: [pty.device] });
+    browser = await launchBrowser();
+    ({ page } = await openPage(browser, vellox.url));
+    await page.locator(`select[aria-label="Port"] option[value="${pty.device}"]`).waitFor({ state: "attached" });
+    await page.locator('select[aria-label="Port"]').selectOption(pty.device);
+    await page.locator("button.vx-open-btn").click();
+    await page.locator("input[data-filter-box]").waitFor();
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await vellox?.stop();
+    await pty?.close();
+  });
+
+  it("shows a marker with the bytes it missed, and the recording has every byte", async () => {
+    const before = numberedLines(0, 100);
+    await pty.write(before);
+    await page.locator(".vx-console-row", { hasText: "line 99 " }).waitFor();
+
+    // A paused page runs no task, so its socket is not read and the program's queue for it overflows:
+    // 12 MiB of lines is about 48 MiB of event text, far past the bound and the socket buffers.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Debugger.enable");
+    const paused = new Promise((resolve) => cdp.once("Debugger.paused", resolve));
+    await cdp.send("Debugger.pause");
+    await paused;
+    const behind = numberedLines(100, LINES_BEHIND);
+    for (let offset = 0; offset < behind.length; offset += 256 * 1024) {
+      await pty.write(behind.slice(offset, offset + 256 * 1024));
+    }
+    await sleep(1500);
+    await cdp.send("Debugger.resume");
+    await cdp.send("Debugger.disable");
+
+    const after = numberedLines(100 + LINES_BEHIND, 1);
+    await pty.write(after);
+    await page.locator(".vx-console-row", { hasText: `line ${100 + LINES_BEHIND} ` }).waitFor({ timeout: 60_000 });
+
+    await page.locator("input[data-filter-box]").fill("not shown");
+    const markers = page.locator(".vx-console-row-gap");
+    await markers.first().waitFor();
+    const texts = await markers.allTextContents();
+    const missed = texts.map((text) => {
+      const match = /… ([\d,]+) bytes not shown \(kept in the recording\)/.exec(text);
+      expect(match, text).not.toBeNull();
+      return Number(match?.[1].replaceAll(",", ""));
+    });
+    const sent = before + behind + after;
+    expect(missed.every((bytes) => bytes > 0)).toBe(true);
+    expect(missed.reduce((sum, bytes) => sum + bytes, 0)).toBeLessThan(behind.length);
+
+    const deadline = Date.now() + 60_000;
+    while (recordedText(vellox.home).length < sent.length && Date.now() < deadline) await sleep(200);
+    expect(recordedText(vellox.home) === sent).toBe(true);
+  }, 240_000);
 });
