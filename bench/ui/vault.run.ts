@@ -1,7 +1,10 @@
 // Runs the vault browser benchmark of vault.html in headless Chromium and prints its figures beside
 // the goals (reported, never asserted): the tree of 10,000 sessions in 100 folders painted after
 // `get_vault_tree`, and again after a "vault-changed" refresh (from the moment the refresh asks for the
-// tree, after its 300 ms quiet period). Baseline: a vault of 10 sessions in one folder, same run.
+// tree, after its 300 ms quiet period), and the context menu of a row painted after a right click
+// with that tree shown. The stand-in for the native side serialises each answer before the clock
+// starts; that time is printed as answerSerialise. Baseline: a vault of 10 sessions in one folder,
+// same run.
 //
 //   cd ui && npx vitest run --config vitest.bench.config.ts ../bench/ui/vault.run.ts
 

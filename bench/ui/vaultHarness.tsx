@@ -1,6 +1,8 @@
 // Browser benchmark page for the vault browser: the tree of a large vault painted after
 // `get_vault_tree`, and again after a "vault-changed" refresh. The native side is stood in for by an
-// in-page message handler that answers `get_vault_tree` with a prepared tree.
+// in-page message handler that answers `get_vault_tree` with a prepared tree. The native side
+// serialises its answer on its own thread, so the stand-in turns the tree into message text before
+// the clock starts; how long that takes on the page is reported beside the figures.
 
 import { createRoot } from "react-dom/client";
 import type { VaultNode } from "../../ui/bindings/records";
@@ -8,11 +10,20 @@ import { VaultBrowser } from "../../ui/vault/VaultBrowser";
 import { refreshVaultTree } from "../../ui/vault/vaultRefresh";
 import { useVaultStore } from "../../ui/vault/vaultStore";
 
-let answerTree: VaultNode[] = [];
+/** The `value` of the answer to `get_vault_tree`, already as JSON text. */
+let answerTreeJson = "[]";
 let treeAskedAt = 0;
 
-function reply(id: number, value: unknown) {
-  setTimeout(() => window.__velloxReceive?.(JSON.stringify({ kind: "reply", id, ok: true, value })), 0);
+function replyJson(id: number, valueJson: string) {
+  const message = `{"kind":"reply","id":${id},"ok":true,"value":${valueJson}}`;
+  setTimeout(() => window.__velloxReceive?.(message), 0);
+}
+
+/** Prepares the next answer to `get_vault_tree`; answers how long the serialising took. */
+function answerWith(tree: VaultNode[]): number {
+  const start = performance.now();
+  answerTreeJson = JSON.stringify(tree);
+  return performance.now() - start;
 }
 
 window.webkit = {
@@ -22,8 +33,8 @@ window.webkit = {
         const call = JSON.parse(message) as { id: number; cmd: string };
         if (call.cmd === "get_vault_tree") {
           treeAskedAt = performance.now();
-          reply(call.id, answerTree);
-        } else reply(call.id, null);
+          replyJson(call.id, answerTreeJson);
+        } else replyJson(call.id, "null");
       },
     },
   },
@@ -52,12 +63,16 @@ function makeTree(folders: number, sessionsPerFolder: number, extra = 0): VaultN
 
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
-async function painted(rowId: string): Promise<void> {
+async function until(shown: () => boolean): Promise<void> {
   for (;;) {
     await nextFrame();
-    if (document.querySelector(`.vx-vault-row[data-node-id="${CSS.escape(rowId)}"]`)) return;
+    if (shown()) return;
   }
 }
+
+const rowOf = (rowId: string) => document.querySelector(`.vx-vault-row[data-node-id="${CSS.escape(rowId)}"]`);
+const painted = (rowId: string) => until(() => rowOf(rowId) !== null);
+const menuShown = () => document.querySelector(".vx-vault-menu") !== null;
 
 function stats(values: number[]) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -67,23 +82,43 @@ function stats(values: number[]) {
 async function benchVault(folders: number, sessionsPerFolder: number, runs: number) {
   const firstPaint: number[] = [];
   const changedRefresh: number[] = [];
+  const answerSerialise: number[] = [];
+  const contextMenu: number[] = [];
   for (let run = 0; run < runs; run++) {
     useVaultStore.getState().setVaultTree([]);
+    answerSerialise.push(answerWith(makeTree(folders, sessionsPerFolder)));
     await nextFrame();
-    answerTree = makeTree(folders, sessionsPerFolder);
     const start = performance.now();
     await refreshVaultTree();
     await painted("Folder 000");
     firstPaint.push(performance.now() - start);
 
     // A new session in the first folder; the refresh runs 300 ms after the event.
-    answerTree = makeTree(folders, sessionsPerFolder, 1);
-    const newest = answerTree[0]?.children[0]?.id ?? "";
+    const changed = makeTree(folders, sessionsPerFolder, 1);
+    const newest = changed[0]?.children[0]?.id ?? "";
+    answerSerialise.push(answerWith(changed));
+    await nextFrame();
     window.__velloxReceive?.(JSON.stringify({ kind: "event", event: "vault-changed", payload: null }));
     await painted(newest);
     changedRefresh.push(performance.now() - treeAskedAt);
+
+    // A right click on a row with the whole tree shown, until its menu is painted; then it closes.
+    const menuStart = performance.now();
+    rowOf(newest)?.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 40, clientY: 120 }));
+    await until(menuShown);
+    contextMenu.push(performance.now() - menuStart);
+    document.body.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+    await until(() => !menuShown());
   }
-  return { sessions: folders * sessionsPerFolder, folders, firstPaint: stats(firstPaint), changedRefresh: stats(changedRefresh) };
+  return {
+    sessions: folders * sessionsPerFolder,
+    folders,
+    firstPaint: stats(firstPaint),
+    changedRefresh: stats(changedRefresh),
+    contextMenu: stats(contextMenu),
+    // Not in the figures above: the stand-in's own JSON.stringify of the answer, done before each.
+    answerSerialise: stats(answerSerialise),
+  };
 }
 
 declare global {

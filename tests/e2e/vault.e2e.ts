@@ -256,6 +256,92 @@ describe("vault browser", () => {
   });
 });
 
+/** The three ways to save a running recording, each with the text its failure starts with. */
+const SAVE_PATHS: Array<{ way: string; dialogTitle: string; failure: string; open: (p: Page, folder: string, device: string) => Promise<void> }> = [
+  {
+    way: "closing its tab",
+    dialogTitle: "Save this session log?",
+    failure: "Save failed: ",
+    open: (p, _folder, device) => p.locator(`[role="tab"][data-session-key="${device}"] button[title="Close session"]`).click(),
+  },
+  {
+    way: "its recording bar",
+    dialogTitle: "Save to Vault",
+    failure: "Save failed: ",
+    open: (p) => p.locator(".vx-recbar button", { hasText: "Save to Vault" }).click(),
+  },
+  {
+    way: "the vault browser's menu",
+    dialogTitle: "Save to Vault",
+    failure: "Save to vault failed: ",
+    open: async (p, folder) => {
+      await row(p, folder).click({ button: "right" });
+      await menuItem(p, "Save to Vault…").click();
+    },
+  },
+];
+
+describe("a save into a vault that cannot take it", () => {
+  it("shows why, keeps the session recording into its folder, and loses no line", async () => {
+    const ownHome = mkdtempSync(join(tmpdir(), "vellox-failed-save-e2e-"));
+    const pty = await openPtyPair();
+    const context = await newContext(browser);
+    // A file where "Inbox" belongs: nothing can be made inside it. (A read-only folder would not
+    // stop a program that runs as root.)
+    mkdirSync(vaultDir(ownHome), { recursive: true });
+    writeFileSync(join(vaultDir(ownHome), "Inbox"), "not a folder");
+    const ownVellox = await startVellox({ home: ownHome, extraPorts: [pty.device] });
+    try {
+      const p = await context.newPage();
+      await p.goto(ownVellox.url);
+      await connect(p, pty.device);
+      const folder = await autoLogRow(p);
+      const log = () => readFileSync(join(vaultDir(ownHome), folder, "log.jsonl"), "utf8");
+      const written: string[] = [];
+      const record = async (line: string) => {
+        written.push(line);
+        await pty.write(`${line}\n`);
+        await eventually(() => existsSync(join(vaultDir(ownHome), folder, "log.jsonl")) && log().includes(line), `"${line}" in ${folder}`);
+      };
+      await record("before any save");
+
+      for (const { way, dialogTitle, failure, open } of SAVE_PATHS) {
+        await open(p, folder, pty.device);
+        const box = dialog(p, dialogTitle);
+        await box.locator("input").fill("kept");
+        await box.locator("button", { hasText: "Save to Vault" }).click();
+        const error = p.locator(".vx-error-bar .vx-error-text");
+        await error.waitFor();
+        const text = (await error.textContent()) ?? "";
+        expect(text.startsWith(failure) && text.length > failure.length, `${way}: "${text}"`).toBe(true);
+        await p.locator(".vx-error-close").click();
+        await error.waitFor({ state: "detached" });
+        // The session is still open and still an unsaved recording in its Auto Log folder.
+        await p.locator(`[role="tab"][data-session-key="${pty.device}"]`).waitFor();
+        await p.locator(".vx-recbar", { hasText: "not saved to vault" }).waitFor();
+        await row(p, folder).locator('[title="Auto-logging (unsaved)"]').waitFor();
+        await record(`after the failed save from ${way}`);
+      }
+
+      // Once "Inbox" can be made, the same recording saves with every line it received.
+      rmSync(join(vaultDir(ownHome), "Inbox"));
+      await SAVE_PATHS[0]!.open(p, folder, pty.device);
+      const ask = dialog(p, "Save this session log?");
+      await ask.locator("input").fill("kept");
+      await ask.locator("button", { hasText: "Save to Vault" }).click();
+      await p.locator(`[role="tab"][data-session-key="${pty.device}"]`).waitFor({ state: "detached" });
+      const saved = readFileSync(join(vaultDir(ownHome), "Inbox", "kept", "log.jsonl"), "utf8");
+      for (const line of written) expect(saved).toContain(line);
+      expect(existsSync(join(vaultDir(ownHome), folder))).toBe(false);
+    } finally {
+      await context.close();
+      await ownVellox.stop();
+      await pty.close();
+      rmSync(ownHome, { recursive: true, force: true });
+    }
+  });
+});
+
 describe("recordings left by a killed program", () => {
   it("are offered at the next start and restored to Inbox", async () => {
     const ownHome = mkdtempSync(join(tmpdir(), "vellox-orphans-e2e-"));

@@ -2,7 +2,7 @@
 // and the tree, with its context menu and the dialogs it opens.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Tree } from "react-arborist";
-import type { TreeApi } from "react-arborist";
+import type { DeleteHandler, MoveHandler, NodeApi, RenameHandler, TreeApi } from "react-arborist";
 import type { VaultNode } from "../bindings/records";
 import { activeFolderPaths, portRecordingInto } from "../session/store/loggingFolders";
 import type { FolderMap } from "../session/store/loggingFolders";
@@ -71,6 +71,13 @@ function AutoLogSwitch({ enabled, toggle }: { enabled: boolean; toggle: () => vo
   );
 }
 
+// The tree view rebuilds its model of every node whenever one of its props changes identity, so its
+// handlers are made once (or only when what they use changes), not on each render of the panel.
+const refuseDrop = ({ parentNode }: { parentNode: NodeApi<VaultNode> }) =>
+  !canDropInto(parentNode.isRoot ? null : parentNode.data);
+const renameFromTree: RenameHandler<VaultNode> = ({ id, name }) => actions.renameNode(id, name);
+const deleteFromTree: DeleteHandler<VaultNode> = ({ ids }) => actions.deleteNodes(ids);
+
 function EmptyTree() {
   return (
     <div className="vx-vault-empty">
@@ -95,6 +102,11 @@ export function VaultBrowser(props: VaultBrowserProps) {
 
   useEffect(() => watchVaultChanges(), []);
   const closeMenu = useCallback(() => setMenu(null), []);
+  const moveFromTree = useCallback<MoveHandler<VaultNode>>(
+    ({ dragIds, parentNode }) =>
+      actions.moveNodes(dragIds, parentNode && !parentNode.isRoot ? { id: parentNode.id } : null, activeFolders, onError),
+    [activeFolders, onError],
+  );
 
   const rowContext = useMemo(
     () => ({
@@ -197,12 +209,10 @@ export function VaultBrowser(props: VaultBrowserProps) {
               openByDefault
               width="100%"
               height={tree.length === 0 ? 0 : height}
-              disableDrop={({ parentNode }) => !canDropInto(parentNode.isRoot ? null : parentNode.data)}
-              onMove={({ dragIds, parentNode }) =>
-                actions.moveNodes(dragIds, parentNode && !parentNode.isRoot ? { id: parentNode.id } : null, activeFolders, onError)
-              }
-              onRename={({ id, name }) => actions.renameNode(id, name)}
-              onDelete={({ ids }) => actions.deleteNodes(ids)}
+              disableDrop={refuseDrop}
+              onMove={moveFromTree}
+              onRename={renameFromTree}
+              onDelete={deleteFromTree}
             >
               {VaultTreeRow}
             </Tree>
