@@ -5,7 +5,8 @@
 
 import { findLinePosition, firstLineAtOrAfter } from "../../console/lineFilter";
 import type { SessionLine, SessionRecord } from "../../store/sessionTypes";
-import { parsePlotLine, type PlotConfig } from "./plotParser";
+import { PlotColumn } from "./plotColumn";
+import { PlotPointList, readPlotLine, type PlotConfig } from "./plotParser";
 
 /** The most samples a series holds; also the plot view's largest window. */
 export const PLOT_SAMPLE_CAP = 10_000;
@@ -29,10 +30,20 @@ export interface PlotData {
 
 export type PlotSource = Pick<SessionRecord, "status" | "lines" | "nextLineIndex">;
 
+/** The series as the builder holds it: unboxed columns, aligned. */
+interface SeriesColumns {
+  labels: string[];
+  values: PlotColumn[];
+  ticks: PlotColumn;
+  lineIndices: PlotColumn;
+  /** Only for a thinned recording: the number of samples before thinning. */
+  totalSamples?: number;
+}
+
 /** The pane's series and what it needs to extend it. Owned by one pane. */
 export interface PlotBuilder {
   config: PlotConfig;
-  data: PlotData;
+  columns: SeriesColumns;
   nextTick: number;
   /** Label to channel position; a `Map`, so any label is an ordinary key. */
   channelOf: Map<string, number>;
@@ -40,18 +51,32 @@ export interface PlotBuilder {
   readPosition: number;
   /** The newest line seen at the last run; tells a cleared and regrown buffer from the old one. */
   lastLine: SessionLine | null;
+  /** The points of the line being read, reused from line to line. */
+  points: PlotPointList;
 }
 
 export function emptyPlotData(): PlotData {
   return { channels: [], ticks: [], lineIndices: [] };
 }
 
+function emptyColumns(): SeriesColumns {
+  return { labels: [], values: [], ticks: new PlotColumn(), lineIndices: new PlotColumn() };
+}
+
 export function createPlotBuilder(config: PlotConfig): PlotBuilder {
-  return { config, data: emptyPlotData(), nextTick: 0, channelOf: new Map(), readPosition: 0, lastLine: null };
+  return {
+    config,
+    columns: emptyColumns(),
+    nextTick: 0,
+    channelOf: new Map(),
+    readPosition: 0,
+    lastLine: null,
+    points: new PlotPointList(),
+  };
 }
 
 function reset(builder: PlotBuilder): void {
-  builder.data = emptyPlotData();
+  builder.columns = emptyColumns();
   builder.nextTick = 0;
   builder.channelOf = new Map();
   builder.readPosition = 0;
@@ -60,68 +85,82 @@ function reset(builder: PlotBuilder): void {
 
 /** Reads `lines` from position `from` into the builder's series; returns the number of samples added. */
 function takeLines(builder: PlotBuilder, lines: readonly SessionLine[], from: number): number {
-  const { data, channelOf, config } = builder;
+  const { columns, channelOf, config, points } = builder;
+  const { labels, values } = columns;
+  // The sample at which each channel last got a value from the line being read.
+  const filledAt: number[] = values.map(() => -1);
   let added = 0;
   for (let i = from; i < lines.length; i++) {
     const line = lines[i];
     // A gap marker is the page's own text, not the device's.
     if (line.direction !== "rx" || line.droppedBytes !== undefined) continue;
-    const points = parsePlotLine(line.data, config);
-    if (points === null) continue;
-    const sampleValues: (number | undefined)[] = [];
-    for (const point of points) {
-      let position = channelOf.get(point.label);
+    if (!readPlotLine(line.data, config, points)) continue;
+    const sample = columns.ticks.length;
+    for (let p = 0; p < points.length; p++) {
+      const label = points.labels[p];
+      let position = channelOf.get(label);
       if (position === undefined) {
-        position = data.channels.length;
-        channelOf.set(point.label, position);
-        data.channels.push({ label: point.label, values: new Array<number | null>(data.ticks.length).fill(null) });
+        position = values.length;
+        channelOf.set(label, position);
+        labels.push(label);
+        values.push(new PlotColumn(sample));
+        filledAt.push(-1);
       }
       // The first point with a label gives the channel's value for this sample.
-      if (sampleValues[position] === undefined) sampleValues[position] = point.value;
+      if (filledAt[position] !== sample) {
+        filledAt[position] = sample;
+        values[position].push(points.values[p]);
+      }
     }
-    for (let position = 0; position < data.channels.length; position++) {
-      const values = data.channels[position].values;
-      const previous = values.length > 0 ? values[values.length - 1] : null;
-      values.push(sampleValues[position] ?? previous);
+    // A channel the line does not mention repeats its last value (none while it has none).
+    for (let position = 0; position < values.length; position++) {
+      if (filledAt[position] !== sample) values[position].push(values[position].last());
     }
-    data.ticks.push(builder.nextTick++);
-    data.lineIndices.push(line.lineIndex);
+    columns.ticks.push(builder.nextTick++);
+    columns.lineIndices.push(line.lineIndex);
     added++;
   }
   return added;
 }
 
-/** Drops the oldest samples beyond the cap from every list, keeping them aligned. */
-function keepNewest(data: PlotData): void {
-  const excess = data.ticks.length - PLOT_SAMPLE_CAP;
+/** Drops the oldest samples beyond the cap from every column, keeping them aligned. */
+function keepNewest(columns: SeriesColumns): void {
+  const excess = columns.ticks.length - PLOT_SAMPLE_CAP;
   if (excess <= 0) return;
-  data.ticks.splice(0, excess);
-  data.lineIndices.splice(0, excess);
-  for (const channel of data.channels) channel.values.splice(0, excess);
+  columns.ticks.dropOldest(excess);
+  columns.lineIndices.dropOldest(excess);
+  for (const column of columns.values) column.dropOldest(excess);
+}
+
+/** The columns as a `PlotData` of its own, which later appends cannot change. */
+function published(columns: SeriesColumns): PlotData {
+  const data: PlotData = {
+    channels: columns.labels.map((label, c) => ({ label, values: columns.values[c].toArray() })),
+    ticks: columns.ticks.toArray() as number[],
+    lineIndices: columns.lineIndices.toArray() as number[],
+  };
+  if (columns.totalSamples !== undefined) data.totalSamples = columns.totalSamples;
+  return data;
+}
+
+function picked(column: PlotColumn, positions: readonly number[]): PlotColumn {
+  const out = new PlotColumn();
+  for (const p of positions) out.push(column.at(p));
+  return out;
 }
 
 /** Exactly `PLOT_SAMPLE_CAP` evenly spaced samples of a longer series, first and last included. */
-function thinned(data: PlotData): PlotData {
-  const total = data.ticks.length;
+function thinned(columns: SeriesColumns): SeriesColumns {
+  const total = columns.ticks.length;
   const step = (total - 1) / (PLOT_SAMPLE_CAP - 1);
   const positions = Array.from({ length: PLOT_SAMPLE_CAP }, (_, k) => Math.min(Math.round(k * step), total - 1));
   return {
-    channels: data.channels.map((channel) => ({ label: channel.label, values: positions.map((p) => channel.values[p]) })),
-    ticks: positions.map((p) => data.ticks[p]),
-    lineIndices: positions.map((p) => data.lineIndices[p]),
+    labels: columns.labels,
+    values: columns.values.map((column) => picked(column, positions)),
+    ticks: picked(columns.ticks, positions),
+    lineIndices: picked(columns.lineIndices, positions),
     totalSamples: total,
   };
-}
-
-/** A copy that later appends cannot change. */
-function published(data: PlotData): PlotData {
-  const copy: PlotData = {
-    channels: data.channels.map((channel) => ({ label: channel.label, values: channel.values.slice() })),
-    ticks: data.ticks.slice(),
-    lineIndices: data.lineIndices.slice(),
-  };
-  if (data.totalSamples !== undefined) copy.totalSamples = data.totalSamples;
-  return copy;
 }
 
 function remember(builder: PlotBuilder, session: PlotSource): void {
@@ -133,7 +172,7 @@ function remember(builder: PlotBuilder, session: PlotSource): void {
 export function collectPlotSamples(lines: readonly SessionLine[], config: PlotConfig): PlotData {
   const builder = createPlotBuilder(config);
   takeLines(builder, lines, 0);
-  return builder.data;
+  return published(builder.columns);
 }
 
 /**
@@ -143,15 +182,14 @@ export function collectPlotSamples(lines: readonly SessionLine[], config: PlotCo
 export function buildPlotData(builder: PlotBuilder, session: PlotSource | null, config: PlotConfig): PlotData {
   builder.config = config;
   reset(builder);
-  if (session === null) return published(builder.data);
+  if (session === null) return emptyPlotData();
   const historical = session.status === "historical";
   const from = historical ? 0 : Math.max(0, session.lines.length - PLOT_SAMPLE_CAP);
   takeLines(builder, session.lines, from);
   remember(builder, session);
-  if (historical && builder.data.ticks.length > PLOT_SAMPLE_CAP) builder.data = thinned(builder.data);
-  return published(builder.data);
+  if (historical && builder.columns.ticks.length > PLOT_SAMPLE_CAP) builder.columns = thinned(builder.columns);
+  return published(builder.columns);
 }
-
 /** Whether the buffer was cleared since the last run, also when it has already grown past the old read position. */
 function wasCleared(builder: PlotBuilder, session: PlotSource): boolean {
   if (session.nextLineIndex < builder.readPosition) return true;
@@ -168,18 +206,18 @@ function wasCleared(builder: PlotBuilder, session: PlotSource): boolean {
 export function appendPlotSamples(builder: PlotBuilder, session: PlotSource | null): PlotData | null {
   if (session === null) return null;
   if (wasCleared(builder, session)) {
-    const hadSamples = builder.data.ticks.length > 0 || builder.data.channels.length > 0;
+    const hadSamples = builder.columns.ticks.length > 0 || builder.columns.values.length > 0;
     reset(builder);
     const added = takeLines(builder, session.lines, 0);
     remember(builder, session);
-    keepNewest(builder.data);
-    return added > 0 || hadSamples ? published(builder.data) : null;
+    keepNewest(builder.columns);
+    return added > 0 || hadSamples ? published(builder.columns) : null;
   }
   // New lines are always the last of the buffer, also while it drops its oldest.
   const from = firstLineAtOrAfter(session.lines, builder.readPosition);
   const added = takeLines(builder, session.lines, from);
   remember(builder, session);
   if (added === 0) return null;
-  keepNewest(builder.data);
-  return published(builder.data);
+  keepNewest(builder.columns);
+  return published(builder.columns);
 }
