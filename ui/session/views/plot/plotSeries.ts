@@ -2,6 +2,9 @@
 // from the session's received lines, rebuilt when the session or the
 // configuration changes and extended with only the new lines on every store
 // update. Extending gives the same series as reading every line again.
+// Lines are read into unboxed columns; a published series is made of plain
+// arrays that are never changed afterwards, and the next one is the last one
+// without its oldest samples with the new ones added.
 
 import { findLinePosition, firstLineAtOrAfter } from "../../console/lineFilter";
 import type { SessionLine, SessionRecord } from "../../store/sessionTypes";
@@ -30,23 +33,25 @@ export interface PlotData {
 
 export type PlotSource = Pick<SessionRecord, "status" | "lines" | "nextLineIndex">;
 
-/** The series as the builder holds it: unboxed columns, aligned. */
-interface SeriesColumns {
-  labels: string[];
+/** The samples read in one run: unboxed columns, aligned, channels in order of first appearance. */
+interface SampleBatch {
+  /** Per channel of the builder (also those the run did not see), its values in this batch. */
   values: PlotColumn[];
   ticks: PlotColumn;
   lineIndices: PlotColumn;
-  /** Only for a thinned recording: the number of samples before thinning. */
-  totalSamples?: number;
 }
 
 /** The pane's series and what it needs to extend it. Owned by one pane. */
 export interface PlotBuilder {
   config: PlotConfig;
-  columns: SeriesColumns;
+  /** The series last published. */
+  data: PlotData;
   nextTick: number;
   /** Label to channel position; a `Map`, so any label is an ordinary key. */
   channelOf: Map<string, number>;
+  labels: string[];
+  /** Each channel's newest value, NaN while it has none. */
+  lastValues: number[];
   /** The session's `nextLineIndex` at the last run. */
   readPosition: number;
   /** The newest line seen at the last run; tells a cleared and regrown buffer from the old one. */
@@ -59,16 +64,14 @@ export function emptyPlotData(): PlotData {
   return { channels: [], ticks: [], lineIndices: [] };
 }
 
-function emptyColumns(): SeriesColumns {
-  return { labels: [], values: [], ticks: new PlotColumn(), lineIndices: new PlotColumn() };
-}
-
 export function createPlotBuilder(config: PlotConfig): PlotBuilder {
   return {
     config,
-    columns: emptyColumns(),
+    data: emptyPlotData(),
     nextTick: 0,
     channelOf: new Map(),
+    labels: [],
+    lastValues: [],
     readPosition: 0,
     lastLine: null,
     points: new PlotPointList(),
@@ -76,26 +79,32 @@ export function createPlotBuilder(config: PlotConfig): PlotBuilder {
 }
 
 function reset(builder: PlotBuilder): void {
-  builder.columns = emptyColumns();
+  builder.data = emptyPlotData();
   builder.nextTick = 0;
   builder.channelOf = new Map();
+  builder.labels = [];
+  builder.lastValues = [];
   builder.readPosition = 0;
   builder.lastLine = null;
 }
 
-/** Reads `lines` from position `from` into the builder's series; returns the number of samples added. */
-function takeLines(builder: PlotBuilder, lines: readonly SessionLine[], from: number): number {
-  const { columns, channelOf, config, points } = builder;
-  const { labels, values } = columns;
+/** Reads `lines` from position `from` into a batch of new samples. */
+function takeLines(builder: PlotBuilder, lines: readonly SessionLine[], from: number): SampleBatch {
+  const { channelOf, config, points, labels, lastValues } = builder;
+  const batch: SampleBatch = {
+    values: lastValues.map(() => new PlotColumn()),
+    ticks: new PlotColumn(),
+    lineIndices: new PlotColumn(),
+  };
+  const { values } = batch;
   // The sample at which each channel last got a value from the line being read.
   const filledAt: number[] = values.map(() => -1);
-  let added = 0;
   for (let i = from; i < lines.length; i++) {
     const line = lines[i];
     // A gap marker is the page's own text, not the device's.
     if (line.direction !== "rx" || line.droppedBytes !== undefined) continue;
     if (!readPlotLine(line.data, config, points)) continue;
-    const sample = columns.ticks.length;
+    const sample = batch.ticks.length;
     for (let p = 0; p < points.length; p++) {
       const label = points.labels[p];
       let position = channelOf.get(label);
@@ -103,6 +112,7 @@ function takeLines(builder: PlotBuilder, lines: readonly SessionLine[], from: nu
         position = values.length;
         channelOf.set(label, position);
         labels.push(label);
+        lastValues.push(NaN);
         values.push(new PlotColumn(sample));
         filledAt.push(-1);
       }
@@ -110,55 +120,59 @@ function takeLines(builder: PlotBuilder, lines: readonly SessionLine[], from: nu
       if (filledAt[position] !== sample) {
         filledAt[position] = sample;
         values[position].push(points.values[p]);
+        lastValues[position] = points.values[p];
       }
     }
     // A channel the line does not mention repeats its last value (none while it has none).
     for (let position = 0; position < values.length; position++) {
-      if (filledAt[position] !== sample) values[position].push(values[position].last());
+      if (filledAt[position] !== sample) values[position].push(lastValues[position]);
     }
-    columns.ticks.push(builder.nextTick++);
-    columns.lineIndices.push(line.lineIndex);
-    added++;
+    batch.ticks.push(builder.nextTick++);
+    batch.lineIndices.push(line.lineIndex);
   }
-  return added;
+  return batch;
 }
 
-/** Drops the oldest samples beyond the cap from every column, keeping them aligned. */
-function keepNewest(columns: SeriesColumns): void {
-  const excess = columns.ticks.length - PLOT_SAMPLE_CAP;
-  if (excess <= 0) return;
-  columns.ticks.dropOldest(excess);
-  columns.lineIndices.dropOldest(excess);
-  for (const column of columns.values) column.dropOldest(excess);
-}
-
-/** The columns as a `PlotData` of its own, which later appends cannot change. */
-function published(columns: SeriesColumns): PlotData {
-  const data: PlotData = {
-    channels: columns.labels.map((label, c) => ({ label, values: columns.values[c].toArray() })),
-    ticks: columns.ticks.toArray() as number[],
-    lineIndices: columns.lineIndices.toArray() as number[],
+/**
+ * The series after `batch`: the samples of `last` and then those of the
+ * batch, only the newest `PLOT_SAMPLE_CAP` kept. Makes new arrays; `last`
+ * stays as it was.
+ */
+function extended(last: PlotData, labels: readonly string[], batch: SampleBatch): PlotData {
+  const held = last.ticks.length;
+  const added = batch.ticks.length;
+  const drop = Math.max(0, held + added - PLOT_SAMPLE_CAP);
+  const keptOld = Math.max(0, held - drop);
+  const batchFrom = Math.max(0, drop - held);
+  const joined = <T>(old: readonly T[] | undefined, column: PlotColumn) => {
+    const tail = column.toArray(batchFrom, added) as T[];
+    if (keptOld === 0) return tail;
+    const kept = old === undefined ? (new Array<null>(keptOld).fill(null) as T[]) : old.slice(held - keptOld);
+    return kept.concat(tail);
   };
-  if (columns.totalSamples !== undefined) data.totalSamples = columns.totalSamples;
-  return data;
+  return {
+    channels: labels.map((label, c) => ({ label, values: joined(last.channels[c]?.values, batch.values[c]) })),
+    ticks: joined(last.ticks, batch.ticks),
+    lineIndices: joined(last.lineIndices, batch.lineIndices),
+  };
 }
 
-function picked(column: PlotColumn, positions: readonly number[]): PlotColumn {
-  const out = new PlotColumn();
-  for (const p of positions) out.push(column.at(p));
-  return out;
+function picked(column: PlotColumn, positions: readonly number[]): (number | null)[] {
+  return positions.map((p) => {
+    const value = column.at(p);
+    return value === value ? value : null;
+  });
 }
 
-/** Exactly `PLOT_SAMPLE_CAP` evenly spaced samples of a longer series, first and last included. */
-function thinned(columns: SeriesColumns): SeriesColumns {
-  const total = columns.ticks.length;
+/** Exactly `PLOT_SAMPLE_CAP` evenly spaced samples of a longer batch, first and last included. */
+function thinned(labels: readonly string[], batch: SampleBatch): PlotData {
+  const total = batch.ticks.length;
   const step = (total - 1) / (PLOT_SAMPLE_CAP - 1);
   const positions = Array.from({ length: PLOT_SAMPLE_CAP }, (_, k) => Math.min(Math.round(k * step), total - 1));
   return {
-    labels: columns.labels,
-    values: columns.values.map((column) => picked(column, positions)),
-    ticks: picked(columns.ticks, positions),
-    lineIndices: picked(columns.lineIndices, positions),
+    channels: labels.map((label, c) => ({ label, values: picked(batch.values[c], positions) })),
+    ticks: picked(batch.ticks, positions) as number[],
+    lineIndices: picked(batch.lineIndices, positions) as number[],
     totalSamples: total,
   };
 }
@@ -171,8 +185,12 @@ function remember(builder: PlotBuilder, session: PlotSource): void {
 /** Every sample of `lines` from the first, without a cap: the full pass that appending must match. */
 export function collectPlotSamples(lines: readonly SessionLine[], config: PlotConfig): PlotData {
   const builder = createPlotBuilder(config);
-  takeLines(builder, lines, 0);
-  return published(builder.columns);
+  const batch = takeLines(builder, lines, 0);
+  return {
+    channels: builder.labels.map((label, c) => ({ label, values: batch.values[c].toArray() })),
+    ticks: batch.ticks.toArray() as number[],
+    lineIndices: batch.lineIndices.toArray() as number[],
+  };
 }
 
 /**
@@ -182,14 +200,18 @@ export function collectPlotSamples(lines: readonly SessionLine[], config: PlotCo
 export function buildPlotData(builder: PlotBuilder, session: PlotSource | null, config: PlotConfig): PlotData {
   builder.config = config;
   reset(builder);
-  if (session === null) return emptyPlotData();
+  if (session === null) return builder.data;
   const historical = session.status === "historical";
   const from = historical ? 0 : Math.max(0, session.lines.length - PLOT_SAMPLE_CAP);
-  takeLines(builder, session.lines, from);
+  const batch = takeLines(builder, session.lines, from);
   remember(builder, session);
-  if (historical && builder.columns.ticks.length > PLOT_SAMPLE_CAP) builder.columns = thinned(builder.columns);
-  return published(builder.columns);
+  builder.data =
+    historical && batch.ticks.length > PLOT_SAMPLE_CAP
+      ? thinned(builder.labels, batch)
+      : extended(builder.data, builder.labels, batch);
+  return builder.data;
 }
+
 /** Whether the buffer was cleared since the last run, also when it has already grown past the old read position. */
 function wasCleared(builder: PlotBuilder, session: PlotSource): boolean {
   if (session.nextLineIndex < builder.readPosition) return true;
@@ -206,18 +228,21 @@ function wasCleared(builder: PlotBuilder, session: PlotSource): boolean {
 export function appendPlotSamples(builder: PlotBuilder, session: PlotSource | null): PlotData | null {
   if (session === null) return null;
   if (wasCleared(builder, session)) {
-    const hadSamples = builder.columns.ticks.length > 0 || builder.columns.values.length > 0;
+    const hadSamples = builder.data.ticks.length > 0 || builder.data.channels.length > 0;
     reset(builder);
-    const added = takeLines(builder, session.lines, 0);
+    const batch = takeLines(builder, session.lines, 0);
     remember(builder, session);
-    keepNewest(builder.columns);
-    return added > 0 || hadSamples ? published(builder.columns) : null;
+    if (batch.ticks.length === 0 && !hadSamples) return null;
+    builder.data = extended(builder.data, builder.labels, batch);
+    return builder.data;
   }
   // New lines are always the last of the buffer, also while it drops its oldest.
   const from = firstLineAtOrAfter(session.lines, builder.readPosition);
-  const added = takeLines(builder, session.lines, from);
+  const batch = takeLines(builder, session.lines, from);
   remember(builder, session);
-  if (added === 0) return null;
-  keepNewest(builder.columns);
-  return published(builder.columns);
+  if (batch.ticks.length === 0) return null;
+  const { totalSamples } = builder.data;
+  builder.data = extended(builder.data, builder.labels, batch);
+  if (totalSamples !== undefined) builder.data.totalSamples = totalSamples;
+  return builder.data;
 }
