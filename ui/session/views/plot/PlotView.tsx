@@ -169,6 +169,11 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
     chart.current?.redraw(false, false);
   }, [seekToLineIndex]);
 
+  // Comments added or removed while the plot is shown.
+  useEffect(() => {
+    chart.current?.redraw(false, false);
+  }, [commentAnnotations]);
+
   useEffect(() => {
     const element = area.current;
     if (element === null || typeof ResizeObserver === "undefined") return;
