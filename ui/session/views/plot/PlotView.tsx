@@ -82,8 +82,8 @@ function chartOptions(data: PlotData, width: number, height: number, drawHook: (
   };
 }
 
-/** The chart's width in drawing pixels: the most columns a line can show. */
-function pixelColumns(element: HTMLElement): number {
+/** The chart's width in drawing pixels. */
+function drawingWidth(element: HTMLElement): number {
   return Math.round((element.clientWidth || 600) * (window.devicePixelRatio || 1));
 }
 
@@ -96,6 +96,8 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
   const dragged = useRef(false);
   // What the chart was last handed: maps a point under the cursor back to its sample.
   const shown = useRef<ChartWindow | null>(null);
+  // Read when the chart is made or resized, not on every update: reading it forces a layout.
+  const pixels = useRef(0);
 
   const total = data.ticks.length;
   const range = windowRange(total, windowState);
@@ -141,7 +143,8 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
       });
     };
     const { data: d, range: r } = current.current;
-    shown.current = chartWindow(d, r.start, r.end, pixelColumns(element));
+    pixels.current = drawingWidth(element);
+    shown.current = chartWindow(d, r.start, r.end, pixels.current);
     const created = new uPlot(chartOptions(d, width, height, drawHook), shown.current.data, element);
     chart.current = created;
     return () => {
@@ -153,9 +156,8 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
 
   // Every change of the data or the window replaces the chart's data.
   useEffect(() => {
-    const element = area.current;
-    if (chart.current === null || element === null) return;
-    shown.current = chartWindow(data, start, end, pixelColumns(element));
+    if (chart.current === null) return;
+    shown.current = chartWindow(data, start, end, pixels.current);
     chart.current.setData(shown.current.data);
   }, [data, start, end]);
 
@@ -183,7 +185,8 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
       shownChart.setSize({ width: element.clientWidth, height: Math.max(element.clientHeight - 4, 100) });
       // A wider or narrower chart shows more or fewer columns.
       const { data: d, range: r } = current.current;
-      shown.current = chartWindow(d, r.start, r.end, pixelColumns(element));
+      pixels.current = drawingWidth(element);
+      shown.current = chartWindow(d, r.start, r.end, pixels.current);
       shownChart.setData(shown.current.data);
     });
     observer.observe(element);

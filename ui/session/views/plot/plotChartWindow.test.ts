@@ -12,9 +12,9 @@ function series(values: (number | null)[][], firstTick = 0): PlotData {
 }
 
 describe("chartWindow", () => {
-  it("hands over a window of up to two samples per column whole", () => {
+  it("hands over a window of up to one sample per pixel whole", () => {
     const data = series([[1, 2, 3, 4, 5, 6], [null, null, 7, 8, 9, 10]], 40);
-    expect(chartWindow(data, 1, 5, 2)).toEqual({
+    expect(chartWindow(data, 1, 5, 4)).toEqual({
       data: [
         [41, 42, 43, 44],
         [2, 3, 4, 5],
@@ -24,13 +24,13 @@ describe("chartWindow", () => {
     });
   });
 
-  it("gives each column its lowest and highest value in the order they came, at its first and last sample", () => {
+  it("gives each column of two pixels its lowest and highest value in the order they came, at its first and last sample", () => {
     // Three columns of four samples; the second channel has no value before sample 6.
     const data = series([
       [5, 1, 9, 3, 2, 8, 0, 4, 6, 6, 6, 6],
       [null, null, null, null, null, null, 7, 1, 3, 2, 5, 4],
     ]);
-    expect(chartWindow(data, 0, 12, 3)).toEqual({
+    expect(chartWindow(data, 0, 12, 6)).toEqual({
       data: [
         [0, 3, 4, 7, 8, 11],
         [1, 9, 8, 0, 6, 6],
@@ -51,7 +51,7 @@ describe("chartWindow", () => {
     const start = 137;
     const end = 9_900;
     const columns = 700;
-    const shown = chartWindow(data, start, end, columns);
+    const shown = chartWindow(data, start, end, 2 * columns + 1);
     const [ticks, ys] = shown.data as [number[], number[]];
     expect(ticks).toHaveLength(2 * columns);
     expect(ticks[0]).toBe(500 + start);

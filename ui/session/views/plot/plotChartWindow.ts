@@ -1,8 +1,8 @@
-// What the chart is handed for the visible window. A window with more than
-// two samples per pixel column is reduced to each column's lowest and highest
-// value of every channel, in the order they came: the line drawn is the same
-// to the pixel, and the chart has a few thousand points to draw instead of up
-// to 10,000 per channel.
+// What the chart is handed for the visible window. A window with more samples
+// than the plot has pixel columns is reduced, per two columns, to the lowest
+// and highest value of every channel in the order they came: every rise and
+// fall still shows at full height, and the chart strokes about one point per
+// pixel instead of up to 10,000 per channel, which costs several times less.
 
 import type uPlot from "uplot";
 import type { PlotData } from "./plotSeries";
@@ -14,9 +14,10 @@ export interface ChartWindow {
   positions: number[];
 }
 
-/** The chart data of the samples [start, end) for a plot `columns` pixels wide. */
-export function chartWindow(data: PlotData, start: number, end: number, columns: number): ChartWindow {
+/** The chart data of the samples [start, end) for a plot `pixels` wide. */
+export function chartWindow(data: PlotData, start: number, end: number, pixels: number): ChartWindow {
   const count = end - start;
+  const columns = Math.floor(pixels / 2);
   if (count <= 2 * columns || columns < 1) {
     return {
       data: [data.ticks.slice(start, end), ...data.channels.map((channel) => channel.values.slice(start, end))],
@@ -29,7 +30,7 @@ export function chartWindow(data: PlotData, start: number, end: number, columns:
   for (let column = 0; column < columns; column++) {
     const from = start + Math.floor((column * count) / columns);
     const to = start + Math.floor(((column + 1) * count) / columns);
-    // Two points per column, at its first and last sample.
+    // Two points per column of two pixels, at its first and last sample.
     ticks.push(data.ticks[from], data.ticks[to - 1]);
     positions.push(from, to - 1);
     for (let c = 0; c < data.channels.length; c++) {

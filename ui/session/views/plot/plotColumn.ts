@@ -2,7 +2,8 @@
 // typed array, so that reading a long recording stores numbers without
 // allocating one object per value. NaN stands for a missing value.
 
-const INITIAL_ROOM = 256;
+// Small: a live session reads a few dozen lines into fresh columns on every update.
+const INITIAL_ROOM = 32;
 
 export class PlotColumn {
   private room: Float64Array;

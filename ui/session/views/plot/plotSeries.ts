@@ -2,9 +2,8 @@
 // from the session's received lines, rebuilt when the session or the
 // configuration changes and extended with only the new lines on every store
 // update. Extending gives the same series as reading every line again.
-// Lines are read into unboxed columns; a published series is made of plain
-// arrays that are never changed afterwards, and the next one is the last one
-// without its oldest samples with the new ones added.
+// Lines are read into unboxed columns first; the series handed out are copies
+// that later appends do not change.
 
 import { findLinePosition, firstLineAtOrAfter } from "../../console/lineFilter";
 import type { SessionLine, SessionRecord } from "../../store/sessionTypes";
@@ -44,7 +43,7 @@ interface SampleBatch {
 /** The pane's series and what it needs to extend it. Owned by one pane. */
 export interface PlotBuilder {
   config: PlotConfig;
-  /** The series last published. */
+  /** The builder's own series, extended in place; only copies of it are handed out. */
   data: PlotData;
   nextTick: number;
   /** Label to channel position; a `Map`, so any label is an ordinary key. */
@@ -133,28 +132,37 @@ function takeLines(builder: PlotBuilder, lines: readonly SessionLine[], from: nu
   return batch;
 }
 
-/**
- * The series after `batch`: the samples of `last` and then those of the
- * batch, only the newest `PLOT_SAMPLE_CAP` kept. Makes new arrays; `last`
- * stays as it was.
- */
-function extended(last: PlotData, labels: readonly string[], batch: SampleBatch): PlotData {
-  const held = last.ticks.length;
-  const added = batch.ticks.length;
-  const drop = Math.max(0, held + added - PLOT_SAMPLE_CAP);
-  const keptOld = Math.max(0, held - drop);
-  const batchFrom = Math.max(0, drop - held);
-  const joined = <T>(old: readonly T[] | undefined, column: PlotColumn) => {
-    const tail = column.toArray(batchFrom, added) as T[];
-    if (keptOld === 0) return tail;
-    const kept = old === undefined ? (new Array<null>(keptOld).fill(null) as T[]) : old.slice(held - keptOld);
-    return kept.concat(tail);
+/** Appends the batch's samples to the builder's own series, keeping the newest `PLOT_SAMPLE_CAP`. */
+function addBatch(data: PlotData, labels: readonly string[], batch: SampleBatch): void {
+  const held = data.ticks.length;
+  const addTo = (values: (number | null)[], column: PlotColumn) => {
+    for (let i = 0; i < column.length; i++) {
+      const value = column.at(i);
+      values.push(value === value ? value : null);
+    }
   };
-  return {
-    channels: labels.map((label, c) => ({ label, values: joined(last.channels[c]?.values, batch.values[c]) })),
-    ticks: joined(last.ticks, batch.ticks),
-    lineIndices: joined(last.lineIndices, batch.lineIndices),
+  for (let c = data.channels.length; c < labels.length; c++) {
+    data.channels.push({ label: labels[c], values: held === 0 ? [] : new Array<number | null>(held).fill(null) });
+  }
+  data.channels.forEach((channel, c) => addTo(channel.values, batch.values[c]));
+  addTo(data.ticks, batch.ticks);
+  addTo(data.lineIndices, batch.lineIndices);
+  const excess = data.ticks.length - PLOT_SAMPLE_CAP;
+  if (excess <= 0) return;
+  data.ticks.splice(0, excess);
+  data.lineIndices.splice(0, excess);
+  for (const channel of data.channels) channel.values.splice(0, excess);
+}
+
+/** A copy of the builder's series that later appends cannot change. */
+function published(data: PlotData): PlotData {
+  const copy: PlotData = {
+    channels: data.channels.map((channel) => ({ label: channel.label, values: channel.values.slice() })),
+    ticks: data.ticks.slice(),
+    lineIndices: data.lineIndices.slice(),
   };
+  if (data.totalSamples !== undefined) copy.totalSamples = data.totalSamples;
+  return copy;
 }
 
 function picked(column: PlotColumn, positions: readonly number[]): (number | null)[] {
@@ -200,16 +208,14 @@ export function collectPlotSamples(lines: readonly SessionLine[], config: PlotCo
 export function buildPlotData(builder: PlotBuilder, session: PlotSource | null, config: PlotConfig): PlotData {
   builder.config = config;
   reset(builder);
-  if (session === null) return builder.data;
+  if (session === null) return published(builder.data);
   const historical = session.status === "historical";
   const from = historical ? 0 : Math.max(0, session.lines.length - PLOT_SAMPLE_CAP);
   const batch = takeLines(builder, session.lines, from);
   remember(builder, session);
-  builder.data =
-    historical && batch.ticks.length > PLOT_SAMPLE_CAP
-      ? thinned(builder.labels, batch)
-      : extended(builder.data, builder.labels, batch);
-  return builder.data;
+  if (historical && batch.ticks.length > PLOT_SAMPLE_CAP) builder.data = thinned(builder.labels, batch);
+  else addBatch(builder.data, builder.labels, batch);
+  return published(builder.data);
 }
 
 /** Whether the buffer was cleared since the last run, also when it has already grown past the old read position. */
@@ -233,16 +239,14 @@ export function appendPlotSamples(builder: PlotBuilder, session: PlotSource | nu
     const batch = takeLines(builder, session.lines, 0);
     remember(builder, session);
     if (batch.ticks.length === 0 && !hadSamples) return null;
-    builder.data = extended(builder.data, builder.labels, batch);
-    return builder.data;
+    addBatch(builder.data, builder.labels, batch);
+    return published(builder.data);
   }
   // New lines are always the last of the buffer, also while it drops its oldest.
   const from = firstLineAtOrAfter(session.lines, builder.readPosition);
   const batch = takeLines(builder, session.lines, from);
   remember(builder, session);
   if (batch.ticks.length === 0) return null;
-  const { totalSamples } = builder.data;
-  builder.data = extended(builder.data, builder.labels, batch);
-  if (totalSamples !== undefined) builder.data.totalSamples = totalSamples;
-  return builder.data;
+  addBatch(builder.data, builder.labels, batch);
+  return published(builder.data);
 }
