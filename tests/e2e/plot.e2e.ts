@@ -1,7 +1,8 @@
 // Journeys through the plot and the variables over one pseudo-terminal port:
 // marked lines drawn as channels with their figures, the side panel's
 // channels, CSV of the visible window, a click on the plot selecting its
-// console line, a variable rule's chip, every-line mode, and the setup dialog.
+// console line, a comment on a console line marked on the plot, a variable
+// rule's chip, every-line mode, and the setup dialog.
 // The journeys share one program, one page and one session, in this order.
 
 import { readFile } from "node:fs/promises";
@@ -44,6 +45,19 @@ function headerFigures(): Promise<string[][]> {
     .evaluateAll((chips) =>
       chips.map((chip) => [".vx-plot-label", ".vx-plot-current", ".vx-plot-stats"].map((part) => chip.querySelector(part)?.textContent ?? "")),
     );
+}
+
+/** How many pixels of the chart have the marker yellow, which no channel colour comes near. */
+function markerPixels(canvas: HTMLCanvasElement): number {
+  const context = canvas.getContext("2d");
+  if (context === null) return 0;
+  const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+  let count = 0;
+  for (let i = 0; i < data.length; i += 4) {
+    const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+    if (r > 200 && g > 160 && b < 60 && r - b > 160) count++;
+  }
+  return count;
 }
 
 async function showMode(label: "Console" | "Plot") {
@@ -103,6 +117,23 @@ describe("plot and variables", () => {
     await over.click({ position: { x: box.width - 2, y: box.height / 2 } });
     const selected = page.locator("[data-testid=pane-half-bottom] .vx-console-row-selected");
     await expect.poll(() => selected.textContent()).toContain(">temp:32.75,rpm:2077");
+    await paneButton("Split").click();
+  });
+
+  it("marks a line commented in the console on the plot", async () => {
+    // The live session records into the vault by itself, so its lines take comments.
+    await paneButton("Split").click();
+    const canvas = page.locator("[data-testid=pane-half-top] [data-testid=plot-area] canvas");
+    await canvas.waitFor();
+    const before = await canvas.evaluate(markerPixels);
+    const line = page.locator("[data-testid=pane-half-bottom] .vx-console-row", { hasText: ">temp:31,rpm:2028" });
+    await line.click({ button: "right" });
+    await page.locator(".vx-line-menu [role=menuitem]", { hasText: "Add comment" }).click();
+    await page.locator('[data-testid="comment-editor"] textarea').fill("fan speed step");
+    await page.locator('[data-testid="comment-editor"] textarea').press("Control+Enter");
+    await line.locator(".vx-console-dot-set").waitFor();
+    // The comment marker's filled triangle at the top of the plot.
+    await expect.poll(() => canvas.evaluate(markerPixels)).toBeGreaterThan(before + 10);
     await paneButton("Split").click();
   });
 

@@ -88,9 +88,13 @@ export function SessionPane(props: SessionPaneProps) {
     onChannelsChange: props.onPlotDataChange,
   });
   const selectedLine = selection?.key === sessionKey ? selection.lineIndex : null;
+  // The plot marks commented lines only while there are comments to mark.
+  const { commentsByLine } = props;
+  const commentAnnotations = commentsByLine !== undefined && commentsByLine.size > 0 ? commentsByLine : undefined;
   const plotPane: PlotPane = useMemo(
     () => ({
       data: plotData,
+      commentAnnotations,
       seekToLineIndex: selectedLine,
       onPointClick: (lineIndex) => {
         store.getState().put("selection", lineIndex === null ? null : { key: sessionKey, lineIndex });
@@ -98,7 +102,7 @@ export function SessionPane(props: SessionPaneProps) {
       },
       onConfigure: () => store.getState().put("plotSetupOpen", true),
     }),
-    [plotData, selectedLine, store, sessionKey],
+    [plotData, commentAnnotations, selectedLine, store, sessionKey],
   );
 
   const lineFilter = useMemo(() => createLineFilter<SessionLine>(), []);

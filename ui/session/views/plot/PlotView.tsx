@@ -3,11 +3,12 @@
 // scrolls, drags, moves the slider or seeks. The chart is created when the
 // channel count changes and otherwise only handed new data.
 
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import uPlot from "uplot";
 import { channel_colour_at } from "../../../common/channelColours";
 import "uplot/dist/uPlot.min.css";
 import { PlotHeader } from "./PlotHeader";
+import { chartWindow, type ChartWindow } from "./plotChartWindow";
 import { drawPlotMarkers } from "./plotMarkers";
 import type { PlotData } from "./plotSeries";
 import { resolveThemeColour } from "./plotTheme";
@@ -81,8 +82,9 @@ function chartOptions(data: PlotData, width: number, height: number, drawHook: (
   };
 }
 
-function windowData(data: PlotData, start: number, end: number): uPlot.AlignedData {
-  return [data.ticks.slice(start, end), ...data.channels.map((channel) => channel.values.slice(start, end))];
+/** The chart's width in drawing pixels. */
+function drawingWidth(element: HTMLElement): number {
+  return Math.round((element.clientWidth || 600) * (window.devicePixelRatio || 1));
 }
 
 export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointClick, onConfigure, onScrollRequest }: PlotViewProps) {
@@ -92,6 +94,10 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
   const area = useRef<HTMLDivElement>(null);
   const chart = useRef<uPlot | null>(null);
   const dragged = useRef(false);
+  // What the chart was last handed: maps a point under the cursor back to its sample.
+  const shown = useRef<ChartWindow | null>(null);
+  // Read when the chart is made or resized, not on every update: reading it forces a layout.
+  const pixels = useRef(0);
 
   const total = data.ticks.length;
   const range = windowRange(total, windowState);
@@ -124,6 +130,7 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
     const height = element.clientHeight ? Math.max(element.clientHeight - 4, 100) : 300;
     const drawHook = (u: uPlot) => {
       const { data: d, range: r, seekToLineIndex: seek, commentAnnotations: comments } = current.current;
+      if (seek === null && (comments === undefined || comments.size === 0)) return;
       drawPlotMarkers({
         ctx: u.ctx,
         area: u.bbox,
@@ -136,19 +143,23 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
       });
     };
     const { data: d, range: r } = current.current;
-    const created = new uPlot(chartOptions(d, width, height, drawHook), windowData(d, r.start, r.end), element);
+    pixels.current = drawingWidth(element);
+    shown.current = chartWindow(d, r.start, r.end, pixels.current);
+    const created = new uPlot(chartOptions(d, width, height, drawHook), shown.current.data, element);
     chart.current = created;
     return () => {
       created.destroy();
       chart.current = null;
+      shown.current = null;
     };
   }, [channelCount]);
 
   // Every change of the data or the window replaces the chart's data.
-  const shown = useMemo(() => windowData(data, start, end), [data, start, end]);
   useEffect(() => {
-    chart.current?.setData(shown);
-  }, [shown]);
+    if (chart.current === null) return;
+    shown.current = chartWindow(data, start, end, pixels.current);
+    chart.current.setData(shown.current.data);
+  }, [data, start, end]);
 
   // Seeking: centre on the selected line's sample when it lies outside the window; always redraw the markers.
   useEffect(() => {
@@ -160,11 +171,23 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
     chart.current?.redraw(false, false);
   }, [seekToLineIndex]);
 
+  // Comments added or removed while the plot is shown.
+  useEffect(() => {
+    chart.current?.redraw(false, false);
+  }, [commentAnnotations]);
+
   useEffect(() => {
     const element = area.current;
     if (element === null || typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver(() => {
-      chart.current?.setSize({ width: element.clientWidth, height: Math.max(element.clientHeight - 4, 100) });
+      const shownChart = chart.current;
+      if (shownChart === null) return;
+      shownChart.setSize({ width: element.clientWidth, height: Math.max(element.clientHeight - 4, 100) });
+      // A wider or narrower chart shows more or fewer columns.
+      const { data: d, range: r } = current.current;
+      pixels.current = drawingWidth(element);
+      shown.current = chartWindow(d, r.start, r.end, pixels.current);
+      shownChart.setData(shown.current.data);
     });
     observer.observe(element);
     return () => observer.disconnect();
@@ -219,7 +242,8 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
     if (dragged.current) return;
     const idx = chart.current?.cursor.idx;
     if (idx === null || idx === undefined) return;
-    const lineIndex = data.lineIndices[start + idx];
+    const position = shown.current?.positions[idx];
+    const lineIndex = position === undefined ? undefined : data.lineIndices[position];
     if (lineIndex !== undefined) onPointClick(lineIndex);
   };
 

@@ -1,6 +1,10 @@
 // Reads plot values out of one line of device text: "name:value" pairs
 // (on marked lines or on every line) and the values captured by the plotted
 // extraction rules. Pure; the series builder and the setup preview share it.
+// Lines are read by position, without splitting them, so that a long log is
+// read without allocating per token.
+
+import { decimalIn, isSpace, isWordChar } from "./plotScan";
 
 export type PlotMode = "sentinel" | "auto";
 
@@ -26,19 +30,15 @@ export interface PlotPoint {
 }
 
 const ANSI_SEQUENCE = /\x1b\[[\d;]*[A-Za-z]/g;
-const PAIR_SEPARATORS = /[,\s]+/;
-const DECIMAL = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?$/;
 const LEADING_DECIMAL = /^\s*([+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?)/;
 const LEADING_HEX = /^\s*[+-]?0[xX]/;
-const LEADING_NON_WORD = /^[^A-Za-z0-9_]+/;
-const PRINTABLE_LABEL = /^[\x21-\x7e][\x20-\x7e]*$/;
-const DIGITS_ONLY = /^\d+$/;
-// Tried in this order; at most one is removed from the start of a line.
+// Tried in this order at the line's start; at most one is removed.
 const LINE_PREFIXES = [
-  /^\[[^\]]*\]\s*/,
-  /^\d{1,4}[-/]\d{1,2}[-/]\d{1,4}\s*/,
-  /^\d{1,2}:\d{2}(?::\d{2})?(?:[.,]\d+)?\s*/,
+  /\[[^\]]*\]\s*/y,
+  /\d{1,4}[-/]\d{1,2}[-/]\d{1,4}\s*/y,
+  /\d{1,2}:\d{2}(?::\d{2})?(?:[.,]\d+)?\s*/y,
 ];
+const COMMA = 44;
 
 // Compiled rule patterns; a pattern that does not compile is kept as null so
 // that it is skipped on every later line without compiling it again.
@@ -69,29 +69,95 @@ function leadingNumber(text: string): number | null {
   return Number.isFinite(value) ? value : null;
 }
 
+/**
+ * The points of one line, reused from line to line: labels and values side
+ * by side, the first `length` of them valid. A label equal to the one read
+ * at the same place of the previous line is that same string, so a steady
+ * stream of lines makes no new label strings.
+ */
+export class PlotPointList {
+  labels: string[] = [];
+  values: number[] = [];
+  length = 0;
+
+  add(label: string, value: number): void {
+    this.labels[this.length] = label;
+    this.values[this.length++] = value;
+  }
+
+  /** Adds the label text[start, end). */
+  addRange(text: string, start: number, end: number, value: number): void {
+    const known = this.labels[this.length];
+    const same = known !== undefined && known.length === end - start && text.startsWith(known, start);
+    this.add(same ? known : text.slice(start, end), value);
+  }
+}
+
+const isSeparator = (code: number) => code === COMMA || isSpace(code);
+
+/** Reads text[start, end) as one "label:value" pair into `points`; false when it is not one. */
+function readPair(text: string, start: number, end: number, points: PlotPointList): boolean {
+  const colon = text.indexOf(":", start);
+  if (colon < 0 || colon >= end) return false;
+  let labelStart = start;
+  let labelEnd = colon;
+  while (labelEnd > labelStart && isSpace(text.charCodeAt(labelEnd - 1))) labelEnd--;
+  // Leading white space and any other leading characters that are not word characters go.
+  while (labelStart < labelEnd && !isWordChar(text.charCodeAt(labelStart))) labelStart++;
+  if (labelStart === labelEnd) return false;
+  let digitsOnly = true;
+  for (let i = labelStart; i < labelEnd; i++) {
+    const code = text.charCodeAt(i);
+    if (code < 0x20 || code > 0x7e) return false;
+    if (code < 48 || code > 57) digitsOnly = false;
+  }
+  if (digitsOnly) return false;
+  let valueStart = colon + 1;
+  let valueEnd = end;
+  while (valueStart < valueEnd && isSpace(text.charCodeAt(valueStart))) valueStart++;
+  while (valueEnd > valueStart && isSpace(text.charCodeAt(valueEnd - 1))) valueEnd--;
+  const value = decimalIn(text, valueStart, valueEnd);
+  if (!Number.isFinite(value)) return false;
+  points.addRange(text, labelStart, labelEnd, value);
+  return true;
+}
+
+/** The end of the token that starts at `start` (before `end`). */
+function tokenEnd(text: string, start: number, end: number): number {
+  let i = start;
+  while (i < end && !isSeparator(text.charCodeAt(i))) i++;
+  return i;
+}
+
+function nextTokenStart(text: string, start: number, end: number): number {
+  let i = start;
+  while (i < end && isSeparator(text.charCodeAt(i))) i++;
+  return i;
+}
+
+/** Every token of text[start, end) that is a pair; other tokens are skipped. */
+function readPairList(text: string, start: number, end: number, points: PlotPointList): void {
+  for (let i = nextTokenStart(text, start, end); i < end; i = nextTokenStart(text, i, end)) {
+    const stop = tokenEnd(text, i, end);
+    readPair(text, i, stop, points);
+    i = stop;
+  }
+}
+
 /** One "label:value" token, or null when it is not a plot pair. */
 export function parsePlotPair(token: string): PlotPoint | null {
-  const colon = token.indexOf(":");
-  if (colon < 0) return null;
-  const label = token.slice(0, colon).trim().replace(LEADING_NON_WORD, "");
-  const valueText = token.slice(colon + 1).trim();
-  if (label === "" || valueText === "") return null;
-  if (!PRINTABLE_LABEL.test(label) || DIGITS_ONLY.test(label)) return null;
-  if (!DECIMAL.test(valueText)) return null;
-  const value = Number(valueText);
-  if (!Number.isFinite(value)) return null;
-  return { label, value };
+  const points = new PlotPointList();
+  return readPair(token, 0, token.length, points) ? { label: points.labels[0], value: points.values[0] } : null;
 }
 
 /** Appends to `points` every token of `text` that is a plot pair; other tokens are skipped. */
 export function parsePairList(text: string, points: PlotPoint[]): void {
-  for (const token of text.split(PAIR_SEPARATORS)) {
-    const point = parsePlotPair(token);
-    if (point !== null) points.push(point);
-  }
+  const read = new PlotPointList();
+  readPairList(text, 0, text.length, read);
+  for (let i = 0; i < read.length; i++) points.push({ label: read.labels[i], value: read.values[i] });
 }
 
-function addRulePoints(text: string, rules: readonly PlotRule[], points: PlotPoint[]): void {
+function addRulePoints(text: string, rules: readonly PlotRule[], points: PlotPointList): void {
   for (const rule of rules) {
     if (!rule.enabled || rule.pattern === "") continue;
     const matcher = compileRule(rule.pattern);
@@ -99,44 +165,66 @@ function addRulePoints(text: string, rules: readonly PlotRule[], points: PlotPoi
     const found = matcher.exec(text);
     if (found === null) continue;
     const value = leadingNumber(found[1] ?? found[0]);
-    if (value !== null) points.push({ label: rule.name, value });
+    if (value !== null) points.add(rule.name, value);
   }
 }
 
-function withoutLinePrefix(text: string): string {
+/** Where the line text[start, end) goes on after its one removable prefix (a tag, a date or a time). */
+function afterLinePrefix(text: string, start: number, end: number): number {
+  const first = text.charCodeAt(start);
+  if (first !== 91 && !(first >= 48 && first <= 57)) return start;
   for (const prefix of LINE_PREFIXES) {
-    const found = prefix.exec(text);
-    if (found !== null) return text.slice(found[0].length);
+    prefix.lastIndex = start;
+    if (prefix.test(text)) return Math.min(prefix.lastIndex, end);
   }
-  return text;
+  return start;
 }
 
 /** Every pair of an unmarked line, or none when one token is not a pair. */
-function addAutoPairs(text: string, points: PlotPoint[]): void {
-  const rest = withoutLinePrefix(text);
-  if (!rest.includes(":")) return;
-  const pairs: PlotPoint[] = [];
-  for (const token of rest.split(PAIR_SEPARATORS)) {
-    if (token === "") continue;
-    const point = parsePlotPair(token);
-    if (point === null) return;
-    pairs.push(point);
+function readAutoPairs(text: string, start: number, end: number, points: PlotPointList): void {
+  const rest = afterLinePrefix(text, start, end);
+  const colon = text.indexOf(":", rest);
+  if (colon < 0 || colon >= end) return;
+  const before = points.length;
+  for (let i = nextTokenStart(text, rest, end); i < end; i = nextTokenStart(text, i, end)) {
+    const stop = tokenEnd(text, i, end);
+    if (!readPair(text, i, stop, points)) {
+      points.length = before;
+      return;
+    }
+    i = stop;
   }
-  points.push(...pairs);
+}
+
+/**
+ * Reads the plot values of one line into `points` (rule values first, then
+ * pairs); false when it has none. The list is emptied first.
+ */
+export function readPlotLine(line: string, config: PlotConfig, points: PlotPointList): boolean {
+  points.length = 0;
+  const text = line.includes("\x1b") ? line.replace(ANSI_SEQUENCE, "") : line;
+  let start = 0;
+  let end = text.length;
+  while (start < end && isSpace(text.charCodeAt(start))) start++;
+  while (end > start && isSpace(text.charCodeAt(end - 1))) end--;
+  if (start === end) return false;
+  if (config.rules.length > 0) addRulePoints(text.slice(start, end), config.rules, points);
+  if (config.mode === "sentinel") {
+    const marker = config.sentinel;
+    if (marker !== "" && end - start >= marker.length && text.startsWith(marker, start)) {
+      readPairList(text, start + marker.length, end, points);
+    }
+  } else {
+    readAutoPairs(text, start, end, points);
+  }
+  return points.length > 0;
 }
 
 /** The plot values of one line (rule values first, then pairs), or null when it has none. */
 export function parsePlotLine(line: string, config: PlotConfig): PlotPoint[] | null {
-  const text = line.replace(ANSI_SEQUENCE, "").trim();
-  if (text === "") return null;
+  const read = new PlotPointList();
+  if (!readPlotLine(line, config, read)) return null;
   const points: PlotPoint[] = [];
-  addRulePoints(text, config.rules, points);
-  if (config.mode === "sentinel") {
-    if (config.sentinel !== "" && text.startsWith(config.sentinel)) {
-      parsePairList(text.slice(config.sentinel.length), points);
-    }
-  } else {
-    addAutoPairs(text, points);
-  }
-  return points.length > 0 ? points : null;
+  for (let i = 0; i < read.length; i++) points.push({ label: read.labels[i], value: read.values[i] });
+  return points;
 }

@@ -81,6 +81,14 @@ describe("buildPlotData", () => {
     expect(buildPlotData(createPlotBuilder(config), buffer, config).channels).toEqual([{ label: "temp", values: [20] }]);
   });
 
+  it("tells apart labels of the same length at the same place on successive lines", () => {
+    const buffer = new Buffer().add(">ab:1,cd:2").add(">cd:3,ab:4").add(">ab:5,ab:6");
+    expect(buildPlotData(createPlotBuilder(config), buffer, config).channels).toEqual([
+      { label: "ab", values: [1, 4, 5] },
+      { label: "cd", values: [2, 3, 3] },
+    ]);
+  });
+
   it("treats labels that name object members as ordinary channels", () => {
     const buffer = new Buffer().add(">__proto__:1 constructor:2 toString:3");
     const data = buildPlotData(createPlotBuilder(config), buffer, config);

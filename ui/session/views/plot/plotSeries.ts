@@ -2,10 +2,13 @@
 // from the session's received lines, rebuilt when the session or the
 // configuration changes and extended with only the new lines on every store
 // update. Extending gives the same series as reading every line again.
+// Lines are read into unboxed columns first; the series handed out are copies
+// that later appends do not change.
 
 import { findLinePosition, firstLineAtOrAfter } from "../../console/lineFilter";
 import type { SessionLine, SessionRecord } from "../../store/sessionTypes";
-import { parsePlotLine, type PlotConfig } from "./plotParser";
+import { PlotColumn } from "./plotColumn";
+import { PlotPointList, readPlotLine, type PlotConfig } from "./plotParser";
 
 /** The most samples a series holds; also the plot view's largest window. */
 export const PLOT_SAMPLE_CAP = 10_000;
@@ -29,17 +32,31 @@ export interface PlotData {
 
 export type PlotSource = Pick<SessionRecord, "status" | "lines" | "nextLineIndex">;
 
+/** The samples read in one run: unboxed columns, aligned, channels in order of first appearance. */
+interface SampleBatch {
+  /** Per channel of the builder (also those the run did not see), its values in this batch. */
+  values: PlotColumn[];
+  ticks: PlotColumn;
+  lineIndices: PlotColumn;
+}
+
 /** The pane's series and what it needs to extend it. Owned by one pane. */
 export interface PlotBuilder {
   config: PlotConfig;
+  /** The builder's own series, extended in place; only copies of it are handed out. */
   data: PlotData;
   nextTick: number;
   /** Label to channel position; a `Map`, so any label is an ordinary key. */
   channelOf: Map<string, number>;
+  labels: string[];
+  /** Each channel's newest value, NaN while it has none. */
+  lastValues: number[];
   /** The session's `nextLineIndex` at the last run. */
   readPosition: number;
   /** The newest line seen at the last run; tells a cleared and regrown buffer from the old one. */
   lastLine: SessionLine | null;
+  /** The points of the line being read, reused from line to line. */
+  points: PlotPointList;
 }
 
 export function emptyPlotData(): PlotData {
@@ -47,52 +64,89 @@ export function emptyPlotData(): PlotData {
 }
 
 export function createPlotBuilder(config: PlotConfig): PlotBuilder {
-  return { config, data: emptyPlotData(), nextTick: 0, channelOf: new Map(), readPosition: 0, lastLine: null };
+  return {
+    config,
+    data: emptyPlotData(),
+    nextTick: 0,
+    channelOf: new Map(),
+    labels: [],
+    lastValues: [],
+    readPosition: 0,
+    lastLine: null,
+    points: new PlotPointList(),
+  };
 }
 
 function reset(builder: PlotBuilder): void {
   builder.data = emptyPlotData();
   builder.nextTick = 0;
   builder.channelOf = new Map();
+  builder.labels = [];
+  builder.lastValues = [];
   builder.readPosition = 0;
   builder.lastLine = null;
 }
 
-/** Reads `lines` from position `from` into the builder's series; returns the number of samples added. */
-function takeLines(builder: PlotBuilder, lines: readonly SessionLine[], from: number): number {
-  const { data, channelOf, config } = builder;
-  let added = 0;
+/** Reads `lines` from position `from` into a batch of new samples. */
+function takeLines(builder: PlotBuilder, lines: readonly SessionLine[], from: number): SampleBatch {
+  const { channelOf, config, points, labels, lastValues } = builder;
+  const batch: SampleBatch = {
+    values: lastValues.map(() => new PlotColumn()),
+    ticks: new PlotColumn(),
+    lineIndices: new PlotColumn(),
+  };
+  const { values } = batch;
+  // The sample at which each channel last got a value from the line being read.
+  const filledAt: number[] = values.map(() => -1);
   for (let i = from; i < lines.length; i++) {
     const line = lines[i];
     // A gap marker is the page's own text, not the device's.
     if (line.direction !== "rx" || line.droppedBytes !== undefined) continue;
-    const points = parsePlotLine(line.data, config);
-    if (points === null) continue;
-    const sampleValues: (number | undefined)[] = [];
-    for (const point of points) {
-      let position = channelOf.get(point.label);
+    if (!readPlotLine(line.data, config, points)) continue;
+    const sample = batch.ticks.length;
+    for (let p = 0; p < points.length; p++) {
+      const label = points.labels[p];
+      let position = channelOf.get(label);
       if (position === undefined) {
-        position = data.channels.length;
-        channelOf.set(point.label, position);
-        data.channels.push({ label: point.label, values: new Array<number | null>(data.ticks.length).fill(null) });
+        position = values.length;
+        channelOf.set(label, position);
+        labels.push(label);
+        lastValues.push(NaN);
+        values.push(new PlotColumn(sample));
+        filledAt.push(-1);
       }
       // The first point with a label gives the channel's value for this sample.
-      if (sampleValues[position] === undefined) sampleValues[position] = point.value;
+      if (filledAt[position] !== sample) {
+        filledAt[position] = sample;
+        values[position].push(points.values[p]);
+        lastValues[position] = points.values[p];
+      }
     }
-    for (let position = 0; position < data.channels.length; position++) {
-      const values = data.channels[position].values;
-      const previous = values.length > 0 ? values[values.length - 1] : null;
-      values.push(sampleValues[position] ?? previous);
+    // A channel the line does not mention repeats its last value (none while it has none).
+    for (let position = 0; position < values.length; position++) {
+      if (filledAt[position] !== sample) values[position].push(lastValues[position]);
     }
-    data.ticks.push(builder.nextTick++);
-    data.lineIndices.push(line.lineIndex);
-    added++;
+    batch.ticks.push(builder.nextTick++);
+    batch.lineIndices.push(line.lineIndex);
   }
-  return added;
+  return batch;
 }
 
-/** Drops the oldest samples beyond the cap from every list, keeping them aligned. */
-function keepNewest(data: PlotData): void {
+/** Appends the batch's samples to the builder's own series, keeping the newest `PLOT_SAMPLE_CAP`. */
+function addBatch(data: PlotData, labels: readonly string[], batch: SampleBatch): void {
+  const held = data.ticks.length;
+  const addTo = (values: (number | null)[], column: PlotColumn) => {
+    for (let i = 0; i < column.length; i++) {
+      const value = column.at(i);
+      values.push(value === value ? value : null);
+    }
+  };
+  for (let c = data.channels.length; c < labels.length; c++) {
+    data.channels.push({ label: labels[c], values: held === 0 ? [] : new Array<number | null>(held).fill(null) });
+  }
+  data.channels.forEach((channel, c) => addTo(channel.values, batch.values[c]));
+  addTo(data.ticks, batch.ticks);
+  addTo(data.lineIndices, batch.lineIndices);
   const excess = data.ticks.length - PLOT_SAMPLE_CAP;
   if (excess <= 0) return;
   data.ticks.splice(0, excess);
@@ -100,20 +154,7 @@ function keepNewest(data: PlotData): void {
   for (const channel of data.channels) channel.values.splice(0, excess);
 }
 
-/** Exactly `PLOT_SAMPLE_CAP` evenly spaced samples of a longer series, first and last included. */
-function thinned(data: PlotData): PlotData {
-  const total = data.ticks.length;
-  const step = (total - 1) / (PLOT_SAMPLE_CAP - 1);
-  const positions = Array.from({ length: PLOT_SAMPLE_CAP }, (_, k) => Math.min(Math.round(k * step), total - 1));
-  return {
-    channels: data.channels.map((channel) => ({ label: channel.label, values: positions.map((p) => channel.values[p]) })),
-    ticks: positions.map((p) => data.ticks[p]),
-    lineIndices: positions.map((p) => data.lineIndices[p]),
-    totalSamples: total,
-  };
-}
-
-/** A copy that later appends cannot change. */
+/** A copy of the builder's series that later appends cannot change. */
 function published(data: PlotData): PlotData {
   const copy: PlotData = {
     channels: data.channels.map((channel) => ({ label: channel.label, values: channel.values.slice() })),
@@ -124,6 +165,26 @@ function published(data: PlotData): PlotData {
   return copy;
 }
 
+function picked(column: PlotColumn, positions: readonly number[]): (number | null)[] {
+  return positions.map((p) => {
+    const value = column.at(p);
+    return value === value ? value : null;
+  });
+}
+
+/** Exactly `PLOT_SAMPLE_CAP` evenly spaced samples of a longer batch, first and last included. */
+function thinned(labels: readonly string[], batch: SampleBatch): PlotData {
+  const total = batch.ticks.length;
+  const step = (total - 1) / (PLOT_SAMPLE_CAP - 1);
+  const positions = Array.from({ length: PLOT_SAMPLE_CAP }, (_, k) => Math.min(Math.round(k * step), total - 1));
+  return {
+    channels: labels.map((label, c) => ({ label, values: picked(batch.values[c], positions) })),
+    ticks: picked(batch.ticks, positions) as number[],
+    lineIndices: picked(batch.lineIndices, positions) as number[],
+    totalSamples: total,
+  };
+}
+
 function remember(builder: PlotBuilder, session: PlotSource): void {
   builder.readPosition = session.nextLineIndex;
   builder.lastLine = session.lines.length > 0 ? session.lines[session.lines.length - 1] : null;
@@ -132,8 +193,12 @@ function remember(builder: PlotBuilder, session: PlotSource): void {
 /** Every sample of `lines` from the first, without a cap: the full pass that appending must match. */
 export function collectPlotSamples(lines: readonly SessionLine[], config: PlotConfig): PlotData {
   const builder = createPlotBuilder(config);
-  takeLines(builder, lines, 0);
-  return builder.data;
+  const batch = takeLines(builder, lines, 0);
+  return {
+    channels: builder.labels.map((label, c) => ({ label, values: batch.values[c].toArray() })),
+    ticks: batch.ticks.toArray() as number[],
+    lineIndices: batch.lineIndices.toArray() as number[],
+  };
 }
 
 /**
@@ -146,9 +211,10 @@ export function buildPlotData(builder: PlotBuilder, session: PlotSource | null, 
   if (session === null) return published(builder.data);
   const historical = session.status === "historical";
   const from = historical ? 0 : Math.max(0, session.lines.length - PLOT_SAMPLE_CAP);
-  takeLines(builder, session.lines, from);
+  const batch = takeLines(builder, session.lines, from);
   remember(builder, session);
-  if (historical && builder.data.ticks.length > PLOT_SAMPLE_CAP) builder.data = thinned(builder.data);
+  if (historical && batch.ticks.length > PLOT_SAMPLE_CAP) builder.data = thinned(builder.labels, batch);
+  else addBatch(builder.data, builder.labels, batch);
   return published(builder.data);
 }
 
@@ -170,16 +236,17 @@ export function appendPlotSamples(builder: PlotBuilder, session: PlotSource | nu
   if (wasCleared(builder, session)) {
     const hadSamples = builder.data.ticks.length > 0 || builder.data.channels.length > 0;
     reset(builder);
-    const added = takeLines(builder, session.lines, 0);
+    const batch = takeLines(builder, session.lines, 0);
     remember(builder, session);
-    keepNewest(builder.data);
-    return added > 0 || hadSamples ? published(builder.data) : null;
+    if (batch.ticks.length === 0 && !hadSamples) return null;
+    addBatch(builder.data, builder.labels, batch);
+    return published(builder.data);
   }
   // New lines are always the last of the buffer, also while it drops its oldest.
   const from = firstLineAtOrAfter(session.lines, builder.readPosition);
-  const added = takeLines(builder, session.lines, from);
+  const batch = takeLines(builder, session.lines, from);
   remember(builder, session);
-  if (added === 0) return null;
-  keepNewest(builder.data);
+  if (batch.ticks.length === 0) return null;
+  addBatch(builder.data, builder.labels, batch);
   return published(builder.data);
 }
