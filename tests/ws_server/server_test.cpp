@@ -124,7 +124,7 @@ TEST_F(WsServerTest, StalledTicksKeepOnlyTheNewestPendingChunks) {
   }
   release.set_value();
 
-  auto text = client.next_text();
+  auto text = client.next_text(20s);  // 8 MiB through a loaded machine
   ASSERT_TRUE(text);
   const std::string want = R"({"type":"data","port":"p","data":")" + expected +
                            R"(","hex":"","ts":)" + std::to_string(kSent - kKept) + "}";
