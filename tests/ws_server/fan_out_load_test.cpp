@@ -12,10 +12,12 @@ namespace {
 
 constexpr int64_t kMiB = 1024 * 1024;
 
-// Under the address sanitizer every byte costs several times as much, so the
-// same sixteen clients on four ports run at a tenth of the rate; and freed
-// blocks wait in its quarantine, so the resident set measures the sanitizer
-// rather than the server and is checked only without it.
+// Under the address sanitizer every byte and every frame costs several times
+// as much: there the load is two ports at a tenth of the rate with eight
+// clients, so that a client thread held back by a busy machine stays within
+// the 64 frames its connection queues for it. Freed blocks wait in the
+// sanitizer's quarantine, so the resident set measures the sanitizer rather
+// than the server and is checked only without it.
 #ifdef __SANITIZE_ADDRESS__
 constexpr bool kSanitized = true;
 #else
@@ -26,8 +28,8 @@ using WsFanOutTest = ServerFixture;
 
 TEST_F(WsFanOutTest, SixteenClientsOnFourBusyPortsGetEveryByteInBoundedMemory) {
   FanOutLoad load;
-  load.ports = 4;
-  load.clients = 16;
+  load.ports = kSanitized ? 2 : 4;
+  load.clients = kSanitized ? 8 : 16;
   load.bytes_per_second = kSanitized ? 50'000 : 500'000;
   load.feed_time = 3s;
   // A loaded machine may hold a client's thread back for a while; it still
