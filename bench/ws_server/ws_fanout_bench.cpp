@@ -1,23 +1,29 @@
 // Fan-out of busy serial ports' data to many WebSocket clients.
 //
-// Pseudo-terminals are fed at 1 MB/s each; every port is open as a real
+// Pseudo-terminals are fed at a fixed rate each; every port is open as a real
 // session (reader thread, broadcast channel) and every client on loopback
-// subscribes to all of them and checks each byte. Reported per run: how many
-// clients got every byte of every port in order, the least share of the feed
-// that any client got, the resident memory's peak above its level just
-// before the feed, bytes delivered per second over all clients, and the delay
-// from the reader's time stamp of a batch's first chunk to the client's
-// receipt (p50, p99, max, in ms). One port with one client is the baseline.
-// Several repetitions give the median and the range (min, max).
+// subscribes to all of them and checks each byte as it arrives against the
+// feed, keeping only a running position per port (nothing received is
+// stored, so a long run measures the server, not the clients). Reported per
+// run: how many clients got every byte of every port in order, the least
+// share of the feed that any client got, the resident memory's peak above
+// its level just before the feed, bytes delivered per second over all
+// clients, and the delay from the reader's time stamp of a batch's first
+// chunk to the client's receipt (p50, p99, max, in ms); each client's share
+// of the feed is printed on standard error after every run. The load is four
+// ports at 1 MB/s with sixteen clients; the baseline carries the same total
+// to four clients (four ports at 4 MB/s). Several repetitions give the median
+// and the range (min, max).
 //
-// VELLOX_FANOUT_SECONDS sets the feed time (default 3), e.g. 120 for the
-// two-minute memory run.
+// VELLOX_FANOUT_SECONDS sets the feed time (default 3; 120 for the two-minute
+// memory figure), VELLOX_FANOUT_RUNS the repetitions (default 5).
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/thread_pool.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -51,10 +57,14 @@ class QuietApp : public vellox::core::AppHandle {
   boost::asio::thread_pool pool_;
 };
 
+long env_count(const char* name, long fallback) {
+  const char* text = std::getenv(name);
+  const long value = text ? std::strtol(text, nullptr, 10) : 0;
+  return value > 0 ? value : fallback;
+}
+
 std::chrono::milliseconds feed_time() {
-  const char* seconds = std::getenv("VELLOX_FANOUT_SECONDS");
-  const long value = seconds ? std::strtol(seconds, nullptr, 10) : 0;
-  return std::chrono::seconds(value > 0 ? value : 3);
+  return std::chrono::seconds(env_count("VELLOX_FANOUT_SECONDS", 3));
 }
 
 double percentile(std::vector<uint64_t> v, double p) {
@@ -67,7 +77,7 @@ void BM_FanOut(benchmark::State& state) {
   FanOutLoad load;
   load.ports = static_cast<std::size_t>(state.range(0));
   load.clients = static_cast<std::size_t>(state.range(1));
-  load.bytes_per_second = 1'000'000;
+  load.bytes_per_second = static_cast<std::size_t>(state.range(2)) * 1000;
   load.feed_time = feed_time();
 
   for (auto _ : state) {
@@ -91,6 +101,13 @@ void BM_FanOut(benchmark::State& state) {
     const std::size_t least = *std::min_element(result->delivered.begin(), result->delivered.end());
     std::size_t delivered = 0;
     for (auto d : result->delivered) delivered += d;
+    std::fprintf(stderr, "%zu ports x %zu clients at %zu kB/s, rss +%.1f MiB, each client's share:",
+                 load.ports, load.clients, load.bytes_per_second / 1000,
+                 static_cast<double>(result->rss_above_idle()) / kMiB);
+    for (std::size_t c = 0; c < result->delivered.size(); ++c) {
+      std::fprintf(stderr, " %.2f%%", result->completeness_pct(c, load.ports));
+    }
+    std::fprintf(stderr, "%s\n", result->any_corrupt ? " (a data message did not read)" : "");
     state.counters["clients_complete"] = static_cast<double>(result->complete_clients(load.ports));
     state.counters["least_client_pct"] = 100.0 * static_cast<double>(least) / expected;
     state.counters["rss_peak_above_idle_MiB"] =
@@ -106,11 +123,11 @@ double least(const std::vector<double>& v) { return *std::min_element(v.begin(),
 double most(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
 BENCHMARK(BM_FanOut)
-    ->ArgNames({"ports", "clients"})
-    ->Args({1, 1})
-    ->Args({4, 16})
+    ->ArgNames({"ports", "clients", "kBps"})
+    ->Args({4, 4, 4000})  // baseline: the same total to four clients
+    ->Args({4, 16, 1000})
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(static_cast<int>(env_count("VELLOX_FANOUT_RUNS", 5)))
     ->ComputeStatistics("min", least)
     ->ComputeStatistics("max", most)
     ->UseManualTime()

@@ -3,12 +3,18 @@
 // it subscribed. The channel keeps the `capacity` newest values; a receiver
 // that falls further behind skips to the oldest value still held and is told
 // how many it missed. Sending with no receiver delivers nothing. Thread-safe.
+//
+// A listener is a receiver that cannot fall behind: it is handed each value
+// on the sending thread as it is sent, so whatever keeps it busy elsewhere
+// never costs it a value. Each value is held once, shared by the ring and the
+// listeners.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <variant>
 #include <vector>
 
@@ -43,6 +49,30 @@ class BroadcastChannel : public std::enable_shared_from_this<BroadcastChannel<T>
     uint64_t next_;  // sequence number of the next value to read
   };
 
+  // Runs on the sending thread under the channel's lock, values of one sender
+  // in their order: it must be quick, must not wait, and must not use the channel.
+  using Listener = std::function<void(const std::shared_ptr<const T>&)>;
+
+  // A listener's place in the channel; the listener gets no value after this is gone.
+  class Listening {
+   public:
+    Listening(Listening&& other) noexcept
+        : channel_(std::move(other.channel_)), place_(other.place_) {}
+    Listening& operator=(Listening&&) = delete;
+    Listening(const Listening&) = delete;
+    ~Listening() {
+      if (channel_) channel_->stop_listening(place_);
+    }
+
+   private:
+    friend class BroadcastChannel;
+    using Place = typename std::list<Listener>::iterator;
+    Listening(std::shared_ptr<BroadcastChannel> channel, Place place)
+        : channel_(std::move(channel)), place_(place) {}
+    std::shared_ptr<BroadcastChannel> channel_;
+    Place place_;
+  };
+
   [[nodiscard]] static std::shared_ptr<BroadcastChannel> create(std::size_t capacity) {
     return std::shared_ptr<BroadcastChannel>(new BroadcastChannel(capacity));
   }
@@ -51,7 +81,9 @@ class BroadcastChannel : public std::enable_shared_from_this<BroadcastChannel<T>
   bool send(T value) {
     std::lock_guard lock(mutex_);
     if (receivers_ == 0) return false;
-    slots_[sent_ % slots_.size()] = std::move(value);
+    auto shared = std::make_shared<const T>(std::move(value));
+    for (const Listener& listener : listeners_) listener(shared);
+    slots_[sent_ % slots_.size()] = std::move(shared);
     ++sent_;
     return true;
   }
@@ -67,6 +99,14 @@ class BroadcastChannel : public std::enable_shared_from_this<BroadcastChannel<T>
     return Receiver(this->shared_from_this(), sent_);
   }
 
+  // Counts as a receiver while the returned place lives.
+  [[nodiscard]] Listening listen(Listener listener) {
+    std::lock_guard lock(mutex_);
+    ++receivers_;
+    return Listening(this->shared_from_this(),
+                     listeners_.insert(listeners_.end(), std::move(listener)));
+  }
+
  private:
   explicit BroadcastChannel(std::size_t capacity) : slots_(capacity == 0 ? 1 : capacity) {}
 
@@ -79,7 +119,7 @@ class BroadcastChannel : public std::enable_shared_from_this<BroadcastChannel<T>
       next = oldest;
       return Lagged{missed};
     }
-    return *slots_[next++ % slots_.size()];
+    return T(*slots_[next++ % slots_.size()]);
   }
 
   void unsubscribe() {
@@ -87,10 +127,17 @@ class BroadcastChannel : public std::enable_shared_from_this<BroadcastChannel<T>
     --receivers_;
   }
 
+  void stop_listening(typename Listening::Place place) {
+    std::lock_guard lock(mutex_);
+    listeners_.erase(place);
+    --receivers_;
+  }
+
   mutable std::mutex mutex_;
-  std::vector<std::optional<T>> slots_;  // guarded by mutex_; ring of the newest values
-  uint64_t sent_ = 0;                    // guarded by mutex_; values sent so far
-  std::size_t receivers_ = 0;            // guarded by mutex_
+  std::vector<std::shared_ptr<const T>> slots_;  // guarded by mutex_; ring of the newest values
+  std::list<Listener> listeners_;                // guarded by mutex_
+  uint64_t sent_ = 0;                            // guarded by mutex_; values sent so far
+  std::size_t receivers_ = 0;                    // guarded by mutex_
 };
 
 }  // namespace vellox::core

@@ -1,10 +1,8 @@
 #include "ws_server/fan_out.hpp"
 
 #include <chrono>
-#include <thread>
+#include <span>
 #include <utility>
-
-#include "ws_server/server_msg.hpp"
 
 namespace vellox::ws_server {
 namespace {
@@ -13,26 +11,13 @@ namespace asio = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kTickPeriod{33};
-// Chunks are taken from the channel many times per tick, on a thread of the
-// fan-out's own, so that neither a burst of small chunks nor a busy runtime
-// lets the channel's 512 places overrun between ticks.
-constexpr std::chrono::milliseconds kDrainPeriod{2};
 
 // One fan-out per broadcast channel, while a connection holds it.
 std::mutex registry_mutex;
 std::unordered_map<const void*, std::weak_ptr<FanOut>> registry;  // guarded by registry_mutex
 
-Frame data_frame(const std::string& port, std::string data, std::string hex, uint64_t ts) {
-  return std::make_shared<const std::string>(
-      server_msg_to_json(Data{port, std::move(data), std::move(hex), ts}));
-}
-
-// The part of `batch` from the chunk that `mark` points at: as if only those
-// chunks had been merged.
-Frame late_frame(const std::string& port, const PendingBatch& batch, const std::size_t data_at,
-                 std::size_t hex_at, uint64_t ts) {
-  if (hex_at < batch.hex.size() && batch.hex[hex_at] == ' ') ++hex_at;
-  return data_frame(port, batch.data.substr(data_at), batch.hex.substr(hex_at), ts);
+std::size_t text_bytes(const records::SerialDataPayload& chunk) {
+  return chunk.data.size() + chunk.hex.size();
 }
 
 }  // namespace
@@ -41,14 +26,14 @@ std::shared_ptr<FanOut> FanOut::of(core::AppHandle& app, const ServerState& stat
   std::lock_guard lock(registry_mutex);
   auto& slot = registry[state.serial_broadcast.get()];
   if (auto existing = slot.lock()) return existing;
-  std::shared_ptr<FanOut> fan_out(new FanOut(app.runtime(), state.serial_broadcast->subscribe()));
-  fan_out->start();
+  std::shared_ptr<FanOut> fan_out(new FanOut(app.runtime()));
+  fan_out->start(*state.serial_broadcast);
   slot = fan_out;
   return fan_out;
 }
 
-FanOut::FanOut(asio::any_io_executor runtime, ChunkReceiver chunks)
-    : strand_(asio::make_strand(std::move(runtime))), tick_(strand_), chunks_(std::move(chunks)) {}
+FanOut::FanOut(asio::any_io_executor runtime)
+    : strand_(asio::make_strand(std::move(runtime))), tick_(strand_) {}
 
 FanOut::~FanOut() {
   std::lock_guard lock(registry_mutex);
@@ -57,21 +42,13 @@ FanOut::~FanOut() {
   }
 }
 
-void FanOut::start() {
+void FanOut::start(ChunkChannel& channel) {
   tick_start_ = Clock::now();
   asio::dispatch(strand_, [weak = weak_from_this()] {
     if (auto self = weak.lock()) self->schedule_tick();
   });
-  // The thread borrows `this`: the destructor stops and joins it first.
-  drainer_ = std::jthread([this](std::stop_token stop) {
-    while (!stop.stop_requested()) {
-      {
-        std::lock_guard lock(mutex_);
-        drain();
-      }
-      std::this_thread::sleep_for(kDrainPeriod);
-    }
-  });
+  // The listener borrows `this`: listening_ goes first when the fan-out does.
+  listening_.emplace(channel.listen([this](const SharedChunk& chunk) { take(chunk); }));
 }
 
 void FanOut::schedule_tick() {
@@ -96,10 +73,8 @@ FanOut::SubscriberId FanOut::join(std::weak_ptr<FanOutSubscriber> subscriber) {
 
 void FanOut::subscribe(SubscriberId id, const std::string& port, uint64_t subscription) {
   std::lock_guard lock(mutex_);
-  drain();
   PortFeed& feed = feeds_[port];
-  feed.subscribers.try_emplace(id, Subscription{subscription, feed.marks.size()});
-  subscribed_.insert(port);
+  feed.subscribers.try_emplace(id, Subscription{subscription, feed.chunks.size()});
 }
 
 void FanOut::unsubscribe(SubscriberId id, const std::string& port) {
@@ -107,10 +82,7 @@ void FanOut::unsubscribe(SubscriberId id, const std::string& port) {
   auto feed = feeds_.find(port);
   if (feed == feeds_.end()) return;
   feed->second.subscribers.erase(id);
-  if (!feed->second.subscribers.empty()) return;
-  feeds_.erase(feed);
-  subscribed_.erase(port);
-  pending_.erase(port);
+  if (feed->second.subscribers.empty()) feeds_.erase(feed);
 }
 
 void FanOut::leave(SubscriberId id) {
@@ -118,87 +90,70 @@ void FanOut::leave(SubscriberId id) {
   members_.erase(id);
   for (auto it = feeds_.begin(); it != feeds_.end();) {
     it->second.subscribers.erase(id);
-    if (!it->second.subscribers.empty()) {
-      ++it;
-      continue;
-    }
-    subscribed_.erase(it->first);
-    pending_.erase(it->first);
-    it = feeds_.erase(it);
+    it = it->second.subscribers.empty() ? feeds_.erase(it) : std::next(it);
   }
 }
 
-void FanOut::drain() {
-  for (;;) {
-    auto received = chunks_.try_recv();
-    if (auto* chunk = std::get_if<records::SerialDataPayload>(&received)) {
-      merge(*chunk);
-    } else if (std::holds_alternative<core::BroadcastChannel<records::SerialDataPayload>::Empty>(
-                   received)) {
-      return;
-    }
-    // Lagged: the oldest chunks are gone; go on with the oldest still held.
+void FanOut::take(const SharedChunk& chunk) {
+  std::lock_guard lock(mutex_);
+  auto found = feeds_.find(chunk->port);
+  if (found == feeds_.end()) return;
+  PortFeed& feed = found->second;
+  feed.chunks.push_back(chunk);
+  feed.bytes += text_bytes(*chunk);
+  if (feed.bytes <= kPendingBytesPerPort) return;
+  // The ticks have stalled for long: the oldest chunks go, as from a lagging receiver.
+  std::size_t dropped = 0;
+  while (feed.bytes > kPendingBytesPerPort && dropped + 1 < feed.chunks.size()) {
+    feed.bytes -= text_bytes(*feed.chunks[dropped]);
+    ++dropped;
   }
-}
-
-void FanOut::merge(const records::SerialDataPayload& chunk) {
-  auto feed = feeds_.find(chunk.port);
-  if (feed == feeds_.end()) return;
-  const auto batch = pending_.find(chunk.port);
-  feed->second.marks.push_back(
-      batch == pending_.end()
-          ? ChunkMark{0, 0, chunk.ts}
-          : ChunkMark{batch->second.data.size(), batch->second.hex.size(), chunk.ts});
-  merge_chunk(subscribed_, pending_, chunk);
+  feed.chunks.erase(feed.chunks.begin(),
+                    feed.chunks.begin() + static_cast<std::ptrdiff_t>(dropped));
+  for (auto& [id, subscription] : feed.subscribers) {
+    subscription.from = subscription.from > dropped ? subscription.from - dropped : 0;
+  }
 }
 
 void FanOut::on_tick() {
-  // What each subscriber is owed, worked out under the lock; the frames are
-  // built after it, so the drain never waits for them.
+  // What each subscriber is owed is taken under the lock; the frames are
+  // written after it, so the readers never wait for them.
   struct Owed {
     SubscriberId id;
     uint64_t subscription;
-    std::optional<ChunkMark> from;  // none: the whole batch
+    std::size_t from;  // the first chunk of the batch that it is owed
   };
   struct Batch {
     std::string port;
-    PendingBatch batch;
+    std::vector<SharedChunk> chunks;
     std::vector<Owed> owed;
   };
   std::vector<Batch> batches;
   {
     std::lock_guard lock(mutex_);
-    drain();
-    for (auto& [port, batch] : pending_) {
-      PortFeed& feed = feeds_[port];
-      Batch& out = batches.emplace_back(Batch{port, std::move(batch), {}});
-      for (auto& [id, subscription] : feed.subscribers) {
-        const std::size_t from = subscription.from;
-        if (from >= feed.marks.size()) continue;  // nothing came since it subscribed
-        out.owed.push_back(Owed{id, subscription.number,
-                                from == 0 ? std::nullopt : std::optional(feed.marks[from])});
-      }
-      feed.marks.clear();
-    }
-    pending_.clear();
     for (auto& [port, feed] : feeds_) {
-      for (auto& [id, subscription] : feed.subscribers) subscription.from = 0;
+      if (feed.chunks.empty()) continue;
+      Batch& batch = batches.emplace_back(Batch{port, std::move(feed.chunks), {}});
+      feed.chunks.clear();
+      feed.bytes = 0;
+      for (auto& [id, subscription] : feed.subscribers) {
+        // None is owed to one that subscribed after the last chunk came.
+        if (subscription.from < batch.chunks.size()) {
+          batch.owed.push_back(Owed{id, subscription.number, subscription.from});
+        }
+        subscription.from = 0;
+      }
     }
   }
 
   std::map<SubscriberId, std::vector<Delivery>> out;
-  for (auto& [port, batch, owed] : batches) {
-    // Late subscribers' frames first: the shared frame takes the batch's texts.
-    for (const Owed& o : owed) {
-      if (!o.from) continue;
-      out[o.id].push_back(Delivery{port, o.subscription,
-                                   late_frame(port, batch, o.from->data, o.from->hex, o.from->ts)});
-    }
-    Frame shared;
-    for (const Owed& o : owed) {
-      if (o.from) continue;
-      if (!shared) shared = data_frame(port, std::move(batch.data), std::move(batch.hex), batch.ts);
-      out[o.id].push_back(Delivery{port, o.subscription, shared});
+  for (const Batch& batch : batches) {
+    // One frame per starting chunk: the whole batch for all but late subscribers.
+    std::map<std::size_t, Frame> frames;
+    for (const Owed& owed : batch.owed) {
+      Frame& frame = frames[owed.from];
+      if (!frame) frame = data_frame(batch.port, std::span(batch.chunks).subspan(owed.from));
+      out[owed.id].push_back(Delivery{batch.port, owed.subscription, frame});
     }
   }
   for (auto& [id, frames] : out) {

@@ -1,20 +1,25 @@
 #pragma once
 // The serial data of the WebSocket server's clients, gathered once for all of
-// them. One receiver of the serial broadcast channel merges the chunks of
-// every subscribed port into one pending batch per port; every 33 ms each
-// port's batch becomes one "data" frame, built once and shared by every
-// connection subscribed to that port for the whole period. A connection that
-// subscribed during the period gets a frame of its own holding only the
-// chunks taken after its subscription. Thread-safe; its timers run on the
-// shared runtime.
+// them. The fan-out listens on the serial broadcast channel: each chunk of a
+// subscribed port is added to that port's pending chunks on the reader's
+// thread as it is sent, so however busy the machine, the fan-out never falls
+// behind the channel and a client that keeps up loses nothing. Every 33 ms
+// each port's pending chunks become one "data" frame, written once and
+// shared by every connection subscribed to that port for the whole period. A
+// connection that subscribed during the period gets a frame holding only the
+// chunks sent after its subscription (shared with any other that subscribed
+// at the same point). Should the ticks stall for seconds, a port keeps at
+// most kPendingBytesPerPort of texts and drops its oldest chunks beyond that.
+// Thread-safe; its timers run on the shared runtime.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -23,11 +28,15 @@
 #include <boost/asio/strand.hpp>
 
 #include "core/app_handle.hpp"
+#include "ws_server/data_frame.hpp"
 #include "ws_server/outgoing_queue.hpp"
-#include "ws_server/pending_batch.hpp"
 #include "ws_server/server_state.hpp"
 
 namespace vellox::ws_server {
+
+// The data and hex texts one port may gather between two ticks: about two
+// seconds of a port receiving 1 MB/s.
+inline constexpr std::size_t kPendingBytesPerPort = 8 * 1024 * 1024;
 
 // One frame for one subscription of a connection.
 struct Delivery {
@@ -65,43 +74,36 @@ class FanOut : public std::enable_shared_from_this<FanOut> {
   void leave(SubscriberId id);
 
  private:
-  using ChunkReceiver = core::BroadcastChannel<records::SerialDataPayload>::Receiver;
+  using ChunkChannel = core::BroadcastChannel<records::SerialDataPayload>;
 
-  // Where a merged chunk begins in its port's batch.
-  struct ChunkMark {
-    std::size_t data = 0;
-    std::size_t hex = 0;
-    uint64_t ts = 0;
-  };
   struct Subscription {
     uint64_t number = 0;   // the connection's
-    std::size_t from = 0;  // the first chunk of this period that it is owed
+    std::size_t from = 0;  // the first pending chunk that it is owed
   };
   struct PortFeed {
     std::map<SubscriberId, Subscription> subscribers;
-    std::vector<ChunkMark> marks;  // one per chunk merged this period
+    std::vector<SharedChunk> chunks;  // sent this period, oldest first
+    std::size_t bytes = 0;            // their data and hex texts
   };
 
-  FanOut(boost::asio::any_io_executor runtime, ChunkReceiver chunks);
-  void start();
+  explicit FanOut(boost::asio::any_io_executor runtime);
+  void start(ChunkChannel& channel);
   void schedule_tick();
   void on_tick();
-  void drain();                                         // needs mutex_
-  void merge(const records::SerialDataPayload& chunk);  // needs mutex_
+  // On the sending reader's thread, under the channel's lock.
+  void take(const SharedChunk& chunk);
 
   boost::asio::strand<boost::asio::any_io_executor> strand_;
   boost::asio::steady_timer tick_;                    // on strand_
   std::chrono::steady_clock::time_point tick_start_;  // constant after start()
 
   std::mutex mutex_;
-  ChunkReceiver chunks_;                                                       // guarded by mutex_
   std::unordered_map<SubscriberId, std::weak_ptr<FanOutSubscriber>> members_;  // guarded by mutex_
   std::unordered_map<std::string, PortFeed> feeds_;  // guarded by mutex_; subscribed ports only
-  Subscriptions subscribed_;                         // guarded by mutex_; the keys of feeds_
-  PendingBatches pending_;                           // guarded by mutex_
   SubscriberId next_id_ = 1;                         // guarded by mutex_
 
-  std::jthread drainer_;  // last: stopped and joined before the state above goes
+  // Last: the channel stops calling take() before the state above goes.
+  std::optional<ChunkChannel::Listening> listening_;
 };
 
 // One connection's place in the fan-out: its subscriptions, and the test of

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <variant>
+#include <vector>
 
 #include "app/app_state.hpp"
 
@@ -53,6 +56,31 @@ TEST(AppStateTest, BroadcastReachesOnlyLaterSubscribersAndReportsLag) {
   auto next = late.try_recv();
   ASSERT_TRUE(std::holds_alternative<records::SerialDataPayload>(next));
   EXPECT_EQ(std::get<records::SerialDataPayload>(next).ts, 3u);
+}
+
+// A listener is handed every value as it is sent, however many, while a
+// receiver beside it lags; it counts as a receiver until its place goes.
+TEST(AppStateTest, BroadcastListenerNeverFallsBehind) {
+  AppState state = AppState::create();
+  std::vector<uint64_t> heard;
+  std::optional listening = state.serial_broadcast->listen(
+      [&](const std::shared_ptr<const records::SerialDataPayload>& value) {
+        heard.push_back(value->ts);
+      });
+  EXPECT_EQ(state.serial_broadcast->receiver_count(), 1u);
+  auto receiver = state.serial_broadcast->subscribe();
+  const uint64_t sent = kSerialBroadcastCapacity * 2;
+  for (uint64_t i = 0; i < sent; ++i) ASSERT_TRUE(state.serial_broadcast->send(chunk(i)));
+
+  ASSERT_EQ(heard.size(), sent);
+  for (uint64_t i = 0; i < sent; ++i) EXPECT_EQ(heard[i], i);
+  EXPECT_TRUE(std::holds_alternative<core::BroadcastChannel<records::SerialDataPayload>::Lagged>(
+      receiver.try_recv()));
+
+  listening.reset();
+  EXPECT_EQ(state.serial_broadcast->receiver_count(), 1u);
+  ASSERT_TRUE(state.serial_broadcast->send(chunk(sent)));
+  EXPECT_EQ(heard.size(), sent);
 }
 
 }  // namespace

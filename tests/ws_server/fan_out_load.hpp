@@ -1,10 +1,10 @@
 #pragma once
 // A fan-out load on a running server: several pseudo-terminals open as real
 // sessions, fed at a fixed rate, and many real WebSocket clients that each
-// subscribe to every port and check every byte they receive against what was
-// fed. Reports each client's completeness and the process's resident memory
-// above what it held just before the feed began. Shared by the load test and
-// the fan-out benchmark.
+// subscribe to every port and check every byte as it arrives against what was
+// fed, keeping only a running position per port. Reports each client's
+// completeness and the process's resident memory above what it held just
+// before the feed began. Shared by the load test and the fan-out benchmark.
 
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,13 @@ struct FanOutResult {
         std::count(delivered.begin(), delivered.end(), bytes_per_port * ports));
   }
   [[nodiscard]] int64_t rss_above_idle() const { return rss_peak - rss_idle; }
+  // The share of the feed of every port that `client` got, in percent.
+  [[nodiscard]] double completeness_pct(std::size_t client, std::size_t ports) const {
+    const std::size_t expected = bytes_per_port * ports;
+    return expected == 0
+               ? 100.0
+               : 100.0 * static_cast<double>(delivered[client]) / static_cast<double>(expected);
+  }
 };
 
 // The process's resident set in bytes.
@@ -62,15 +70,24 @@ inline int64_t resident_bytes() {
   return pages_resident * ::sysconf(_SC_PAGESIZE);
 }
 
-// Printable text without a quotation mark or backslash, so a batch's `data`
-// stands in its JSON text as it is; it differs per port.
-inline std::string fan_out_feed(std::size_t size, std::size_t port_index) {
+// The byte at `position` of the feed of port `port_index`: printable text
+// without a quotation mark or backslash, so a batch's `data` stands in its
+// JSON text as it is. Drawn from a hash of the port and the position, so a
+// lost, repeated or reordered stretch of any length shows as a wrong byte.
+inline char fan_out_feed_byte(std::size_t port_index, uint64_t position) {
   static constexpr std::string_view kAlphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  uint64_t x = position * 0x9E3779B97F4A7C15ull + (port_index + 1) * 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 31;
+  x *= 0x94D049BB133111EBull;
+  x ^= x >> 29;
+  return kAlphabet[x % kAlphabet.size()];
+}
+
+// `size` bytes of port `port_index`'s feed from `from` on.
+inline std::string fan_out_feed(std::size_t port_index, uint64_t from, std::size_t size) {
   std::string text(size, ' ');
-  for (std::size_t i = 0; i < size; ++i) {
-    text[i] = kAlphabet[(i * 7 + port_index * 13 + i / kAlphabet.size()) % kAlphabet.size()];
-  }
+  for (std::size_t i = 0; i < size; ++i) text[i] = fan_out_feed_byte(port_index, from + i);
   return text;
 }
 
@@ -95,63 +112,84 @@ inline std::optional<std::string_view> field(std::string_view msg, std::string_v
   return msg.substr(begin, end - begin);
 }
 
-struct ClientCheck {
-  std::vector<std::size_t> offsets;  // per port: bytes matched in order so far
-  std::vector<bool> broken;          // per port: a batch did not continue the feed
-  std::vector<uint64_t> delays_ms;
-  bool corrupt = false;
-};
+// One client's check of the data as it streams in, run on the client's own
+// thread; the totals are read by the load's thread while it waits.
+class ClientCheck {
+ public:
+  ClientCheck(const std::vector<std::string>& paths, std::size_t feed_size)
+      : paths_(paths),
+        feed_size_(feed_size),
+        offsets_(paths.size(), 0),
+        broken_(paths.size(), false) {}
 
-// Reads until every port's feed has arrived or nothing came for `quiet`.
-inline void check_client(WsTestClient& client, const std::vector<std::string>& paths,
-                         const std::vector<std::string>& feeds, ClientCheck& out,
-                         std::chrono::milliseconds quiet) {
-  out.offsets.assign(paths.size(), 0);
-  out.broken.assign(paths.size(), false);
-  const auto all_done = [&] {
-    for (std::size_t p = 0; p < paths.size(); ++p)
-      if (!out.broken[p] && out.offsets[p] < feeds[p].size()) return false;
-    return true;
-  };
-  while (!all_done()) {
-    auto text = client.next_text(quiet);
-    if (!text) return;
+  void on_text(std::string_view text) {
+    if (text.find(R"("type":"data")") == std::string_view::npos) return;
     const uint64_t received = now_unix_ms();
     std::size_t from = 0;
-    if (text->find(R"("type":"data")") == std::string::npos) continue;
-    auto port = field(*text, "port", from);
-    auto data = port ? field(*text, "data", from) : std::nullopt;
-    const auto index = port ? std::find(paths.begin(), paths.end(), *port) - paths.begin() : 0;
-    if (!data || static_cast<std::size_t>(index) >= paths.size()) {
-      out.corrupt = true;
-      continue;
+    auto port = field(text, "port", from);
+    auto data = port ? field(text, "data", from) : std::nullopt;
+    const auto index = port ? std::find(paths_.begin(), paths_.end(), *port) - paths_.begin() : 0;
+    if (!data || static_cast<std::size_t>(index) >= paths_.size()) {
+      corrupt_.store(true);
+      return;
     }
     const auto p = static_cast<std::size_t>(index);
-    if (const auto ts = text->rfind(R"("ts":)"); ts != std::string::npos) {
-      const uint64_t stamp = std::strtoull(text->c_str() + ts + 5, nullptr, 10);
-      out.delays_ms.push_back(received > stamp ? received - stamp : 0);
+    if (const auto ts = text.rfind(R"("ts":)"); ts != std::string_view::npos) {
+      const uint64_t stamp =
+          std::strtoull(std::string(text.substr(ts + 5, 20)).c_str(), nullptr, 10);
+      std::lock_guard lock(delays_mutex_);
+      delays_ms_.push_back(received > stamp ? received - stamp : 0);
     }
     // A gap or a wrong byte ends this port's count; later batches cannot extend it.
-    if (out.broken[p]) continue;
-    if (feeds[p].compare(out.offsets[p], data->size(), *data) == 0) {
-      out.offsets[p] += data->size();
-    } else {
-      out.broken[p] = true;
+    if (broken_[p]) return;
+    const std::size_t at = offsets_[p];
+    bool matches = at + data->size() <= feed_size_;
+    for (std::size_t i = 0; matches && i < data->size(); ++i) {
+      matches = (*data)[i] == fan_out_feed_byte(p, at + i);
     }
+    if (!matches) {
+      broken_[p] = true;
+      ports_settled_.fetch_add(1);
+      return;
+    }
+    offsets_[p] += data->size();
+    delivered_.fetch_add(data->size());
+    if (offsets_[p] == feed_size_) ports_settled_.fetch_add(1);
   }
-}
+
+  // Every port has its whole feed or has broken off.
+  [[nodiscard]] bool settled() const { return ports_settled_.load() == paths_.size(); }
+  [[nodiscard]] std::size_t delivered() const { return delivered_.load(); }
+  [[nodiscard]] bool corrupt() const { return corrupt_.load(); }
+  [[nodiscard]] std::vector<uint64_t> delays_ms() const {
+    std::lock_guard lock(delays_mutex_);
+    return delays_ms_;
+  }
+
+ private:
+  const std::vector<std::string>& paths_;
+  const std::size_t feed_size_;
+  std::vector<std::size_t> offsets_;  // per port: bytes matched in order so far
+  std::vector<bool> broken_;          // per port: a batch did not continue the feed
+  std::atomic<std::size_t> delivered_{0};
+  std::atomic<std::size_t> ports_settled_{0};
+  std::atomic<bool> corrupt_{false};
+  mutable std::mutex delays_mutex_;
+  std::vector<uint64_t> delays_ms_;  // guarded by delays_mutex_
+};
 
 }  // namespace fan_out_detail
 
 // Runs `load` against the server listening on `ws_port` of `state`, whose
 // sessions run on `app`. Returns none when a port cannot be opened or a
-// client cannot connect.
-inline std::optional<FanOutResult> run_fan_out_load(core::AppHandle& app, ServerState& state,
-                                                    uint16_t ws_port, const FanOutLoad& load) {
+// client cannot connect. The clients stop waiting once every one of them has
+// settled, or when none has received anything new for `quiet`.
+inline std::optional<FanOutResult> run_fan_out_load(
+    core::AppHandle& app, ServerState& state, uint16_t ws_port, const FanOutLoad& load,
+    std::chrono::milliseconds quiet = std::chrono::seconds(5)) {
   using namespace std::chrono_literals;
   std::vector<std::unique_ptr<vellox::testing::PtyPair>> ptys;
   std::vector<std::string> paths;
-  std::vector<std::string> feeds;
   const std::size_t feed_size =
       load.bytes_per_second * static_cast<std::size_t>(load.feed_time.count()) / 1000;
   for (std::size_t p = 0; p < load.ports; ++p) {
@@ -162,7 +200,6 @@ inline std::optional<FanOutResult> run_fan_out_load(core::AppHandle& app, Server
     request.session_key = ptys.back()->path();
     if (!serial::open_session(std::move(request), app, state)) return std::nullopt;
     paths.push_back(ptys.back()->path());
-    feeds.push_back(fan_out_feed(feed_size, p));
   }
   const auto close_ports = [&] {
     for (const auto& path : paths) (void)serial::close_port(state, path);
@@ -172,6 +209,7 @@ inline std::optional<FanOutResult> run_fan_out_load(core::AppHandle& app, Server
     }
   };
 
+  std::vector<std::unique_ptr<fan_out_detail::ClientCheck>> checks;
   std::vector<std::unique_ptr<WsTestClient>> clients;
   for (std::size_t c = 0; c < load.clients; ++c) {
     std::unique_ptr<WsTestClient> client;
@@ -189,6 +227,9 @@ inline std::optional<FanOutResult> run_fan_out_load(core::AppHandle& app, Server
     }
     client->send_text(R"(["list_ports"])");
     client->next_text();  // every subscription is in force
+    auto& check =
+        *checks.emplace_back(std::make_unique<fan_out_detail::ClientCheck>(paths, feed_size));
+    client->stream_texts([&check](std::string_view text) { check.on_text(text); });
     clients.push_back(std::move(client));
   }
 
@@ -207,13 +248,6 @@ inline std::optional<FanOutResult> run_fan_out_load(core::AppHandle& app, Server
     }
   });
 
-  std::vector<fan_out_detail::ClientCheck> checks(clients.size());
-  std::vector<std::thread> readers;
-  for (std::size_t c = 0; c < clients.size(); ++c) {
-    readers.emplace_back(
-        [&, c] { fan_out_detail::check_client(*clients[c], paths, feeds, checks[c], 5s); });
-  }
-
   // One write per port per millisecond, paced from a common start.
   constexpr std::size_t kWritesPerSecond = 1000;
   const std::size_t block = std::max<std::size_t>(1, load.bytes_per_second / kWritesPerSecond);
@@ -221,28 +255,45 @@ inline std::optional<FanOutResult> run_fan_out_load(core::AppHandle& app, Server
   const auto start = std::chrono::steady_clock::now();
   for (std::size_t p = 0; p < ptys.size(); ++p) {
     feeders.emplace_back([&, p] {
-      const std::string& feed = feeds[p];
-      for (std::size_t off = 0; off < feed.size(); off += block) {
+      for (std::size_t off = 0; off < feed_size; off += block) {
+        const std::string piece = fan_out_feed(p, off, std::min(block, feed_size - off));
         std::this_thread::sleep_until(
             start + std::chrono::microseconds(off * 1'000'000 / load.bytes_per_second));
-        ptys[p]->write(feed.substr(off, block));
+        ptys[p]->write(piece);
       }
     });
   }
   for (auto& t : feeders) t.join();
-  for (auto& t : readers) t.join();
+
+  // Wait for the clients while any of them still makes progress.
+  const auto all_settled = [&] {
+    return std::all_of(checks.begin(), checks.end(), [](const auto& c) { return c->settled(); });
+  };
+  const auto total_delivered = [&] {
+    std::size_t sum = 0;
+    for (const auto& c : checks) sum += c->delivered();
+    return sum;
+  };
+  std::size_t last_total = total_delivered();
+  auto last_progress = std::chrono::steady_clock::now();
+  while (!all_settled() && std::chrono::steady_clock::now() - last_progress < quiet) {
+    std::this_thread::sleep_for(10ms);
+    if (const std::size_t now = total_delivered(); now != last_total) {
+      last_total = now;
+      last_progress = std::chrono::steady_clock::now();
+    }
+  }
   done.store(true);
   sampler.join();
   result.rss_peak = peak.load();
 
+  clients.clear();  // their threads end: the checks are settled from here on
   for (const auto& check : checks) {
-    std::size_t sum = 0;
-    for (auto offset : check.offsets) sum += offset;
-    result.delivered.push_back(sum);
-    result.any_corrupt = result.any_corrupt || check.corrupt;
-    result.delays_ms.insert(result.delays_ms.end(), check.delays_ms.begin(), check.delays_ms.end());
+    result.delivered.push_back(check->delivered());
+    result.any_corrupt = result.any_corrupt || check->corrupt();
+    const auto delays = check->delays_ms();
+    result.delays_ms.insert(result.delays_ms.end(), delays.begin(), delays.end());
   }
-  clients.clear();
   close_ports();
   return result;
 }

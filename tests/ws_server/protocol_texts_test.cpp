@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ws_server/data_frame.hpp"
 #include "ws_server/loopback_origin.hpp"
 #include "ws_server/outgoing_queue.hpp"
 #include "ws_server/pending_batch.hpp"
@@ -41,6 +44,35 @@ TEST(PendingBatchTest, MergesSubscribedChunksInArrivalOrder) {
   EXPECT_EQ(pending["a"].data, "ABC");
   EXPECT_EQ(pending["a"].hex, "41 42 43");
   EXPECT_EQ(pending["a"].ts, 10u);
+}
+
+// The frame written straight from the chunks reads exactly as the message of
+// their merged batch.
+TEST(DataFrameTest, ReadsAsTheMessageOfTheMergedBatch) {
+  using Chunks = std::vector<records::SerialDataPayload>;
+  const std::pair<const char*, Chunks> cases[] = {
+      {"one chunk", {{"p", "AB", "41 42", 7}}},
+      {"several, ts of the first", {{"p", "A", "41", 10}, {"p", "BC", "42 43", 12}}},
+      {"empty hex is not joined",
+       {{"p", "", "", 1}, {"p", "A", "41", 2}, {"p", "", "", 3}, {"p", "B", "42", 4}}},
+      {"escapes and UTF-8",
+       {{"p", "\"\\\n", "22 5C 0A", 5}, {"p", "\x01\xC3\xA9\x7f", "01 C3 A9 7F", 6}}},
+      {"port needing escapes", {{"a\"b\\c", "x", "78", 9}}},
+  };
+  for (const auto& [name, chunks] : cases) {
+    SCOPED_TRACE(name);
+    const std::string port = chunks.front().port;
+    Subscriptions subs{port};
+    PendingBatches pending;
+    std::vector<SharedChunk> shared;
+    for (const auto& chunk : chunks) {
+      merge_chunk(subs, pending, chunk);
+      shared.push_back(std::make_shared<const records::SerialDataPayload>(chunk));
+    }
+    const PendingBatch& batch = pending[port];
+    EXPECT_EQ(*data_frame(port, shared),
+              server_msg_to_json(Data{port, batch.data, batch.hex, batch.ts}));
+  }
 }
 
 // The oldest frame's text, if any.

@@ -3,9 +3,14 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <boost/asio/post.hpp>
+
+#include <atomic>
+#include <future>
 #include <string>
 
 #include "server_fixture.hpp"
+#include "ws_server/fan_out.hpp"
 
 namespace vellox::ws_server::testing {
 namespace {
@@ -89,6 +94,42 @@ TEST_F(WsServerTest, SubscribedPortGetsOneBatchPerTickInArrivalOrder) {
   // Nothing more: no second batch for the second subscription, none for p2,
   // and none for the ticks in which nothing arrived.
   EXPECT_EQ(client.next_text(150ms), std::nullopt);
+}
+
+// While the ticks cannot run, a port gathers at most its bound of texts; the
+// oldest chunks go first, and the next tick sends the newest ones.
+TEST_F(WsServerTest, StalledTicksKeepOnlyTheNewestPendingChunks) {
+  auto& client = connect();
+  ASSERT_TRUE(client.send_text(R"(["subscribe","p"])"));
+  sync(client);
+
+  constexpr std::size_t kChunk = 1024 * 1024;
+  constexpr std::size_t kKept = kPendingBytesPerPort / kChunk;
+  constexpr std::size_t kSent = kKept + 4;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> blocked{0};
+  for (int i = 0; i < 4; ++i) {  // every thread of the fixture's runtime
+    boost::asio::post(app_.runtime(), [&blocked, released] {
+      ++blocked;
+      released.wait();
+    });
+  }
+  ASSERT_TRUE(eventually([&] { return blocked.load() == 4; }));
+  std::string expected;
+  for (std::size_t i = 0; i < kSent; ++i) {
+    const std::string data(kChunk, static_cast<char>('A' + i));
+    feed("p", data, "", i);
+    if (i >= kSent - kKept) expected += data;
+  }
+  release.set_value();
+
+  auto text = client.next_text(20s);  // 8 MiB through a loaded machine
+  ASSERT_TRUE(text);
+  const std::string want = R"({"type":"data","port":"p","data":")" + expected +
+                           R"(","hex":"","ts":)" + std::to_string(kSent - kKept) + "}";
+  EXPECT_TRUE(*text == want) << "got " << text->size() << " bytes beginning " << text->substr(0, 60)
+                             << ", want " << want.size();
 }
 
 TEST_F(WsServerTest, EachClientGetsOnlyItsOwnSubscriptions) {

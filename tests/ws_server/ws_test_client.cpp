@@ -85,6 +85,21 @@ class WsTestClient::Impl {
     return out;
   }
 
+  void stream_texts(std::function<void(std::string_view)> on_text) {
+    std::promise<void> done;
+    asio::post(ioc_, [&] {
+      std::deque<std::string> waiting;
+      {
+        std::lock_guard lock(mutex_);
+        waiting.swap(texts_);
+      }
+      for (const auto& text : waiting) on_text(text);
+      on_text_ = std::move(on_text);
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+
   bool wait_closed(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return closed_; });
@@ -103,7 +118,12 @@ class WsTestClient::Impl {
         changed_.notify_all();
         return;
       }
-      push(ws_.got_text() ? texts_ : binaries_, beast::buffers_to_string(buffer_.data()));
+      if (ws_.got_text() && on_text_) {
+        const auto bytes = buffer_.data();
+        on_text_(std::string_view(static_cast<const char*>(bytes.data()), bytes.size()));
+      } else {
+        push(ws_.got_text() ? texts_ : binaries_, beast::buffers_to_string(buffer_.data()));
+      }
       buffer_.consume(buffer_.size());
       do_read();
     });
@@ -123,7 +143,8 @@ class WsTestClient::Impl {
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool closed_ = false;  // guarded by mutex_
+  bool closed_ = false;                            // guarded by mutex_
+  std::function<void(std::string_view)> on_text_;  // the client's thread only
 };
 
 std::unique_ptr<WsTestClient> WsTestClient::connect(uint16_t port,
@@ -142,6 +163,9 @@ bool WsTestClient::send_binary(const std::string& bytes) { return impl_->send(by
 bool WsTestClient::ping(const std::string& payload) { return impl_->ping(payload); }
 void WsTestClient::close() { impl_->close(); }
 
+void WsTestClient::stream_texts(std::function<void(std::string_view)> on_text) {
+  impl_->stream_texts(std::move(on_text));
+}
 std::optional<std::string> WsTestClient::next_text(std::chrono::milliseconds timeout) {
   return impl_->next(impl_->texts_, timeout);
 }

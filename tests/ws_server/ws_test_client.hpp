@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vellox::ws_server::testing {
 
@@ -31,6 +33,11 @@ class WsTestClient {
   bool ping(const std::string& payload);
   // Sends a close frame and waits for the server's answer to it.
   void close();
+
+  // From now on every text message, those already waiting first, goes to
+  // `on_text` on the client's own thread instead of into the queue, so a
+  // reader that checks as it goes holds no more than one message.
+  void stream_texts(std::function<void(std::string_view)> on_text);
 
   // The next text message, or none by the deadline.
   std::optional<std::string> next_text(std::chrono::milliseconds timeout = 5s);
