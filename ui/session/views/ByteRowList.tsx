@@ -1,5 +1,6 @@
-// The virtualised list of the byte views: rows keyed so that a row keeps its slot and measured size
-// while older rows leave from the front, following the last row while autoscroll is on.
+// The virtualised list of the byte views, following the last row while autoscroll is on. Slots are
+// keyed by position: at the buffer's cap nearly every visible row is new on each tick, and filling
+// the slots already there costs less than mounting new ones.
 
 import { useCallback, useEffect, useRef, type ReactNode } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
@@ -17,6 +18,7 @@ export interface ByteRowListProps<T> {
   hidden: boolean;
   /** When this changes while autoscroll is off, the reader's last scroll position is put back (the rows were laid out anew). */
   keepPlaceOn?: unknown;
+  /** Draws one row; `key` stays with the row while older rows leave, for state that follows a row. */
   renderRow: (row: T, key: number) => ReactNode;
 }
 
@@ -28,7 +30,6 @@ export function ByteRowList<T>(props: ByteRowListProps<T>) {
     count: rows.length,
     getScrollElement: () => scrollRef.current,
     estimateSize: useCallback((i: number) => (i < rows.length ? estimateSize(rows[i]) : 60), [rows, estimateSize]),
-    getItemKey: useCallback((i: number) => firstKey + i, [firstKey]),
     overscan: props.overscan,
   });
 
