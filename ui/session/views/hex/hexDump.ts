@@ -41,25 +41,32 @@ export interface HexDumpEntry {
   ts: number;
   direction: RawChunk["direction"];
   byteCount: number;
-  dump: string;
+  readonly dump: string;
   /** First height guess for the virtualised list, in px. */
   estimatedHeight: number;
 }
 
 const entryCache = new WeakMap<RawChunk, HexDumpEntry>();
 
-/** The card of one chunk; each chunk object is formatted once. */
+/**
+ * The card of one chunk; each chunk object gets one. The dump text is formatted when a card is
+ * first drawn: at a fast feed most cards scroll past unseen.
+ */
 export function hexDumpEntry(chunk: RawChunk): HexDumpEntry {
   let entry = entryCache.get(chunk);
   if (!entry) {
     const bytes = chunkBytes(chunk);
     const rows = Math.max(1, Math.ceil(bytes.length / BYTES_PER_ROW));
+    let dump: string | undefined;
     entry = {
       hex: chunk.hex,
       ts: chunk.ts,
       direction: chunk.direction,
       byteCount: bytes.length,
-      dump: formatHexDump(bytes),
+      get dump() {
+        dump ??= formatHexDump(bytes);
+        return dump;
+      },
       estimatedHeight: 24 + rows * 22 + 14,
     };
     entryCache.set(chunk, entry);
