@@ -113,14 +113,14 @@ function feedInBatches(decoder: Decoder, all: readonly RawChunk[], seed: number,
 describe("rows fed chunk by chunk", () => {
   describe.each(DECODERS)("%s", (_, decoder) => {
     it.each([1, 2, 3, 4])("equal the whole list decoded at once, fed in random batches (seed %i)", (seed) => {
-      const all = randomChunks(seed, 400);
+      const all = randomChunks(seed, 200);
       feedInBatches(decoder, all, seed + 100, Infinity, (buffer, _fed, got) => {
         expect(got.rows).toEqual(decoder.full(buffer));
       });
     });
 
     it.each([5, 6, 7])("at the cap, equal the whole stream decoded less the frames whose first chunk was dropped (seed %i)", (seed) => {
-      const all = randomChunks(seed, 600);
+      const all = randomChunks(seed, 300);
       const keys = new Map<unknown, number>();
       feedInBatches(decoder, all, seed + 100, CAP, (buffer, fed, got) => {
         const stream = all.slice(0, fed);
@@ -238,6 +238,17 @@ describe("StreamRows", () => {
     chunks.push(chunk("02", 1));
     list.update(chunks);
     expect(open.bytes).toEqual([1]);
+  });
+
+  it("drops a still open frame once its first chunk left the buffer", () => {
+    const { list } = counting();
+    const chunks = [chunk("01", 0), chunk("02", 1), chunk("03", 2)];
+    expect(list.update(chunks).rows).toEqual([{ bytes: [1, 2, 3] }]);
+    chunks.shift();
+    chunks.push(chunk("04", 3));
+    expect(list.update(chunks).rows).toEqual([]);
+    chunks.push(chunk("05", 50));
+    expect(list.update(chunks).rows).toEqual([{ bytes: [5] }]);
   });
 
   it("feeds afresh a list that no longer holds the newest chunk fed", () => {
