@@ -13,10 +13,10 @@ import { chunkBytes } from "../../ui/session/views/chunkBytes";
 import { hexDumpEntry } from "../../ui/session/views/hex/hexDump";
 import { HexDumpView } from "../../ui/session/views/hex/HexView";
 import { modbusCrc16 } from "../../ui/session/views/modbus/crc16Modbus";
-import { splitModbusFrames } from "../../ui/session/views/modbus/modbusDecode";
+import { modbusFrameRows, splitModbusFrames } from "../../ui/session/views/modbus/modbusDecode";
 import { ModbusView } from "../../ui/session/views/modbus/ModbusView";
 import { DEFAULT_PACKET_CONFIG, type PacketConfig } from "../../ui/session/views/packets/packetConfig";
-import { splitPackets } from "../../ui/session/views/packets/packetFields";
+import { packetRows, splitPackets } from "../../ui/session/views/packets/packetFields";
 import { PacketView } from "../../ui/session/views/packets/PacketView";
 
 const PORT = "/dev/ttyBENCH";
@@ -168,6 +168,9 @@ function decoderThroughput(rounds = 5) {
     "packets delimiter": (chunks) => splitPackets(chunks, { ...packetConfig, mode: "delimiter", startByte: "01", endByte: "" }),
     "packets fixed": (chunks) => splitPackets(chunks, { ...packetConfig, mode: "fixed", frameLength: 16 }),
     "Modbus recompute, frames already decoded": (chunks) => splitModbusFrames(chunks, 115200),
+    // The views' decoders, which take the chunks as they arrive, here all at once.
+    "Modbus rows as the view feeds them": (chunks) => modbusFrameRows(115200).update(chunks),
+    "packet rows as the view feeds them (gap)": (chunks) => packetRows(packetConfig).update(chunks),
   };
   const results: Record<string, { medianMBps: number; minMBps: number; maxMBps: number }> = {};
   for (const [name, run] of Object.entries(decoders)) {

@@ -1,9 +1,10 @@
+import { memo } from "react";
 import { formatClockMs } from "../byteText";
 import { DirectionBadge } from "../DirectionBadge";
 import { byteCountText, type HexDumpEntry } from "./hexDump";
 
 /** One chunk: direction, time and size over its dump. */
-export function HexCard({ entry }: { entry: HexDumpEntry }) {
+export const HexCard = memo(function HexCard({ entry }: { entry: HexDumpEntry }) {
   return (
     <div className="vx-hex-card" data-direction={entry.direction}>
       <div className="vx-hex-head">
@@ -15,4 +16,4 @@ export function HexCard({ entry }: { entry: HexDumpEntry }) {
       <pre className={`vx-hex-dump vx-hex-dump-${entry.direction}`}>{entry.dump}</pre>
     </div>
   );
-}
+});

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { RawChunk } from "../../store/sessionTypes";
 import { formatHexBytes } from "../byteText";
-import { byteCountText, EMPTY_HEX_DUMP_LIST, formatHexDump, hexDumpEntry, updateHexDumpList } from "./hexDump";
+import { byteCountText, formatHexDump, hexDumpEntry, hexDumpRows, type HexDumpEntry } from "./hexDump";
 
 const range = (n: number, from = 0) => Array.from({ length: n }, (_, i) => (from + i) & 0xff);
 const chunk = (bytes: number[], ts = 0, direction: "rx" | "tx" = "rx"): RawChunk => ({
@@ -52,43 +52,52 @@ describe("hexDumpEntry", () => {
   });
 });
 
-describe("updateHexDumpList", () => {
+describe("hexDumpRows", () => {
+  const hexes = (rows: readonly HexDumpEntry[]) => rows.map((e) => e.hex);
+
   it("appends only the new chunks, reusing the cards already built", () => {
+    const list = hexDumpRows();
     const chunks = [chunk([1], 1), chunk([2], 2)];
-    const first = updateHexDumpList(EMPTY_HEX_DUMP_LIST, chunks, true);
+    const first = list.update(chunks);
     chunks.push(chunk([3], 3));
-    const second = updateHexDumpList(first, chunks, true);
-    expect(second.entries.map((e) => e.hex)).toEqual(["01", "02", "03"]);
-    expect(second.entries[0]).toBe(first.entries[0]);
-    expect(updateHexDumpList(second, chunks, true)).toBe(second);
+    const second = list.update(chunks);
+    expect(hexes(second.rows)).toEqual(["01", "02", "03"]);
+    expect(second.rows[0]).toBe(first.rows[0]);
+    expect(second.firstKey).toBe(first.firstKey);
+    expect(list.update(chunks)).toBe(second);
   });
 
   it("a cleared buffer starts afresh, also when refilled past the old count", () => {
-    const old = [chunk([1], 1), chunk([2], 2)];
-    const list = updateHexDumpList(EMPTY_HEX_DUMP_LIST, old, true);
-    expect(updateHexDumpList(list, [chunk([9], 9)], true).entries.map((e) => e.hex)).toEqual(["09"]);
-    const refilled = [chunk([7], 7), chunk([8], 8), chunk([9], 9)];
-    expect(updateHexDumpList(list, refilled, true).entries.map((e) => e.hex)).toEqual(["07", "08", "09"]);
+    const list = hexDumpRows();
+    const first = list.update([chunk([1], 1), chunk([2], 2)]);
+    const cleared = list.update([chunk([9], 9)]);
+    expect(hexes(cleared.rows)).toEqual(["09"]);
+    // Keys are not used again, so a measured size never passes to another card.
+    expect(cleared.firstKey).toBeGreaterThan(first.firstKey + 1);
+    expect(hexes(list.update([chunk([7], 7), chunk([8], 8), chunk([9], 9)]).rows)).toEqual(["07", "08", "09"]);
   });
 
-  it("a full buffer that shifted is rebuilt with autoscroll on and left alone with it off", () => {
+  it("a full buffer that shifted moves the cards up, each keeping its key", () => {
+    const list = hexDumpRows();
     const chunks = [chunk([1], 1), chunk([2], 2)];
-    const list = updateHexDumpList(EMPTY_HEX_DUMP_LIST, chunks, true);
+    const before = list.update(chunks);
     chunks.shift();
     chunks.push(chunk([3], 3));
-    expect(updateHexDumpList(list, chunks, false)).toBe(list);
-    expect(updateHexDumpList(list, chunks, true).entries.map((e) => e.hex)).toEqual(["02", "03"]);
+    const after = list.update(chunks);
+    expect(hexes(after.rows)).toEqual(["02", "03"]);
+    expect(after.rows[0]).toBe(before.rows[1]);
+    expect(after.firstKey).toBe(before.firstKey + 1);
   });
 
   it("a shifted full buffer keeps the cards still there and builds those of chunks it never saw", () => {
+    const list = hexDumpRows();
     const chunks = [chunk([1], 1), chunk([2], 2), chunk([3], 3)];
-    const list = updateHexDumpList(EMPTY_HEX_DUMP_LIST, chunks, true);
+    const before = list.update(chunks);
     chunks.splice(0, 2, chunk([4], 4), chunk([5], 5));
     chunks.push(...chunks.splice(0, 2));
-    const shifted = updateHexDumpList(list, chunks, true);
-    expect(shifted.entries.map((e) => e.hex)).toEqual(["03", "04", "05"]);
-    expect(shifted.entries[0]).toBe(list.entries[2]);
-    const replaced = [chunk([7], 7), chunk([8], 8), chunk([9], 9)];
-    expect(updateHexDumpList(shifted, replaced, true).entries.map((e) => e.hex)).toEqual(["07", "08", "09"]);
+    const shifted = list.update(chunks);
+    expect(hexes(shifted.rows)).toEqual(["03", "04", "05"]);
+    expect(shifted.rows[0]).toBe(before.rows[2]);
+    expect(hexes(list.update([chunk([7], 7), chunk([8], 8), chunk([9], 9)]).rows)).toEqual(["07", "08", "09"]);
   });
 });

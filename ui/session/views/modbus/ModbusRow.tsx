@@ -1,12 +1,14 @@
+import { memo } from "react";
 import { formatClockMs } from "../byteText";
 import { DirectionBadge } from "../DirectionBadge";
 import { modbusAddressText, modbusFrameSummary, modbusFunctionText, type ModbusFrame } from "./modbusDecode";
 
 export interface ModbusRowProps {
   frame: ModbusFrame;
-  index: number;
+  /** Stays with the frame while older frames leave: it picks the row's stripe and is handed to onToggle. */
+  rowKey: number;
   open: boolean;
-  onToggle: (index: number) => void;
+  onToggle: (rowKey: number) => void;
 }
 
 function CrcMark({ frame }: { frame: ModbusFrame }) {
@@ -23,13 +25,13 @@ function CrcMark({ frame }: { frame: ModbusFrame }) {
 }
 
 /** One frame's table row; a click opens or closes its detail panel. */
-export function ModbusRow({ frame, index, open, onToggle }: ModbusRowProps) {
+export const ModbusRow = memo(function ModbusRow({ frame, rowKey, open, onToggle }: ModbusRowProps) {
   const exception = frame.decoded?.isException ?? false;
   return (
     <div
-      className={`vx-modbus-row${index % 2 === 1 ? " vx-modbus-row-odd" : ""}`}
+      className={`vx-modbus-row${rowKey % 2 === 1 ? " vx-modbus-row-odd" : ""}`}
       data-testid="modbus-row"
-      onClick={() => onToggle(index)}
+      onClick={() => onToggle(rowKey)}
     >
       <span>{formatClockMs(frame.ts)}</span>
       <span>
@@ -42,4 +44,4 @@ export function ModbusRow({ frame, index, open, onToggle }: ModbusRowProps) {
       <span className="vx-modbus-chevron">{open ? "▾" : "▸"}</span>
     </div>
   );
-}
+});

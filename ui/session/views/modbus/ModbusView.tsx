@@ -1,13 +1,12 @@
 // The Modbus view: raw chunks cut into RTU frames, CRC-checked and decoded,
 // listed in a virtualised table whose rows open into a detail panel.
 
-import { useCallback, useRef, useState } from "react";
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { useCallback, useState } from "react";
 import type { RawChunk } from "../../store/sessionTypes";
+import { ByteRowList } from "../ByteRowList";
 import { ByteViewEmpty, HISTORICAL_DETAIL } from "../ByteViewEmpty";
-import { useChunkRows } from "../useChunkRows";
-import { useFollowBottom } from "../useFollowBottom";
-import { splitModbusFrames } from "./modbusDecode";
+import { useStreamRows } from "../useStreamRows";
+import { modbusFrameRows, type ModbusFrame } from "./modbusDecode";
 import { ModbusDetail } from "./ModbusDetail";
 import { ModbusRow } from "./ModbusRow";
 import { ModbusStatusLine } from "./ModbusStatusLine";
@@ -26,36 +25,31 @@ export interface ModbusViewProps {
 }
 
 const ESTIMATED_ROW_PX = 34;
-const OVERSCAN_ROWS = 10;
+const OVERSCAN_ROWS = 5;
 const estimateSize = () => ESTIMATED_ROW_PX;
 const COLUMNS = ["Time", "Dir", "Addr", "Function", "Details", "CRC", ""];
 
 export function ModbusView(props: ModbusViewProps) {
   const { chunks, baudRate, autoScroll, isHistorical, onAutoScrollChange } = props;
-  const frames = useChunkRows(chunks, baudRate, autoScroll, splitModbusFrames);
+  const list = useStreamRows(chunks, baudRate, autoScroll, modbusFrameRows);
+  // Open rows by key, so a detail panel stays with its frame while older frames leave.
   const [open, setOpen] = useState<ReadonlySet<number>>(() => new Set());
-  const toggle = useCallback((index: number) => {
+  const toggle = useCallback((key: number) => {
     setOpen((was) => {
       const next = new Set(was);
-      if (!next.delete(index)) next.add(index);
+      if (!next.delete(key)) next.add(key);
       return next;
     });
   }, []);
-
-  const scrollRef = useRef<HTMLDivElement>(null);
-  const virtualizer = useVirtualizer({
-    count: frames.length,
-    getScrollElement: () => scrollRef.current,
-    estimateSize,
-    overscan: OVERSCAN_ROWS,
-  });
-  const { onScroll } = useFollowBottom({
-    itemCount: frames.length,
-    autoScroll,
-    onAutoScrollChange,
-    scrollToLast: () => virtualizer.scrollToIndex(frames.length - 1, { align: "end" }),
-    followOn: [frames],
-  });
+  const renderRow = useCallback(
+    (frame: ModbusFrame, key: number) => (
+      <>
+        <ModbusRow frame={frame} rowKey={key} open={open.has(key)} onToggle={toggle} />
+        {open.has(key) && <ModbusDetail frame={frame} />}
+      </>
+    ),
+    [open, toggle],
+  );
 
   if (isHistorical) {
     return (
@@ -66,7 +60,7 @@ export function ModbusView(props: ModbusViewProps) {
   }
   return (
     <div className="vx-bytes vx-modbus" data-testid="modbus-view">
-      <ModbusStatusLine frames={frames} baudRate={baudRate} />
+      <ModbusStatusLine frames={list.rows} baudRate={baudRate} />
       <div className="vx-modbus-row vx-modbus-header">
         {COLUMNS.map((c, i) => (
           <span key={i}>{c}</span>
@@ -75,27 +69,15 @@ export function ModbusView(props: ModbusViewProps) {
       {chunks.length === 0 ? (
         <ByteViewEmpty title="No data yet." detail="Modbus RTU frames will appear here as bytes arrive." />
       ) : null}
-      <div className="vx-bytes-scroll" ref={scrollRef} onScroll={onScroll} hidden={chunks.length === 0}>
-        <div className="vx-bytes-rows" style={{ height: virtualizer.getTotalSize() }}>
-          {virtualizer.getVirtualItems().map((item) => {
-            const frame = frames[item.index];
-            if (!frame) return null;
-            const isOpen = open.has(item.index);
-            return (
-              <div
-                key={item.key}
-                data-index={item.index}
-                ref={virtualizer.measureElement}
-                className="vx-bytes-slot"
-                style={{ transform: `translateY(${item.start}px)` }}
-              >
-                <ModbusRow frame={frame} index={item.index} open={isOpen} onToggle={toggle} />
-                {isOpen && <ModbusDetail frame={frame} />}
-              </div>
-            );
-          })}
-        </div>
-      </div>
+      <ByteRowList
+        list={list}
+        estimateSize={estimateSize}
+        overscan={OVERSCAN_ROWS}
+        autoScroll={autoScroll}
+        onAutoScrollChange={onAutoScrollChange}
+        hidden={chunks.length === 0}
+        renderRow={renderRow}
+      />
     </div>
   );
 }

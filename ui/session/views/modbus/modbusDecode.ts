@@ -3,7 +3,9 @@
 
 import type { Direction, RawChunk } from "../../store/sessionTypes";
 import { hexByte } from "../byteText";
+import { gapCutter } from "../frameCutters";
 import { decodeFramesByGap, type CachedFrame } from "../gapFrames";
+import { frameRowSource, StreamRows } from "../streamRows";
 import { modbusCrcValid } from "./crc16Modbus";
 
 export interface ModbusDecoded {
@@ -154,6 +156,10 @@ function closeFrame(bytes: number[], ts: number, direction: Direction): ModbusFr
 export function splitModbusFrames(chunks: readonly RawChunk[], baud: number): ModbusFrame[] {
   return decodeFramesByGap(chunks, modbusGapMs(baud), decodedFrames, null, (f) => closeFrame(f.bytes, f.ts, f.direction));
 }
+
+/** The frames of the chunks as they arrive, cut at the gap of `baud`. */
+export const modbusFrameRows = (baud: number) =>
+  new StreamRows(() => frameRowSource(gapCutter(modbusGapMs(baud)), (f) => closeFrame(f.bytes, f.ts, f.direction)));
 
 // A frame's decoding depends on its bytes and direction alone.
 const decodedFrames = new WeakMap<RawChunk, CachedFrame<ModbusFrame>>();

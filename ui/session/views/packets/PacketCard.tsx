@@ -1,4 +1,4 @@
-import type { CSSProperties } from "react";
+import { memo, type CSSProperties } from "react";
 import { formatClockMs } from "../byteText";
 import { asciiCells, BYTES_PER_ROW, hexCells } from "../hex/hexDump";
 import { UNMATCHED_COLOR } from "./packetConfig";
@@ -25,7 +25,7 @@ function DumpRows({ bytes }: { bytes: readonly number[] }) {
 }
 
 /** One frame: direction, type, time and size over its dump and decoded fields, in the type's colour. */
-export function PacketCard({ packet }: { packet: DecodedPacket }) {
+export const PacketCard = memo(function PacketCard({ packet }: { packet: DecodedPacket }) {
   const type = packet.matchedType;
   const fields = packet.decodedFields;
   const style = { "--vx-packet-color": type?.color ?? UNMATCHED_COLOR } as CSSProperties;
@@ -59,4 +59,4 @@ export function PacketCard({ packet }: { packet: DecodedPacket }) {
       </div>
     </div>
   );
-}
+});

@@ -1,17 +1,16 @@
 // The Packets view: the byte stream cut into frames and typed by the pane's
 // packet settings, listed as cards, with the settings editor under its status line.
 
-import { useCallback, useEffect, useRef, useState } from "react";
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { useState } from "react";
 import type { RawChunk } from "../../store/sessionTypes";
+import { ByteRowList } from "../ByteRowList";
 import { ByteViewEmpty, HISTORICAL_DETAIL } from "../ByteViewEmpty";
-import { useChunkRows } from "../useChunkRows";
-import { useFollowBottom } from "../useFollowBottom";
 import { useSettledValue } from "../useSettledValue";
+import { useStreamRows } from "../useStreamRows";
 import { PacketCard } from "./PacketCard";
 import type { PacketConfig } from "./packetConfig";
 import { PacketConfigEditor } from "./PacketConfigEditor";
-import { packetStatusText, splitPackets } from "./packetFields";
+import { packetRows, packetStatusText, type DecodedPacket } from "./packetFields";
 import "../byteViews.css";
 import "./packets.css";
 
@@ -30,48 +29,16 @@ export interface PacketViewProps {
 
 /** Typing in the editor reaches the decoder only once it paused this long. */
 export const CONFIG_SETTLE_MS = 300;
-const OVERSCAN_CARDS = 5;
+const OVERSCAN_CARDS = 2;
+const estimateSize = (packet: DecodedPacket) => packet.estimatedHeight;
+const renderCard = (packet: DecodedPacket) => <PacketCard packet={packet} />;
 
 export function PacketView(props: PacketViewProps) {
   const { chunks, autoScroll, isHistorical, onAutoScrollChange } = props;
   const [editing, setEditing] = useState(false);
   const applied = useSettledValue(props.config, CONFIG_SETTLE_MS);
-  const packets = useChunkRows(chunks, applied, autoScroll, splitPackets);
-
-  const scrollRef = useRef<HTMLDivElement>(null);
-  const estimateSize = useCallback((i: number) => packets[i]?.estimatedHeight ?? 60, [packets]);
-  const virtualizer = useVirtualizer({
-    count: packets.length,
-    getScrollElement: () => scrollRef.current,
-    estimateSize,
-    overscan: OVERSCAN_CARDS,
-  });
-
-  const savedTop = useRef(0);
-  const { onScroll, markOwnScroll } = useFollowBottom({
-    itemCount: packets.length,
-    autoScroll,
-    onAutoScrollChange,
-    scrollToLast: () => virtualizer.scrollToIndex(packets.length - 1, { align: "end" }),
-    followOn: [chunks.length, chunks.at(-1)],
-    onUserScroll: (el) => {
-      savedTop.current = el.scrollTop;
-    },
-  });
-
-  // Re-decoding lays the cards out anew; a reader away from the bottom keeps their place.
-  const firstApplied = useRef(applied);
-  useEffect(() => {
-    if (autoScroll || firstApplied.current === applied) return;
-    const frame = requestAnimationFrame(() => {
-      const el = scrollRef.current;
-      if (!el) return;
-      markOwnScroll();
-      el.scrollTop = savedTop.current;
-    });
-    return () => cancelAnimationFrame(frame);
-    // Only a change of the applied settings restores the place.
-  }, [applied]);
+  const list = useStreamRows(chunks, applied, autoScroll, packetRows);
+  const packets = list.rows;
 
   if (isHistorical) {
     return (
@@ -92,25 +59,17 @@ export function PacketView(props: PacketViewProps) {
       {packets.length === 0 ? (
         <ByteViewEmpty title={chunks.length === 0 ? "Waiting for data…" : "No frames matched — try adjusting the frame mode or delimiter settings."} />
       ) : null}
-      <div className="vx-bytes-scroll" ref={scrollRef} onScroll={onScroll} hidden={packets.length === 0}>
-        <div className="vx-bytes-rows" style={{ height: virtualizer.getTotalSize() }}>
-          {virtualizer.getVirtualItems().map((item) => {
-            const packet = packets[item.index];
-            if (!packet) return null;
-            return (
-              <div
-                key={item.key}
-                data-index={item.index}
-                ref={virtualizer.measureElement}
-                className="vx-bytes-slot"
-                style={{ transform: `translateY(${item.start}px)` }}
-              >
-                <PacketCard packet={packet} />
-              </div>
-            );
-          })}
-        </div>
-      </div>
+      <ByteRowList
+        list={list}
+        estimateSize={estimateSize}
+        overscan={OVERSCAN_CARDS}
+        autoScroll={autoScroll}
+        onAutoScrollChange={onAutoScrollChange}
+        hidden={packets.length === 0}
+        // Re-decoding lays the cards out anew; a reader away from the bottom keeps their place.
+        keepPlaceOn={applied}
+        renderRow={renderCard}
+      />
     </div>
   );
 }

@@ -3,7 +3,8 @@
 import type { RawChunk } from "../../store/sessionTypes";
 import { decodeFramesByGap, type ByteFrame, type CachedFrame } from "../gapFrames";
 import { fieldWidth, isCatchAll, type PacketConfig, type PacketField, type PacketType } from "./packetConfig";
-import { framingGapMs, readHexByteText, spanFrame, streamSpans, type StreamSpan } from "./packetFraming";
+import { framingGapMs, packetCutter, readHexByteText, spanFrame, streamSpans, type StreamSpan } from "./packetFraming";
+import { frameRowSource, StreamRows } from "../streamRows";
 
 export interface DecodedField {
   name: string;
@@ -138,6 +139,10 @@ export function splitPackets(chunks: readonly RawChunk[], config: PacketConfig):
   if (gapMs !== null) return decodeFramesByGap(chunks, gapMs, decodedPackets, config.types, (frame) => makeDecodedPacket(frame, config.types));
   return decodeStreamPackets(chunks, streamSpans(chunks, config) ?? [], config.types);
 }
+
+/** The packets of the chunks as they arrive, cut and typed by `config`. */
+export const packetRows = (config: PacketConfig) =>
+  new StreamRows(() => frameRowSource(packetCutter(config), (frame) => makeDecodedPacket(frame, config.types)));
 
 /** The status line above the cards. */
 export function packetStatusText(packets: readonly DecodedPacket[], chunkCount: number, config: PacketConfig): string {

@@ -3,6 +3,7 @@
 
 import type { RawChunk } from "../../store/sessionTypes";
 import { chunkBytes } from "../chunkBytes";
+import { delimiterCutter, fixedCutter, gapCutter, NO_FRAMES, type FrameCutter } from "../frameCutters";
 import { splitFramesByGap, type ByteFrame } from "../gapFrames";
 import type { PacketConfig } from "./packetConfig";
 
@@ -115,6 +116,15 @@ export function framingGapMs(config: PacketConfig): number | null {
     return FALLBACK_GAP_MS;
   }
   return null;
+}
+
+/** The cutter of a configuration, for frames cut as the chunks arrive. */
+export function packetCutter(config: PacketConfig): FrameCutter {
+  const gapMs = framingGapMs(config);
+  if (gapMs !== null) return gapCutter(gapMs);
+  if (config.mode === "delimiter") return delimiterCutter(readHexByteText(config.startByte), readHexByteText(config.endByte));
+  if (config.mode === "fixed") return fixedCutter(config.frameLength);
+  return NO_FRAMES;
 }
 
 export function splitFrames(chunks: readonly RawChunk[], config: PacketConfig): ByteFrame[] {
