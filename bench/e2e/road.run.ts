@@ -13,10 +13,14 @@
 // page without DevTools attached does not pay.
 //
 //   cd ui && npm run bench:road        (ROAD_SECONDS=60 for the four-port phase by default)
-//   ROAD_FOUR_ONLY=1                   runs only the four-port phase
-//   ROAD_PROFILE=<file.cpuprofile>     writes the page's CPU profile of the four-port phase there
+//
+// ROAD_PHASES=10k,100k runs only those phases (10k, 100k, 1m, 4x1m; the 1 MB/s one-port phase includes
+// its filling run). ROAD_PROFILE=<folder> writes a CPU profile of the page per phase
+// (<phase>.cpuprofile, for the DevTools Performance panel); ROAD_TRACE=<folder> writes a timeline trace
+// instead (<phase>.trace.json: scripts, style, layout and paint).
 
-import { readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import path from "node:path";
 import os from "node:os";
 import type { CDPSession, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, it } from "vitest";
@@ -28,8 +32,10 @@ const LINE_BYTES = 64;
 const FOUR_PORT_SECONDS = Number(process.env.ROAD_SECONDS ?? 60);
 const PHASE_SECONDS = Number(process.env.ROAD_PHASE_SECONDS ?? 10);
 const SETTLE_MS = 20_000;
-const FOUR_ONLY = process.env.ROAD_FOUR_ONLY === "1";
-const PROFILE_FILE = process.env.ROAD_PROFILE;
+const PHASES = process.env.ROAD_PHASES?.split(",").map((p) => p.trim()) ?? ["10k", "100k", "1m", "4x1m"];
+const PROFILE_DIR = process.env.ROAD_PROFILE;
+const TRACE_DIR = process.env.ROAD_TRACE;
+const TRACE_CATEGORIES = ["devtools.timeline", "disabled-by-default-devtools.timeline", "blink", "v8.execute"];
 
 const now = () => performance.timeOrigin + performance.now();
 
@@ -182,12 +188,44 @@ async function waitForLast(port: number, target: number, stoppedAt: number): Pro
   }
 }
 
+let traceEvents: unknown[] = [];
+
+function phaseFile(dir: string, name: string, suffix: string): string {
+  mkdirSync(dir, { recursive: true });
+  return path.join(dir, name.replace(/[^A-Za-z0-9]+/g, "-").replace(/^-|-$/g, "") + suffix);
+}
+
+async function startProfile(): Promise<void> {
+  if (TRACE_DIR) {
+    traceEvents = [];
+    await cdp.send("Tracing.start", { traceConfig: { includedCategories: TRACE_CATEGORIES } });
+  }
+  if (!PROFILE_DIR) return;
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
+  await cdp.send("Profiler.start");
+}
+
+async function stopProfile(name: string): Promise<void> {
+  if (TRACE_DIR) {
+    const complete = new Promise<void>((done) => cdp.once("Tracing.tracingComplete", () => done()));
+    await cdp.send("Tracing.end");
+    await complete;
+    writeFileSync(phaseFile(TRACE_DIR, name, ".trace.json"), JSON.stringify({ traceEvents }));
+  }
+  if (!PROFILE_DIR) return;
+  const { profile } = (await cdp.send("Profiler.stop")) as { profile: unknown };
+  writeFileSync(phaseFile(PROFILE_DIR, name, ".cpuprofile"), JSON.stringify(profile));
+}
+
 async function phase(name: string, ports: number[], rate: number, seconds: number): Promise<void> {
   await takeLatencies();
+  await startProfile();
   const cpuStart = await taskSeconds();
   const wallStart = now();
   const fed = await feed(ports, rate, seconds, ports.map((p) => seq[p]));
   const cpu = (await taskSeconds()) - cpuStart;
+  await stopProfile(name);
   const wall = (now() - wallStart) / 1000;
   ports.forEach((p, i) => (seq[p] += fed.written[i]));
   // The shown tab is the last port opened.
@@ -227,6 +265,7 @@ beforeAll(async () => {
   ({ page } = await openPage(browser, vellox.url));
   cdp = await page.context().newCDPSession(page);
   await cdp.send("Performance.enable");
+  cdp.on("Tracing.dataCollected", ({ value }) => traceEvents.push(...value));
   await openPort(ptys[0].device);
   await page.locator("input[data-filter-box]").waitFor();
   await observeRows();
@@ -241,29 +280,24 @@ afterAll(async () => {
 describe("data road", () => {
   it("measures write-to-screen, lines stored, program memory and renderer CPU", async () => {
     const rssStart = rssMb(vellox.process.pid ?? 0);
+    await startProfile();
     const idleStart = await taskSeconds();
     const idleWall = now();
     await page.waitForTimeout(5000);
     const idleCpu = ((await taskSeconds()) - idleStart) / ((now() - idleWall) / 1000);
+    await stopProfile("idle");
 
-    if (!FOUR_ONLY) {
-      await phase("10 KB/s, 1 port", [0], 10_000, PHASE_SECONDS);
-      await phase("100 KB/s, 1 port", [0], 100_000, PHASE_SECONDS);
+    if (PHASES.includes("10k")) await phase("10 KB/s, 1 port", [0], 10_000, PHASE_SECONDS);
+    if (PHASES.includes("100k")) await phase("100 KB/s, 1 port", [0], 100_000, PHASE_SECONDS);
+    if (PHASES.includes("1m")) {
       // Fills the 100,000-line buffer first, then measures with it full.
       await phase("1 MB/s, 1 port (filling)", [0], 1_000_000, 7);
       await phase("1 MB/s, 1 port, full", [0], 1_000_000, PHASE_SECONDS);
     }
-    for (const pty of ptys.slice(1)) await openPort(pty.device);
-    await page.waitForTimeout(1000);
-    if (PROFILE_FILE) {
-      await cdp.send("Profiler.enable");
-      await cdp.send("Profiler.setSamplingInterval", { interval: 500 });
-      await cdp.send("Profiler.start");
-    }
-    await phase(`1 MB/s, 4 ports, ${FOUR_PORT_SECONDS} s`, [0, 1, 2, 3], 1_000_000, FOUR_PORT_SECONDS);
-    if (PROFILE_FILE) {
-      const { profile } = (await cdp.send("Profiler.stop")) as { profile: unknown };
-      writeFileSync(PROFILE_FILE, JSON.stringify(profile));
+    if (PHASES.includes("4x1m")) {
+      for (const pty of ptys.slice(1)) await openPort(pty.device);
+      await page.waitForTimeout(1000);
+      await phase(`1 MB/s, 4 ports, ${FOUR_PORT_SECONDS} s`, [0, 1, 2, 3], 1_000_000, FOUR_PORT_SECONDS);
     }
     const rssEnd = rssMb(vellox.process.pid ?? 0);
 

@@ -1,4 +1,4 @@
-import { recordOf, useSessionStore } from "../session/store/sessionStore";
+import { useFramedRecord } from "../session/store/useFramedRecord";
 import type { SessionRecord } from "../session/store/sessionTypes";
 import { channelFigures, formatFigure } from "./channelFigures";
 import { format_byte_count, format_line_count, frame_text } from "../common/format";
@@ -103,7 +103,7 @@ export function ConnectionInfoPanel() {
   const key = useActiveSessionStore((s) => s.activeSessionKey);
   const loggingFolder = useActiveSessionStore((s) => (key === null ? undefined : s.sessionFoldersByPort[key]));
   const channels = useActiveSessionStore((s) => s.plotChannels);
-  const session = useSessionStore((s) => (key === null ? undefined : recordOf(s.sessions, key)));
+  const session = useFramedRecord(key);
   if (key === null || !session) {
     return (
       <div className="vx-conn-panel">

@@ -1,7 +1,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { ConsoleView, type ConsoleViewProps } from "./ConsoleView";
+import { bottomRows, ConsoleView, type ConsoleViewProps } from "./ConsoleView";
 import type { HighlightRule } from "./highlightRules";
 import type { SessionLine } from "../store/sessionTypes";
 
@@ -130,5 +130,32 @@ describe("ConsoleView rows", () => {
     act(() => rowOf(7)?.click());
     expect(clicked).toEqual([7]);
     window.getSelection()?.removeAllRanges();
+  });
+});
+
+describe("ConsoleView following the newest lines", () => {
+  const many = (count: number, from = 0) => Array.from({ length: count }, (_, i) => line(`line ${from + i}`, from + i));
+
+  it("draws the newest rows in the render that brings them, and the first rows when not following", () => {
+    const lines = many(300);
+    render(lines, { autoScroll: true });
+    expect(rowOf(299)).not.toBeNull();
+    expect(rowOf(0)).toBeNull();
+    // A fold appends in place: the new last row is drawn at once, before any scroll event.
+    lines.push(...many(5, 300));
+    render(lines, { autoScroll: true, version: 2 });
+    expect(rowOf(304)).not.toBeNull();
+    render(lines, { autoScroll: false, version: 2 });
+    expect(rowOf(0)).not.toBeNull();
+  });
+
+  it.each<[string, number, number[], number, number, number[]]>([
+    ["no rows", 0, [], 100, 8, []],
+    ["fewer rows than the view holds", 3, [20, 20, 20], 100, 8, [0, 1, 2]],
+    ["the rows that fill the view, then the overscan", 10, Array(10).fill(20), 50, 2, [5, 6, 7, 8, 9]],
+    ["a tall last row alone fills the view", 4, [20, 20, 20, 300], 100, 1, [2, 3]],
+  ])("bottom rows: %s", (_name, count, sizes, height, overscan, expected) => {
+    const items = sizes.map((size) => ({ size }));
+    expect(bottomRows({ startIndex: 0, endIndex: 0, overscan, count }, items, height)).toEqual(expected);
   });
 });

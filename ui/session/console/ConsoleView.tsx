@@ -2,7 +2,14 @@
 // colours, filter marks, rule tints and autoscroll.
 
 import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, type Ref } from "react";
-import { measureElement, useVirtualizer, type Key, type Virtualizer } from "@tanstack/react-virtual";
+import {
+  defaultRangeExtractor,
+  measureElement,
+  useVirtualizer,
+  type Key,
+  type Range,
+  type Virtualizer,
+} from "@tanstack/react-virtual";
 import type { Comment } from "../../bindings/records";
 import type { SessionLine, SessionStatus } from "../store/sessionTypes";
 import { compileRuleMatchers, firstMatchingRule, type HighlightRule, type RuleMatcher } from "./highlightRules";
@@ -43,7 +50,7 @@ const OVERSCAN_ROWS = 8;
 const BOTTOM_SLACK = 50;
 // While the view follows the newest lines it lays out only this many of the last rows, so a fold costs
 // the same however full the buffer is; scrolling away lays out the whole list from the same first line.
-export const FOLLOW_ROWS = 2000;
+export const FOLLOW_ROWS = 500;
 
 // Unmeasured rows are estimated at the height of a one-line row as measured, not a guess: a new row
 // whose estimate is off changes the layout when it is measured, which costs another layout and render
@@ -76,6 +83,23 @@ function useRowSizeCache(sizes: Map<Key, number>, lines: readonly SessionLine[])
     const first = lines[0].lineIndex;
     for (const key of sizes.keys()) if (typeof key === "number" && key < first) sizes.delete(key);
   }
+}
+
+/**
+ * The rows that fill the view from the bottom up, plus the overscan above them: what a view pinned to
+ * the bottom shows once it is scrolled there, so a fold draws its new rows in the same render instead
+ * of waiting for the scroll it causes.
+ */
+export function bottomRows(range: Range, items: readonly { size: number }[], viewHeight: number): number[] {
+  const rows: number[] = [];
+  let filled = 0;
+  let i = range.count - 1;
+  for (; i >= 0 && filled < viewHeight; i--) {
+    rows.push(i);
+    filled += items[i]?.size ?? 0;
+  }
+  for (let extra = 0; i >= 0 && extra < range.overscan; i--, extra++) rows.push(i);
+  return rows.reverse();
 }
 
 export function snapToPixel(offset: number, ratio = window.devicePixelRatio || 1): number {
@@ -127,8 +151,21 @@ export function ConsoleView(props: ConsoleViewProps) {
     (i: number) => lines[firstRow + i]?.lineIndex ?? -1 - i,
     [lines, firstRow, version],
   );
+  // Following, the rows drawn are the bottom ones whatever the scroll position read last; otherwise
+  // those around the scroll position.
+  const measured = useRef<Virtualizer<HTMLDivElement, Element> | null>(null);
+  const rangeExtractor = useCallback(
+    (range: Range) => {
+      const instance = measured.current;
+      const height = instance?.scrollRect?.height ?? 0;
+      if (!autoScroll || dragging.current || !instance || height <= 0) return defaultRangeExtractor(range);
+      return bottomRows(range, instance.measurementsCache, height);
+    },
+    [autoScroll],
+  );
   const virtualizer = useVirtualizer({
     count: rowCount,
+    rangeExtractor,
     getScrollElement: () => scrollRef.current,
     estimateSize: rowHeight.estimateSize,
     measureElement: rowHeight.measure,
@@ -137,6 +174,7 @@ export function ConsoleView(props: ConsoleViewProps) {
     paddingStart: skippedHeight,
     paddingEnd: props.paddingBottom ?? 0,
   });
+  measured.current = virtualizer;
   useRowSizeCache(virtualizer.itemSizeCache, lines);
 
   const markOwnScroll = useCallback(() => {
@@ -169,7 +207,10 @@ export function ConsoleView(props: ConsoleViewProps) {
   useLayoutEffect(() => {
     const el = scrollRef.current;
     if (!el) return;
-    if (autoScroll || dragging.current) {
+    // Following, the anchor is read when the user leaves the bottom (scroll, wheel, keys), not on every
+    // render: reading the scroll position here would lay out the page once more per fold.
+    if (autoScroll) return;
+    if (dragging.current) {
       readAnchor();
       return;
     }
@@ -231,14 +272,19 @@ export function ConsoleView(props: ConsoleViewProps) {
       readAnchor();
       onAutoScrollChange(!movingUp && el.scrollTop + el.clientHeight >= el.scrollHeight - BOTTOM_SLACK);
     };
+    const leaveBottom = () => {
+      readAnchor();
+      onAutoScrollChange(false);
+    };
     const onWheel = (event: WheelEvent) => {
-      if (event.deltaY < 0) onAutoScrollChange(false);
+      if (event.deltaY < 0) leaveBottom();
     };
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "PageUp" || event.key === "ArrowUp" || event.key === "Home") onAutoScrollChange(false);
+      if (event.key === "PageUp" || event.key === "ArrowUp" || event.key === "Home") leaveBottom();
     };
     const onPointerDown = (event: PointerEvent) => {
       if (event.target !== el) return;
+      readAnchor();
       dragging.current = true;
       const release = () => {
         dragging.current = false;
@@ -268,32 +314,35 @@ export function ConsoleView(props: ConsoleViewProps) {
         <div className="vx-console-empty">{props.highlight ? "No lines match filter" : "Waiting for data…"}</div>
       ) : (
         <div className="vx-console-rows" style={{ height: totalSize }}>
-          {virtualizer.getVirtualItems().map((item) => {
-            const line = lines[firstRow + item.index];
-            if (!line) return null;
-            return (
-              <div
-                key={item.key}
-                data-index={item.index}
-                ref={virtualizer.measureElement}
-                className="vx-console-slot"
-                style={{ transform: `translateY(${snapToPixel(item.start)}px)` }}
-              >
-                <ConsoleRow
-                  line={line}
-                  showTimestamps={props.showTimestamps}
-                  showAnsi={props.showAnsi}
-                  marker={marker}
-                  rule={ruleFor(line)}
-                  selected={props.highlightedLineIndex === line.lineIndex}
-                  comment={props.commentsByLine?.get(line.lineIndex)}
-                  commentsEnabled={commentsEnabled}
-                  onClick={props.onLineClick}
-                  onContextMenu={props.onLineContextMenu}
-                />
-              </div>
-            );
-          })}
+          {/* The rows hang from a box of no height: the list's growing height is not theirs to lay out again. */}
+          <div className="vx-console-slots">
+            {virtualizer.getVirtualItems().map((item) => {
+              const line = lines[firstRow + item.index];
+              if (!line) return null;
+              return (
+                <div
+                  key={item.key}
+                  data-index={item.index}
+                  ref={virtualizer.measureElement}
+                  className="vx-console-slot"
+                  style={{ transform: `translateY(${snapToPixel(item.start)}px)` }}
+                >
+                  <ConsoleRow
+                    line={line}
+                    showTimestamps={props.showTimestamps}
+                    showAnsi={props.showAnsi}
+                    marker={marker}
+                    rule={ruleFor(line)}
+                    selected={props.highlightedLineIndex === line.lineIndex}
+                    comment={props.commentsByLine?.get(line.lineIndex)}
+                    commentsEnabled={commentsEnabled}
+                    onClick={props.onLineClick}
+                    onContextMenu={props.onLineContextMenu}
+                  />
+                </div>
+              );
+            })}
+          </div>
         </div>
       )}
       </div>

@@ -1,7 +1,7 @@
 // The one-line send box of a live session's console: text with a line
 // ending, hex bytes, Ctrl+C/D/Z, and a history of the last 50 sends.
 
-import { useRef, useState, type KeyboardEvent } from "react";
+import { memo, useRef, useState, type KeyboardEvent } from "react";
 import { sendPayload } from "../sender";
 import {
   controlKeySend,
@@ -26,7 +26,7 @@ export interface InputBarProps {
   onSent: (text: string, written: Uint8Array) => void;
 }
 
-export function InputBar(props: InputBarProps) {
+function InputBarView(props: InputBarProps) {
   const { portName, localEcho, onSent } = props;
   const [text, setText] = useState("");
   const [history, setHistory] = useState<string[]>([]);
@@ -122,3 +122,6 @@ export function InputBar(props: InputBarProps) {
     </div>
   );
 }
+
+// Drawn again only when its own props change, not on every fold of the console above it.
+export const InputBar = memo(InputBarView);

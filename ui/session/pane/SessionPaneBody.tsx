@@ -1,5 +1,5 @@
 // The pane's body: the chosen view, the console with its input bar, or the split view of two halves.
-import { useCallback } from "react";
+import { useCallback, useRef } from "react";
 import { ConsoleView, type ConsoleViewProps } from "../console/ConsoleView";
 import { InputBar } from "../input/InputBar";
 import { applyEchoKey } from "../input/rawEcho";
@@ -37,6 +37,14 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
   const onAutoScrollChange = useCallback(
     (atBottom: boolean) => put("options", (o) => (o.autoScroll === atBottom ? o : { ...o, autoScroll: atBottom })),
     [put],
+  );
+  const onLineEndingChange = useCallback((ending: string) => put("lineEnding", ending), [put]);
+  const onHexModeChange = useCallback((on: boolean) => put("hexMode", on), [put]);
+  const appendTx = useRef(props.onAppendTx);
+  appendTx.current = props.onAppendTx;
+  const onSent = useCallback(
+    (text: string, written: Uint8Array) => appendTx.current(sessionKey, text, Date.now(), written),
+    [sessionKey],
   );
   const onLineClick = useCallback(
     (lineIndex: number) => put("selection", { key: sessionKey, lineIndex }),
@@ -141,10 +149,10 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
               disabled={!isConnected}
               localEcho={options.localEcho}
               lineEnding={lineEnding}
-              onLineEndingChange={(ending) => put("lineEnding", ending)}
+              onLineEndingChange={onLineEndingChange}
               hexMode={hexMode}
-              onHexModeChange={(on) => put("hexMode", on)}
-              onSent={(text, written) => props.onAppendTx(sessionKey, text, Date.now(), written)}
+              onHexModeChange={onHexModeChange}
+              onSent={onSent}
             />
           )}
         </div>

@@ -2,7 +2,8 @@ import { useEffect, useState } from "react";
 import { init_vault, start_logging, stop_logging } from "../../bindings/commands";
 import { logo_alt_text, logo_dark_theme } from "../../bindings/logos";
 import { startSessionFeed } from "../../session/store/sessionFeed";
-import { recordOf, useSessionStore } from "../../session/store/sessionStore";
+import { useSessionStore } from "../../session/store/sessionStore";
+import { useFramedRecord } from "../../session/store/useFramedRecord";
 import type { SessionRecord } from "../../session/store/sessionTypes";
 import { formatLineSettings } from "../../common/format";
 import { display_port_name, PRODUCT_NAME } from "../constants";
@@ -27,7 +28,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
     useSessionStore.getState().putSession(sessionKey, first.record);
     return first;
   });
-  const record = useSessionStore((s) => recordOf(s.sessions, sessionKey)) ?? start.record;
+  const record = useFramedRecord(sessionKey) ?? start.record;
   const [folder, setFolder] = useState(start.sessionFolderPath);
   const [isLogging, setLogging] = useState(start.isLogging);
   const [lastFolder, setLastFolder] = useState(start.lastLoggingFolder);

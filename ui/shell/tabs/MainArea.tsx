@@ -1,7 +1,8 @@
 import { useShallow } from "zustand/react/shallow";
 import { startSessionLogging, stopSessionLogging } from "../connectionControls";
 import { SessionPane } from "../../session/pane/SessionPane";
-import { recordOf, useSessionStore } from "../../session/store/sessionStore";
+import { useSessionStore } from "../../session/store/sessionStore";
+import { useFramedRecord } from "../../session/store/useFramedRecord";
 import { ErrorBoundary } from "../ErrorBoundary";
 import { pop_out_session } from "../popOut";
 import { openSaveToVault } from "../recordingActions";
@@ -16,8 +17,9 @@ const sessionActions = () => useSessionStore.getState();
 export function MainArea() {
   const key = useActiveSessionStore((s) => s.activeSessionKey);
   // The record object is replaced on every change, so this re-renders both when the shown
-  // session changes and when its lines do (two recordings may carry the same change counter).
-  const session = useSessionStore((s) => (key === null ? undefined : recordOf(s.sessions, key)));
+  // session changes and when its lines do (two recordings may carry the same change counter),
+  // at most once per animation frame.
+  const session = useFramedRecord(key);
   const shown = useActiveSessionStore(
     useShallow((s) => ({
       loggingFolder: key === null ? undefined : s.sessionFoldersByPort[key],

@@ -1,4 +1,5 @@
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
+import { useFramedRecord } from "../../session/store/useFramedRecord";
 import { format_byte_count, format_line_count, formatLineSettings } from "../../common/format";
 import { display_port_name, plural } from "../constants";
 import { useShellStore } from "../shellStore";
@@ -6,7 +7,7 @@ import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 import { UpdateStatusButton } from "../../notices/NoticeLayers";
 
 function ActiveSessionFacts({ sessionKey }: { sessionKey: string }) {
-  const session = useSessionStore((s) => recordOf(s.sessions, sessionKey));
+  const session = useFramedRecord(sessionKey);
   if (!session) return null;
   return (
     <>

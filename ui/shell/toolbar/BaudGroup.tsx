@@ -7,8 +7,12 @@ import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 export function BaudGroup() {
   const toolbarBaud = useShellStore((s) => s.baudRate);
   const activeKey = useActiveSessionStore((s) => s.activeSessionKey);
-  const active = useSessionStore((s) => (activeKey === null ? undefined : recordOf(s.sessions, activeKey)));
-  const shown = active?.status === "connected" ? active.baudRate : toolbarBaud;
+  // The shown session's rate while it is connected: a number, so its folds do not draw the picker again.
+  const activeBaud = useSessionStore((s) => {
+    const active = activeKey === null ? undefined : recordOf(s.sessions, activeKey);
+    return active?.status === "connected" ? active.baudRate : null;
+  });
+  const shown = activeBaud ?? toolbarBaud;
   const choices: number[] = [...baud_rate_choices];
   if (!choices.includes(shown)) choices.push(shown);
   return (

@@ -1,0 +1,73 @@
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useSessionStore } from "./sessionStore";
+import type { ConnectSettings } from "./sessionTypes";
+import { useFramedRecord } from "./useFramedRecord";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const settings: ConnectSettings = { baudRate: 9600, dataBits: 8, parity: "none", stopBits: 1, flowControl: "none" };
+let frames: FrameRequestCallback[];
+let root: Root;
+let renders: string[];
+
+function Shown({ sessionKey }: { sessionKey: string | null }) {
+  const record = useFramedRecord(sessionKey);
+  const text = record ? `${record.portName}:${record.lines.length}:${record.status}` : "none";
+  renders.push(text);
+  return <span>{text}</span>;
+}
+
+const sessions = () => useSessionStore.getState();
+const fold = (portName: string, data: string) => sessions().appendDataBatch([{ portName, data, hex: "", ts: 1 }]);
+const runFrame = () =>
+  act(() => {
+    const due = frames;
+    frames = [];
+    for (const callback of due) callback(0);
+  });
+
+beforeEach(() => {
+  frames = [];
+  renders = [];
+  vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+  vi.stubGlobal("cancelAnimationFrame", (id: number) => {
+    if (id > 0) frames.splice(id - 1, 1, () => undefined);
+  });
+  useSessionStore.setState({ availablePorts: [], sessions: {} });
+  sessions().addSession("A", settings);
+  sessions().addSession("B", settings);
+  root = createRoot(document.createElement("div"));
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  vi.unstubAllGlobals();
+});
+
+describe("useFramedRecord", () => {
+  it("draws any number of folds once, at the next frame, and ignores other sessions", () => {
+    act(() => root.render(<Shown sessionKey="A" />));
+    expect(renders).toEqual(["A:0:connected"]);
+    act(() => {
+      fold("A", "one\n");
+      fold("A", "two\nthree\n");
+      fold("B", "elsewhere\n");
+    });
+    expect(renders).toEqual(["A:0:connected"]);
+    runFrame();
+    expect(renders).toEqual(["A:0:connected", "A:3:connected"]);
+    act(() => fold("B", "more\n"));
+    expect(frames).toHaveLength(0);
+  });
+
+  it("shows the store as it is when rendered for another reason", () => {
+    act(() => root.render(<Shown sessionKey="A" />));
+    act(() => fold("B", "b\n"));
+    act(() => root.render(<Shown sessionKey="B" />));
+    expect(renders.at(-1)).toBe("B:1:connected");
+    act(() => root.render(<Shown sessionKey={null} />));
+    expect(renders.at(-1)).toBe("none");
+  });
+});
