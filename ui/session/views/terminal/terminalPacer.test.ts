@@ -1,5 +1,5 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { nextFrame, PIECE_BYTES, SLICE_BYTES, terminalPacer, type StepScheduler } from "./terminalPacer";
+import { describe, expect, it } from "vitest";
+import { PIECE_BYTES, SLICE_BYTES, terminalPacer, type StepScheduler } from "./terminalPacer";
 
 /** A terminal that records each write and parses only when told to. */
 function fakeTerminal() {
@@ -102,35 +102,20 @@ describe("the terminal pacer", () => {
   });
 });
 
-describe("the pacer's step scheduling", () => {
-  afterEach(() => {
-    vi.useRealTimers();
-  });
+describe("the pacer's default step", () => {
+  it("runs after the current task's writes, as one slice, and not once cancelled", async () => {
+    const term = fakeTerminal();
+    const pacer = terminalPacer(term);
+    pacer.write(filled(3));
+    pacer.write(filled(2, 3));
+    expect(term.writes).toHaveLength(0);
+    await Promise.resolve();
+    expect(term.writes.map((w) => [...w])).toEqual([[0, 1, 2], [3, 4]]);
 
-  it("runs a step at the next frame, or on a timer when frames stop, and only once", () => {
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame"] });
-    const step = vi.fn();
-    nextFrame(step);
-    vi.advanceTimersToNextFrame();
-    expect(step).toHaveBeenCalledTimes(1);
-    vi.advanceTimersByTime(1000);
-    expect(step).toHaveBeenCalledTimes(1);
-
-    // A hidden window draws no frames; the timer runs the step instead.
-    const hidden = vi.fn();
-    const originalFrame = globalThis.requestAnimationFrame;
-    globalThis.requestAnimationFrame = () => 0;
-    try {
-      nextFrame(hidden);
-      vi.advanceTimersByTime(1000);
-    } finally {
-      globalThis.requestAnimationFrame = originalFrame;
-    }
-    expect(hidden).toHaveBeenCalledTimes(1);
-
-    const cancelled = vi.fn();
-    nextFrame(cancelled)();
-    vi.advanceTimersByTime(1000);
-    expect(cancelled).not.toHaveBeenCalled();
+    pacer.write(filled(1));
+    term.parse();
+    pacer.dispose();
+    await Promise.resolve();
+    expect(term.writes).toHaveLength(2);
   });
 });

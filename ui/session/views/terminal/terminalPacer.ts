@@ -1,15 +1,20 @@
-// Hands received bytes to the terminal a bounded slice at a time: one slice per animation frame, and
-// the next only once the terminal has parsed the last. A burst of data is then parsed across frames
-// with the screen redrawn between slices, instead of queueing inside the terminal and being worked
-// through in back-to-back parse tasks that hold frames back. Bytes keep their order and none is
-// dropped; a backlog makes the slices larger, so the terminal always catches up.
+// Hands received bytes to the terminal in bounded slices, the next only once the terminal has parsed
+// the last (flow control through the write callback). The terminal then never holds more than one
+// slice, however fast data comes or however long the page is hidden and its timers slowed: the rest
+// waits here, where nothing is ever refused. Writes are at most PIECE_BYTES, so the terminal's own
+// time budget per parse task holds. Bytes keep their order and none is dropped; a backlog makes the
+// slices larger, so the terminal always catches up.
+//
+// Slices are not tied to animation frames: the session store folds received data every 33 ms, and
+// handing each fold over whole lets the terminal draw it once; smaller slices per frame made it draw
+// more often for the same data and measured slower.
 
 /** The part of the terminal the pacer writes to; `parsed` is called once the data has been parsed. */
 export interface PacedTerminal {
   write(data: Uint8Array, parsed?: () => void): void;
 }
 
-/** Runs `step` at the next chance to draw; the returned function cancels it. */
+/** Runs `step` soon, never inside the call; the returned function cancels it. */
 export type StepScheduler = (step: () => void) => () => void;
 
 export interface TerminalPacer {
@@ -19,35 +24,24 @@ export interface TerminalPacer {
   dispose(): void;
 }
 
-/** What one frame hands over when nothing is backed up. */
-export const SLICE_BYTES = 16 * 1024;
+/** What one slice holds when nothing is backed up: two of the session store's folds at 1 MB/s. */
+export const SLICE_BYTES = 64 * 1024;
 /** The largest single write: the terminal yields to the page between writes, never inside one. */
 export const PIECE_BYTES = 4096;
 /** A backlog is handed over within about this many steps. */
 const CATCH_UP_STEPS = 4;
-/** Animation frames stop while the window is hidden; the data still goes in at this pace. */
-const HIDDEN_STEP_MS = 250;
-
-/** The next animation frame, or a timer when no frame comes (a hidden or minimised window). */
-export const nextFrame: StepScheduler = (step) => {
-  let done = false;
-  const run = () => {
-    if (done) return;
-    done = true;
-    cancelAnimationFrame(frame);
-    clearTimeout(timer);
-    step();
-  };
-  const frame = requestAnimationFrame(run);
-  const timer = setTimeout(run, HIDDEN_STEP_MS);
+/** After the current task's other work, so the chunks of one store change go out as one slice. */
+export const soon: StepScheduler = (step) => {
+  let cancelled = false;
+  queueMicrotask(() => {
+    if (!cancelled) step();
+  });
   return () => {
-    done = true;
-    cancelAnimationFrame(frame);
-    clearTimeout(timer);
+    cancelled = true;
   };
 };
 
-export function terminalPacer(terminal: PacedTerminal, schedule: StepScheduler = nextFrame): TerminalPacer {
+export function terminalPacer(terminal: PacedTerminal, schedule: StepScheduler = soon): TerminalPacer {
   const queue: Uint8Array[] = [];
   let head = 0;
   let queued = 0;
