@@ -19,18 +19,19 @@ function fakeTerminal() {
   };
 }
 
-/** Steps run only when `frame()` is called. */
-function manualFrames() {
+/** Steps run only when `step()` is called. */
+function manualSteps() {
   const pending: (() => void)[] = [];
   const schedule: StepScheduler = (step) => {
     pending.push(step);
     return () => pending.splice(pending.indexOf(step) >>> 0, 1);
   };
-  return { schedule, frame: () => pending.splice(0).forEach((step) => step()), pending: () => pending.length };
+  return { schedule, step: () => pending.splice(0).forEach((step) => step()), pending: () => pending.length };
 }
 
-function join(parts: Uint8Array[]): Uint8Array {
-  const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+/** Compared as one buffer, since a deep comparison of this many elements is slow. */
+function join(parts: Uint8Array[]): Buffer {
+  const all = Buffer.alloc(parts.reduce((sum, part) => sum + part.length, 0));
   let at = 0;
   for (const part of parts) {
     all.set(part, at);
@@ -42,60 +43,59 @@ function join(parts: Uint8Array[]): Uint8Array {
 const filled = (length: number, from = 0) => Uint8Array.from({ length }, (_, i) => (from + i) & 0xff);
 
 describe("the terminal pacer", () => {
-  it("writes nothing until a frame, then one bounded slice per frame once the last is parsed", () => {
+  it("writes nothing until its step, then one bounded slice per step once the last is parsed", () => {
     const term = fakeTerminal();
-    const frames = manualFrames();
-    const pacer = terminalPacer(term, frames.schedule);
+    const steps = manualSteps();
+    const pacer = terminalPacer(term, steps.schedule);
     pacer.write(filled(SLICE_BYTES * 2, 0));
     pacer.write(filled(100, 7));
     expect(term.writes).toHaveLength(0);
 
-    frames.frame();
+    steps.step();
     expect(term.bytes()).toHaveLength(SLICE_BYTES);
     expect(term.writes.every((w) => w.length <= PIECE_BYTES)).toBe(true);
-    // Not parsed yet: the next frame hands nothing over.
-    expect(frames.pending()).toBe(0);
+    // Not parsed yet: no next step.
+    expect(steps.pending()).toBe(0);
     term.parse();
-    frames.frame();
+    steps.step();
     expect(term.bytes()).toHaveLength(SLICE_BYTES * 2);
     term.parse();
-    frames.frame();
-    expect(term.bytes()).toEqual(join([filled(SLICE_BYTES * 2, 0), filled(100, 7)]));
+    steps.step();
+    expect(term.bytes().equals(join([filled(SLICE_BYTES * 2, 0), filled(100, 7)]))).toBe(true);
     expect(pacer.queuedBytes()).toBe(0);
     term.parse();
-    expect(frames.pending()).toBe(0);
+    expect(steps.pending()).toBe(0);
   });
 
   it("keeps every byte in order across pieces of any size, and catches up on a backlog", () => {
     const term = fakeTerminal();
-    const frames = manualFrames();
-    const pacer = terminalPacer(term, frames.schedule);
+    const steps = manualSteps();
+    const pacer = terminalPacer(term, steps.schedule);
     const sizes = [1, PIECE_BYTES - 1, PIECE_BYTES + 1, 3, SLICE_BYTES * 40 + 5, 2, 0, 9000];
     const written = sizes.map((size, i) => filled(size, i * 13));
     for (const bytes of written) pacer.write(bytes);
-    let frameCount = 0;
+    let stepCount = 0;
     while (pacer.queuedBytes() > 0) {
-      frames.frame();
+      steps.step();
       term.parse();
-      frameCount++;
+      stepCount++;
     }
-    // Compared as one buffer: a deep comparison of this many elements is slow.
-    expect(Buffer.from(term.bytes()).equals(join(written))).toBe(true);
-    // A backlog of 40 slices is handed over in far fewer frames than one slice per frame would take.
-    expect(frameCount).toBeLessThan(25);
+    expect(term.bytes().equals(join(written))).toBe(true);
+    // A backlog of 40 slices is handed over in far fewer steps than one slice per step would take.
+    expect(stepCount).toBeLessThan(25);
     expect(term.writes.every((w) => w.length > 0 && w.length <= PIECE_BYTES)).toBe(true);
   });
 
-  it("writes nothing more and cancels its frame once disposed", () => {
+  it("writes nothing more and cancels its step once disposed", () => {
     const term = fakeTerminal();
-    const frames = manualFrames();
-    const pacer = terminalPacer(term, frames.schedule);
+    const steps = manualSteps();
+    const pacer = terminalPacer(term, steps.schedule);
     pacer.write(filled(10));
-    expect(frames.pending()).toBe(1);
+    expect(steps.pending()).toBe(1);
     pacer.dispose();
-    expect(frames.pending()).toBe(0);
+    expect(steps.pending()).toBe(0);
     pacer.write(filled(10));
-    frames.frame();
+    steps.step();
     term.parse();
     expect(term.writes).toHaveLength(0);
     expect(pacer.queuedBytes()).toBe(0);
