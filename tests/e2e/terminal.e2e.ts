@@ -1,7 +1,7 @@
 // Journeys through the TTY view and raw key mode over pseudo-terminal ports: what the device draws
 // with escape sequences shows where it put it, and every key reaches the device as its exact bytes.
 // WebGL is switched off, so the terminal draws with its default renderer, whose rows are the text a
-// user sees on the screen.
+// user sees on the screen; one journey keeps WebGL on to lose its context on purpose.
 
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -42,11 +42,11 @@ afterAll(async () => {
   await lostDevice?.close();
 });
 
-async function openSession(port: string) {
-  await page.locator(`select[aria-label="Port"] option[value="${port}"]`).waitFor({ state: "attached" });
-  await page.locator('select[aria-label="Port"]').selectOption(port);
-  await page.locator("button.vx-open-btn").click();
-  await page.locator("input[data-filter-box], .tty-view").first().waitFor();
+async function openSession(port: string, on: Page = page) {
+  await on.locator(`select[aria-label="Port"] option[value="${port}"]`).waitFor({ state: "attached" });
+  await on.locator('select[aria-label="Port"]').selectOption(port);
+  await on.locator("button.vx-open-btn").click();
+  await on.locator("input[data-filter-box], .tty-view").first().waitFor();
 }
 
 /** The next `count` bytes the program wrote to the device. */
@@ -60,14 +60,14 @@ async function fromDevice(count: number): Promise<number[]> {
 const mode = (name: string) => page.getByRole("button", { name, exact: true });
 
 /** The terminal's screen rows as shown, blanks as spaces. */
-async function screen(): Promise<string[]> {
-  const rows = await page.locator(".tty-view .xterm-rows > div").allTextContents();
+async function screen(on: Page = page): Promise<string[]> {
+  const rows = await on.locator(".tty-view .xterm-rows > div").allTextContents();
   return rows.map((row) => row.replace(/\u00a0/g, " "));
 }
 
-async function screenShows(predicate: (rows: string[]) => boolean): Promise<string[]> {
-  await expect.poll(async () => predicate(await screen()), { timeout: 10_000 }).toBe(true);
-  return screen();
+async function screenShows(predicate: (rows: string[]) => boolean, on: Page = page): Promise<string[]> {
+  await expect.poll(async () => predicate(await screen(on)), { timeout: 10_000 }).toBe(true);
+  return screen(on);
 }
 
 const ESC = "\x1b";
@@ -206,5 +206,57 @@ describe("a lost session", () => {
     expect(sends()).toBe(sendsBefore);
     expect(await errorBar()).toEqual(errorsBefore);
     expect(pageErrors).toEqual([]);
+  });
+});
+
+describe("the GPU renderer", () => {
+  let glDevice: PtyPair;
+  let glVellox: Vellox;
+  let glBrowser: Browser;
+  let glPage: Page;
+  const glErrors: string[] = [];
+
+  beforeAll(async () => {
+    glDevice = await openPtyPair();
+    glVellox = await startVellox({ extraPorts: [glDevice.device] });
+    glBrowser = await launchBrowser();
+    glPage = await (await newContext(glBrowser)).newPage();
+    glPage.on("pageerror", (error) => glErrors.push(error.message));
+    await glPage.goto(glVellox.url);
+    await openSession(glDevice.device, glPage);
+  });
+
+  afterAll(async () => {
+    await glBrowser?.close();
+    await glVellox?.stop();
+    await glDevice?.close();
+  });
+
+  // The WebGL renderer's canvas; the default renderer draws rows of text instead.
+  const glCanvas = () => glPage.locator(".tty-view .xterm-screen > canvas:not([class])");
+
+  it("falls back to the default renderer with its content when the WebGL context is lost, and takes new data", async () => {
+    await glPage.getByRole("button", { name: "TTY", exact: true }).click();
+    await glCanvas().waitFor();
+    expect(await glPage.locator(".tty-view .xterm-rows > div").count()).toBe(0);
+    await glDevice.write(`first line\r\n${ESC}[32mGREEN BEFORE${ESC}[0m\r\n`);
+    // Give the terminal time to take the bytes in before its context goes.
+    await glPage.waitForTimeout(300);
+
+    await glCanvas().evaluate((canvas: HTMLCanvasElement) => {
+      canvas.getContext("webgl2")?.getExtension("WEBGL_lose_context")?.loseContext();
+    });
+    // The renderer waits a moment for the context to come back before giving it up.
+    let rows = await screenShows((r) => r.some((row) => row.includes("GREEN BEFORE")), glPage);
+    expect(rows.some((row) => row.includes("first line"))).toBe(true);
+    expect(await glCanvas().count()).toBe(0);
+    const green = glPage.locator(".tty-view .xterm-rows span", { hasText: "GREEN BEFORE" });
+    expect(await green.getAttribute("class")).toContain("xterm-fg-2");
+
+    await glDevice.write("AFTER LOSS\r\n");
+    rows = await screenShows((r) => r.some((row) => row.includes("AFTER LOSS")), glPage);
+    const order = ["first line", "GREEN BEFORE", "AFTER LOSS"].map((text) => rows.findIndex((row) => row.includes(text)));
+    expect(order).toEqual([...order].sort((a, b) => a - b));
+    expect(glErrors).toEqual([]);
   });
 });

@@ -10,6 +10,7 @@ import "./terminal.css";
 import { sendPayload } from "../../sender";
 import { sessionChunkFeed, type TerminalFeed } from "./terminalFeed";
 import { terminalInputBytes } from "./terminalInput";
+import { terminalPacer } from "./terminalPacer";
 import { readTtyFontSize, readTtyTheme, TTY_FONT_FAMILY } from "./ttyTheme";
 
 export interface TerminalViewProps {
@@ -105,7 +106,9 @@ export function TerminalView(props: TerminalViewProps) {
       cleanups.push(() => typed.dispose());
 
       const feed = live.current.feed ?? sessionChunkFeed(() => live.current.portName);
-      const stop = await Promise.resolve(feed((bytes) => term.write(bytes))).catch(() => null);
+      const pacer = terminalPacer(term);
+      cleanups.push(() => pacer.dispose());
+      const stop = await Promise.resolve(feed((bytes) => pacer.write(bytes))).catch(() => null);
       if (stop === null) return;
       // A subscription that completes after the view is gone is released at once.
       if (ended) stop();
