@@ -189,6 +189,8 @@ describe("a page that stops reading its events", () => {
 
     const deadline = Date.now() + 60_000;
     while (recordedText(vellox.home).length < sent.length && Date.now() < deadline) await sleep(200);
-    expect(recordedText(vellox.home) === sent).toBe(true);
+    const got = recordedText(vellox.home);
+    const firstDifference = [...got].findIndex((char, i) => char !== sent[i]);
+    expect(got === sent, `recorded ${got.length} of ${sent.length} bytes, first difference at ${firstDifference}`).toBe(true);
   }, 240_000);
 });
