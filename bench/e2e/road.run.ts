@@ -27,6 +27,7 @@ import { afterAll, beforeAll, describe, it } from "vitest";
 import { launchBrowser, openPage } from "../../tests/e2e/support/browser";
 import { openPtyPair, type PtyPair } from "../../tests/e2e/support/pty";
 import { startVellox, type Vellox } from "../../tests/e2e/support/vellox";
+import { openPortFromToolbar } from "../../tests/e2e/support/toolbar";
 
 const LINE_BYTES = 64;
 const FOUR_PORT_SECONDS = Number(process.env.ROAD_SECONDS ?? 60);
@@ -150,9 +151,7 @@ async function linesShown(): Promise<number> {
 }
 
 async function openPort(device: string): Promise<void> {
-  await page.locator(`select[aria-label="Port"] option[value="${device}"]`).waitFor({ state: "attached" });
-  await page.locator('select[aria-label="Port"]').selectOption(device);
-  await page.locator("button.vx-open-btn").click();
+  await openPortFromToolbar(page, device);
 }
 
 function percentile(sorted: number[], p: number): number {

@@ -11,6 +11,7 @@ import { openPtyPair, type PtyPair } from "./support/pty";
 import { openRawEvents } from "./support/rawEvents";
 import { call } from "./support/rawHttp";
 import { startVellox, type Vellox } from "./support/vellox";
+import { openPortFromToolbar } from "./support/toolbar";
 
 const MiB = 1024 * 1024;
 
@@ -138,9 +139,7 @@ describe("a page that stops reading its events", () => {
     vellox = await startVellox({ extraPorts: [pty.device] });
     browser = await launchBrowser();
     ({ page } = await openPage(browser, vellox.url));
-    await page.locator(`select[aria-label="Port"] option[value="${pty.device}"]`).waitFor({ state: "attached" });
-    await page.locator('select[aria-label="Port"]').selectOption(pty.device);
-    await page.locator("button.vx-open-btn").click();
+    await openPortFromToolbar(page, pty.device);
     await page.locator("input[data-filter-box]").waitFor();
   });
 

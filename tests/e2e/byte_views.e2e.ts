@@ -7,6 +7,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { launchBrowser, openPage } from "./support/browser";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { startVellox, type Vellox } from "./support/vellox";
+import { openPortFromToolbar } from "./support/toolbar";
 
 let device: PtyPair;
 let vellox: Vellox;
@@ -43,9 +44,7 @@ beforeAll(async () => {
   vellox = await startVellox({ extraPorts: [device.device] });
   browser = await launchBrowser();
   ({ page } = await openPage(browser, vellox.url));
-  await page.locator(`select[aria-label="Port"] option[value="${device.device}"]`).waitFor({ state: "attached" });
-  await page.locator('select[aria-label="Port"]').selectOption(device.device);
-  await page.locator("button.vx-open-btn").click();
+  await openPortFromToolbar(page, device.device);
   await page.locator("input[data-filter-box]").waitFor();
 });
 

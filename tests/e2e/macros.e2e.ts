@@ -6,6 +6,7 @@ import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startShell, type ShellRun } from "./shellHarness";
 import type { PtyPair } from "./support/pty";
+import { openPortFromToolbar } from "./support/toolbar";
 
 let run: ShellRun;
 let page: Page;
@@ -71,9 +72,7 @@ beforeAll(async () => {
   run = await startShell(1);
   page = run.page;
   device = run.ports[0]!;
-  await page.locator(`select[aria-label="Port"] option[value="${device.device}"]`).waitFor({ state: "attached" });
-  await page.locator('select[aria-label="Port"]').selectOption(device.device);
-  await page.locator("button.vx-open-btn").click();
+  await openPortFromToolbar(page, device.device);
   await page.locator("input[data-filter-box]").waitFor();
   await showView("Macros");
   await page.locator(".vx-macro-panel").first().waitFor();

@@ -11,6 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, openPage } from "./support/browser";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { startVellox, type Vellox } from "./support/vellox";
+import { openPortFromToolbar } from "./support/toolbar";
 
 let pty: PtyPair;
 let vellox: Vellox;
@@ -22,9 +23,7 @@ beforeAll(async () => {
   vellox = await startVellox({ extraPorts: [pty.device] });
   browser = await launchBrowser();
   ({ page } = await openPage(browser, vellox.url));
-  await page.locator(`select[aria-label="Port"] option[value="${pty.device}"]`).waitFor({ state: "attached" });
-  await page.locator('select[aria-label="Port"]').selectOption(pty.device);
-  await page.locator("button.vx-open-btn").click();
+  await openPortFromToolbar(page, pty.device);
   await page.locator("input[data-filter-box]").waitFor();
 });
 

@@ -7,6 +7,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { launchBrowser, openPage } from "./support/browser";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { startVellox, type Vellox } from "./support/vellox";
+import { openPortFromToolbar } from "./support/toolbar";
 
 let pty: PtyPair | null = null;
 let vellox: Vellox | null = null;
@@ -39,9 +40,7 @@ async function openSession(): Promise<{ page: Page; device: PtyPair }> {
   vellox = await startVellox({ extraPorts: [device.device] });
   browser = await launchBrowser();
   const { page } = await openPage(browser, vellox.url);
-  await page.locator(`select[aria-label="Port"] option[value="${device.device}"]`).waitFor({ state: "attached" });
-  await page.locator('select[aria-label="Port"]').selectOption(device.device);
-  await page.locator("button.vx-open-btn").click();
+  await openPortFromToolbar(page, device.device);
   await page.locator("input[data-filter-box]").waitFor();
   return { page, device };
 }

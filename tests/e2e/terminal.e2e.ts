@@ -8,6 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, newContext } from "./support/browser";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { startVellox, type Vellox } from "./support/vellox";
+import { openPortFromToolbar } from "./support/toolbar";
 
 let device: PtyPair;
 let lostDevice: PtyPair;
@@ -43,9 +44,7 @@ afterAll(async () => {
 });
 
 async function openSession(port: string, on: Page = page) {
-  await on.locator(`select[aria-label="Port"] option[value="${port}"]`).waitFor({ state: "attached" });
-  await on.locator('select[aria-label="Port"]').selectOption(port);
-  await on.locator("button.vx-open-btn").click();
+  await openPortFromToolbar(on, port);
   await on.locator("input[data-filter-box], .tty-view").first().waitFor();
 }
 

@@ -8,6 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, newContext } from "./support/browser";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { repoRoot, startVellox, type Vellox } from "./support/vellox";
+import { openPortFromToolbar } from "./support/toolbar";
 
 const FIXTURES = join(repoRoot, "tests/e2e/fixtures/vault");
 const HOSTILE_NOTES = [
@@ -54,9 +55,7 @@ async function dragOnto(p: Page, from: Locator, to: Locator): Promise<void> {
 }
 
 async function connect(p: Page, device: string): Promise<void> {
-  await p.locator(`select[aria-label="Port"] option[value="${device}"]`).waitFor({ state: "attached" });
-  await p.locator('select[aria-label="Port"]').selectOption(device);
-  await p.locator("button.vx-open-btn").click();
+  await openPortFromToolbar(p, device);
   await p.locator(`[role="tab"][data-session-key="${device}"]`).waitFor();
 }
 
