@@ -10,63 +10,22 @@
 //
 //   cd ui && npm run bench:ui            (VELLOX_BENCH_SECONDS=30 by default)
 
-import { spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
-import type { Server } from "node:http";
-import type { AddressInfo } from "node:net";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { chromium, type Browser, type Page } from "playwright-core";
-import { serve, report } from "./staticServer";
+import type { Page } from "playwright-core";
+import { openBenchPage, UNTHROTTLED_FRAMES } from "./benchPage";
+import { report } from "./staticServer";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-const uiDir = fileURLToPath(new URL("../../ui", import.meta.url));
 const FEED_SECONDS = Number(process.env.VELLOX_BENCH_SECONDS ?? 30);
 
-let outDir = "";
-let server: Server;
-let browser: Browser;
 let page: Page;
-
-
+let closePage: () => Promise<void> = async () => undefined;
 
 beforeAll(async () => {
-  outDir = mkdtempSync(join(tmpdir(), "vellox-bench-"));
-  const built = spawnSync(join(uiDir, "node_modules/.bin/vite"), ["build", "--config", "vite.bench.config.ts"], {
-    cwd: uiDir,
-    env: { ...process.env, NODE_ENV: "production", VELLOX_BENCH_OUT: outDir },
-    encoding: "utf8",
-  });
-  if (built.status !== 0) throw new Error(`bench page build failed:\n${built.stdout}\n${built.stderr}`);
-  server = await serve(outDir);
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--no-sandbox",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--no-first-run",
-      // Frames are not held to the display's rate, so a frame's length is the work it took.
-      "--disable-gpu-vsync",
-      "--disable-frame-rate-limit",
-      "--enable-precise-memory-info",
-      "--js-flags=--expose-gc",
-    ],
-  });
-  page = await browser.newPage({ viewport: { width: 1100, height: 720 } });
-  page.on("pageerror", (error) => console.error("[bench page]", error));
-  const { port } = server.address() as AddressInfo;
-  await page.goto(`http://127.0.0.1:${port}/console.html`);
-  await page.waitForFunction(() => "velloxBench" in window);
+  ({ page, close: closePage } = await openBenchPage({ html: "console.html", ready: "velloxBench", args: [...UNTHROTTLED_FRAMES, "--enable-precise-memory-info", "--js-flags=--expose-gc"] }));
 });
 
 afterAll(async () => {
-  await browser?.close();
-  server?.close();
-  if (outDir) rmSync(outDir, { recursive: true, force: true });
+  await closePage();
 });
 
 describe("console benchmarks", () => {

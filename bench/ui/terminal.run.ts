@@ -10,26 +10,16 @@
 //
 //   cd ui && npx vitest run --config vitest.bench.config.ts ../bench/ui/terminal.run.ts
 
-import { spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
-import type { Server } from "node:http";
-import type { AddressInfo } from "node:net";
-import { loadavg, tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { chromium, type Browser, type Page } from "playwright-core";
-import { serve } from "./staticServer";
+import { loadavg } from "node:os";
+import type { Page } from "playwright-core";
+import { openBenchPage, UNTHROTTLED_FRAMES } from "./benchPage";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-const uiDir = fileURLToPath(new URL("../../ui", import.meta.url));
 const FEED_SECONDS = Number(process.env.VELLOX_BENCH_SECONDS ?? 30);
 const RUNS = Number(process.env.VELLOX_BENCH_RUNS ?? 3);
 
-let outDir = "";
-let server: Server;
-let browser: Browser;
 let page: Page;
-
+let closePage: () => Promise<void> = async () => undefined;
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? 0;
 const spread = (values: number[]) => ({
@@ -38,40 +28,11 @@ const spread = (values: number[]) => ({
 });
 
 beforeAll(async () => {
-  outDir = mkdtempSync(join(tmpdir(), "vellox-bench-"));
-  const built = spawnSync(join(uiDir, "node_modules/.bin/vite"), ["build", "--config", "vite.bench.config.ts"], {
-    cwd: uiDir,
-    env: { ...process.env, NODE_ENV: "production", VELLOX_BENCH_OUT: outDir },
-    encoding: "utf8",
-  });
-  if (built.status !== 0) throw new Error(`bench page build failed:\n${built.stdout}\n${built.stderr}`);
-  server = await serve(outDir);
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--no-sandbox",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--no-first-run",
-      ...(process.env.VELLOX_BENCH_GPU ? [] : ["--disable-gpu", "--disable-webgl"]),
-      // Frames are not held to the display's rate, so a frame's length is the work it took.
-      "--disable-gpu-vsync",
-      "--disable-frame-rate-limit",
-    ],
-  });
-  page = await browser.newPage({ viewport: { width: 1100, height: 720 } });
-  page.on("pageerror", (error) => console.error("[bench page]", error));
-  const { port } = server.address() as AddressInfo;
-  await page.goto(`http://127.0.0.1:${port}/terminal.html`);
-  await page.waitForFunction(() => "velloxTerminalBench" in window);
+  ({ page, close: closePage } = await openBenchPage({ html: "terminal.html", ready: "velloxTerminalBench", args: [...(process.env.VELLOX_BENCH_GPU ? [] : ["--disable-gpu", "--disable-webgl"]), ...UNTHROTTLED_FRAMES] }));
 });
 
 afterAll(async () => {
-  await browser?.close();
-  server?.close();
-  if (outDir) rmSync(outDir, { recursive: true, force: true });
+  await closePage();
 });
 
 describe("terminal benchmark", () => {

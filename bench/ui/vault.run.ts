@@ -8,51 +8,22 @@
 //
 //   cd ui && npx vitest run --config vitest.bench.config.ts ../bench/ui/vault.run.ts
 
-import { spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
-import type { Server } from "node:http";
-import type { AddressInfo } from "node:net";
-import { loadavg, tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { chromium, type Browser, type Page } from "playwright-core";
-import { serve } from "./staticServer";
+import { loadavg } from "node:os";
+import type { Page } from "playwright-core";
+import { openBenchPage } from "./benchPage";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-const uiDir = fileURLToPath(new URL("../../ui", import.meta.url));
 const RUNS = Number(process.env.VELLOX_BENCH_RUNS ?? 7);
 
-let outDir = "";
-let server: Server;
-let browser: Browser;
 let page: Page;
-
+let closePage: () => Promise<void> = async () => undefined;
 
 beforeAll(async () => {
-  outDir = mkdtempSync(join(tmpdir(), "vellox-bench-"));
-  const built = spawnSync(join(uiDir, "node_modules/.bin/vite"), ["build", "--config", "vite.bench.config.ts"], {
-    cwd: uiDir,
-    env: { ...process.env, NODE_ENV: "production", VELLOX_BENCH_OUT: outDir },
-    encoding: "utf8",
-  });
-  if (built.status !== 0) throw new Error(`bench page build failed:\n${built.stdout}\n${built.stderr}`);
-  server = await serve(outDir);
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-background-networking", "--disable-component-update", "--no-first-run"],
-  });
-  page = await browser.newPage({ viewport: { width: 1100, height: 800 } });
-  page.on("pageerror", (error) => console.error("[bench page]", error));
-  const { port } = server.address() as AddressInfo;
-  await page.goto(`http://127.0.0.1:${port}/vault.html`);
-  await page.waitForFunction(() => "velloxVaultBench" in window);
+  ({ page, close: closePage } = await openBenchPage({ html: "vault.html", ready: "velloxVaultBench", viewport: { width: 1100, height: 800 } }));
 });
 
 afterAll(async () => {
-  await browser?.close();
-  server?.close();
-  if (outDir) rmSync(outDir, { recursive: true, force: true });
+  await closePage();
 });
 
 describe("vault browser benchmark", () => {
