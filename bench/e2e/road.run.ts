@@ -8,11 +8,11 @@
 // line number once the feed has stopped and the view caught up (or gave up). Renderer CPU is the page's
 // main-thread task time over wall time, beside the same page with its port open and no data.
 //
-// playwright-core keeps the Network domain on for its pages, so Chromium also copies every event frame
-// (the whole JSON text) to the harness: at four ports the page's figures include that cost, which a
-// page without DevTools attached does not pay.
+// playwright-core opens the four ports from the toolbar and then lets go of the page; the figures are
+// taken through a bare DevTools pipe (bareBrowser.ts), so the page does not pay for copying every event
+// frame to a harness, which a page without DevTools attached never does.
 //
-//   cd ui && npm run bench:road        (ROAD_SECONDS=60 for the four-port phase by default)
+//   cd ui && npm run bench:road        (ROAD_SECONDS=60 for the four-port phase, ROAD_RUNS=3 runs by default)
 //
 // ROAD_PHASES=10k,100k runs only those phases (10k, 100k, 1m, 4x1m; the 1 MB/s one-port phase includes
 // its filling run). ROAD_PROFILE=<folder> writes a CPU profile of the page per phase
@@ -22,16 +22,16 @@
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import os from "node:os";
-import type { CDPSession, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, it } from "vitest";
-import { launchBrowser, openPage } from "../../tests/e2e/support/browser";
 import { openPtyPair, type PtyPair } from "../../tests/e2e/support/pty";
 import { startVellox, type Vellox } from "../../tests/e2e/support/vellox";
 import { openPortFromToolbar } from "../../tests/e2e/support/toolbar";
+import { launchDetachable, type BarePage } from "./bareBrowser";
 
 const LINE_BYTES = 64;
 const FOUR_PORT_SECONDS = Number(process.env.ROAD_SECONDS ?? 60);
 const PHASE_SECONDS = Number(process.env.ROAD_PHASE_SECONDS ?? 10);
+const RUNS = Number(process.env.ROAD_RUNS ?? 3);
 const SETTLE_MS = 20_000;
 const PHASES = process.env.ROAD_PHASES?.split(",").map((p) => p.trim()) ?? ["10k", "100k", "1m", "4x1m"];
 const PROFILE_DIR = process.env.ROAD_PROFILE;
@@ -39,11 +39,11 @@ const TRACE_DIR = process.env.ROAD_TRACE;
 const TRACE_CATEGORIES = ["devtools.timeline", "disabled-by-default-devtools.timeline", "blink", "v8.execute"];
 
 const now = () => performance.timeOrigin + performance.now();
+const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
 let vellox: Vellox;
 let ptys: PtyPair[] = [];
-let page: Page;
-let cdp: CDPSession;
+let page: BarePage;
 let closeBrowser: () => Promise<void> = async () => undefined;
 
 function rssMb(pid: number): number {
@@ -88,7 +88,7 @@ async function feed(ports: number[], rate: number, seconds: number, seqStart: nu
 }
 
 async function taskSeconds(): Promise<number> {
-  const { metrics } = (await cdp.send("Performance.getMetrics")) as { metrics: { name: string; value: number }[] };
+  const { metrics } = (await page.send("Performance.getMetrics")) as { metrics: { name: string; value: number }[] };
   return metrics.find((m) => m.name === "TaskDuration")?.value ?? 0;
 }
 
@@ -150,8 +150,12 @@ async function linesShown(): Promise<number> {
   });
 }
 
-async function openPort(device: string): Promise<void> {
-  await openPortFromToolbar(page, device);
+let shownTab = -1;
+async function showTab(port: number): Promise<void> {
+  if (shownTab === port) return;
+  await page.evaluate((p) => document.querySelectorAll<HTMLElement>('[role="tab"]')[p].click(), port);
+  shownTab = port;
+  await sleep(300);
 }
 
 function percentile(sorted: number[], p: number): number {
@@ -168,7 +172,8 @@ interface PhaseResult {
   rows: number;
   cpu: number;
   lastLineMs: number;
-  stored: string;
+  stored: { stored: number; written: number }[];
+  idleCpu: number;
   backlog: number;
   peakRssMb: number;
   markers: number;
@@ -183,7 +188,7 @@ async function waitForLast(port: number, target: number, stoppedAt: number): Pro
     const seen = await lastSeen(port);
     if (seen && seen.seq >= target) return seen.at - stoppedAt;
     if (Date.now() > deadline) return NaN;
-    await page.waitForTimeout(50);
+    await sleep(50);
   }
 }
 
@@ -197,27 +202,30 @@ function phaseFile(dir: string, name: string, suffix: string): string {
 async function startProfile(): Promise<void> {
   if (TRACE_DIR) {
     traceEvents = [];
-    await cdp.send("Tracing.start", { traceConfig: { includedCategories: TRACE_CATEGORIES } });
+    await page.send("Tracing.start", { traceConfig: { includedCategories: TRACE_CATEGORIES } });
   }
   if (!PROFILE_DIR) return;
-  await cdp.send("Profiler.enable");
-  await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
-  await cdp.send("Profiler.start");
+  await page.send("Profiler.enable");
+  await page.send("Profiler.setSamplingInterval", { interval: 200 });
+  await page.send("Profiler.start");
 }
 
 async function stopProfile(name: string): Promise<void> {
   if (TRACE_DIR) {
-    const complete = new Promise<void>((done) => cdp.once("Tracing.tracingComplete", () => done()));
-    await cdp.send("Tracing.end");
+    const complete = new Promise<void>((done) => page.once("Tracing.tracingComplete", () => done()));
+    await page.send("Tracing.end");
     await complete;
     writeFileSync(phaseFile(TRACE_DIR, name, ".trace.json"), JSON.stringify({ traceEvents }));
   }
   if (!PROFILE_DIR) return;
-  const { profile } = (await cdp.send("Profiler.stop")) as { profile: unknown };
+  const { profile } = (await page.send("Profiler.stop")) as { profile: unknown };
   writeFileSync(phaseFile(PROFILE_DIR, name, ".cpuprofile"), JSON.stringify(profile));
 }
 
-async function phase(name: string, ports: number[], rate: number, seconds: number): Promise<void> {
+async function phase(name: string, ports: number[], rate: number, seconds: number, idleCpu: number): Promise<void> {
+  // The shown tab is the last port fed.
+  const shown = ports[ports.length - 1];
+  await showTab(shown);
   await takeLatencies();
   await startProfile();
   const cpuStart = await taskSeconds();
@@ -227,21 +235,21 @@ async function phase(name: string, ports: number[], rate: number, seconds: numbe
   await stopProfile(name);
   const wall = (now() - wallStart) / 1000;
   ports.forEach((p, i) => (seq[p] += fed.written[i]));
-  // The shown tab is the last port opened.
-  const shown = ports[ports.length - 1];
   const lastLineMs = await waitForLast(shown, seq[shown] - 1, fed.stoppedAt);
   const latencies = (await takeLatencies()).sort((a, b) => a - b);
-  const stored: string[] = [];
+  const stored: PhaseResult["stored"] = [];
   for (const [i, p] of ports.entries()) {
-    if (ports.length > 1) {
-      await page.locator('[role="tab"]').nth(p).click();
-      await page.waitForTimeout(300);
-    }
+    await showTab(p);
     const count = await linesShown();
-    stored.push(`${count - shownBefore[p]}/${fed.written[i]}`);
+    stored.push({ stored: count - shownBefore[p], written: fed.written[i] });
     shownBefore[p] = count;
   }
-  const markers = await page.evaluate(() => (window as unknown as { __road: { markers: number } }).__road.markers);
+  const markers = await page.evaluate(() => {
+    const road = (window as unknown as { __road: { markers: number } }).__road;
+    const seen = road.markers;
+    road.markers = 0;
+    return seen;
+  });
   results.push({
     name,
     p50: percentile(latencies, 50),
@@ -249,7 +257,8 @@ async function phase(name: string, ports: number[], rate: number, seconds: numbe
     rows: latencies.length,
     cpu: cpu / wall,
     lastLineMs,
-    stored: stored.join(" "),
+    stored,
+    idleCpu,
     backlog: fed.maxBacklogBytes,
     peakRssMb: fed.peakRssMb,
     markers,
@@ -259,14 +268,15 @@ async function phase(name: string, ports: number[], rate: number, seconds: numbe
 beforeAll(async () => {
   ptys = await Promise.all([0, 1, 2, 3].map(() => openPtyPair()));
   vellox = await startVellox({ extraPorts: ptys.map((p) => p.device) });
-  const browser = await launchBrowser();
+  const browser = await launchDetachable(vellox.url);
   closeBrowser = () => browser.close();
-  ({ page } = await openPage(browser, vellox.url));
-  cdp = await page.context().newCDPSession(page);
-  await cdp.send("Performance.enable");
-  cdp.on("Tracing.dataCollected", ({ value }) => traceEvents.push(...value));
-  await openPort(ptys[0].device);
-  await page.locator("input[data-filter-box]").waitFor();
+  for (const pty of ptys) await openPortFromToolbar(browser.page, pty.device);
+  await browser.page.locator('[role="tab"]').nth(ptys.length - 1).waitFor();
+  await browser.page.locator("input[data-filter-box]").waitFor();
+  page = await browser.detach();
+  await page.send("Performance.enable");
+  page.on("Tracing.dataCollected", ({ value }: { value: unknown[] }) => traceEvents.push(...value));
+  await showTab(0);
   await observeRows();
 });
 
@@ -276,53 +286,75 @@ afterAll(async () => {
   await Promise.all(ptys.map((p) => p.close()));
 });
 
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? NaN;
+/** Median and range of a figure over the runs, e.g. "45 (41–52)". */
+function figure(values: number[], digits = 0): string {
+  const finite = values.filter(Number.isFinite);
+  if (finite.length === 0) return "—";
+  if (finite.length === 1) return fmt(finite[0], digits);
+  return `${fmt(median(finite), digits)} (${fmt(Math.min(...finite), digits)}–${fmt(Math.max(...finite), digits)})`;
+}
+
+/** Lines stored against lines written, per port, summed over the runs. */
+function storedOverRuns(runs: PhaseResult[]): string {
+  return runs[0].stored
+    .map((_, port) => {
+      const stored = runs.reduce((sum, r) => sum + r.stored[port].stored, 0);
+      const written = runs.reduce((sum, r) => sum + r.stored[port].written, 0);
+      return `${stored}/${written}`;
+    })
+    .join(" ");
+}
+
+async function idleCpuShare(): Promise<number> {
+  await startProfile();
+  const idleStart = await taskSeconds();
+  const idleWall = now();
+  await sleep(5000);
+  const share = ((await taskSeconds()) - idleStart) / ((now() - idleWall) / 1000);
+  await stopProfile("idle");
+  return share;
+}
+
 describe("data road", () => {
   it("measures write-to-screen, lines stored, program memory and renderer CPU", async () => {
     const rssStart = rssMb(vellox.process.pid ?? 0);
-    await startProfile();
-    const idleStart = await taskSeconds();
-    const idleWall = now();
-    await page.waitForTimeout(5000);
-    const idleCpu = ((await taskSeconds()) - idleStart) / ((now() - idleWall) / 1000);
-    await stopProfile("idle");
-
-    if (PHASES.includes("10k")) await phase("10 KB/s, 1 port", [0], 10_000, PHASE_SECONDS);
-    if (PHASES.includes("100k")) await phase("100 KB/s, 1 port", [0], 100_000, PHASE_SECONDS);
-    if (PHASES.includes("1m")) {
-      // Fills the 100,000-line buffer first, then measures with it full.
-      await phase("1 MB/s, 1 port (filling)", [0], 1_000_000, 7);
-      await phase("1 MB/s, 1 port, full", [0], 1_000_000, PHASE_SECONDS);
-    }
-    if (PHASES.includes("4x1m")) {
-      for (const pty of ptys.slice(1)) await openPort(pty.device);
-      await page.waitForTimeout(1000);
-      await phase(`1 MB/s, 4 ports, ${FOUR_PORT_SECONDS} s`, [0, 1, 2, 3], 1_000_000, FOUR_PORT_SECONDS);
+    const idle: number[] = [];
+    for (let run = 0; run < RUNS; run++) {
+      const idleCpu = await idleCpuShare();
+      idle.push(idleCpu);
+      if (PHASES.includes("10k")) await phase("10 KB/s, 1 port", [0], 10_000, PHASE_SECONDS, idleCpu);
+      if (PHASES.includes("100k")) await phase("100 KB/s, 1 port", [0], 100_000, PHASE_SECONDS, idleCpu);
+      if (PHASES.includes("1m")) {
+        // Fills the 100,000-line buffer first, then measures with it full.
+        if (run === 0) await phase("1 MB/s, 1 port (filling)", [0], 1_000_000, 7, idleCpu);
+        await phase("1 MB/s, 1 port, full", [0], 1_000_000, PHASE_SECONDS, idleCpu);
+      }
+      if (PHASES.includes("4x1m")) {
+        await phase(`1 MB/s, 4 ports, ${FOUR_PORT_SECONDS} s`, [0, 1, 2, 3], 1_000_000, FOUR_PORT_SECONDS, idleCpu);
+      }
     }
     const rssEnd = rssMb(vellox.process.pid ?? 0);
+    const names = [...new Set(results.map((r) => r.name))];
 
     console.log(
       [
-        `renderer CPU with the port open and no data: ${fmt(idleCpu * 100)}% of a core`,
-        "phase                         p50 ms  p99 ms  rows seen  CPU %  ×idle  last line ms  lines stored/written  write backlog B  peak RSS MB  markers",
-        ...results.map((r) =>
-          [
-            r.name.padEnd(28),
-            fmt(r.p50).padStart(7),
-            fmt(r.p99).padStart(7),
-            String(r.rows).padStart(10),
-            fmt(r.cpu * 100).padStart(6),
-            fmt(r.cpu / idleCpu, 1).padStart(6),
-            fmt(r.lastLineMs).padStart(13),
-            r.stored.padStart(21),
-            String(r.backlog).padStart(16),
-            fmt(r.peakRssMb).padStart(12),
-            String(r.markers).padStart(8),
-          ].join(" "),
-        ),
+        `${RUNS} run(s); each figure is the median (range) over the runs, of that run's own p50/p99`,
+        `renderer CPU with the ports open and no data: ${figure(idle.map((c) => c * 100))}% of a core`,
+        ...names.flatMap((name) => {
+          const runs = results.filter((r) => r.name === name);
+          const of = (pick: (r: PhaseResult) => number, digits = 0) => figure(runs.map(pick), digits);
+          return [
+            `${name}:`,
+            `  write-to-screen p50 ${of((r) => r.p50)} ms, p99 ${of((r) => r.p99)} ms; rows seen ${of((r) => r.rows)}; last line ${of((r) => r.lastLineMs)} ms after the feed stopped`,
+            `  renderer CPU ${of((r) => r.cpu * 100)}% = ${of((r) => r.cpu / r.idleCpu, 1)}× idle; lines stored/written ${storedOverRuns(runs)}; drop markers ${of((r) => r.markers)}`,
+            `  write backlog ${of((r) => r.backlog)} B; program peak RSS ${of((r) => r.peakRssMb)} MB`,
+          ];
+        }),
         `program memory (RSS): ${fmt(rssStart)} MB at start, ${fmt(rssEnd)} MB at the end`,
         `machine load average (1 min) ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores`,
         "goals: 10 KB/s CPU ≤ 2× idle, p99 ≤ 60 ms; 100 KB/s p99 ≤ 80 ms, all lines; 1 MB/s full p99 ≤ 150 ms, last line ≤ 200 ms; 4 ports all lines, RSS ≤ 150 MB",
       ].join("\n"),
     );
-  }, 300_000 + FOUR_PORT_SECONDS * 2000);
+  }, RUNS * (300_000 + FOUR_PORT_SECONDS * 2000));
 });
