@@ -53,8 +53,9 @@ let setup: RoadSetup;
 let page: RoadPage;
 let ptys: PtyPair[] = [];
 
-function rssMb(pid: number): number {
-  const match = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+/** Resident memory in MB; `RssAnon` leaves out the pages of mapped files such as shared libraries. */
+function rssMb(pid: number, field: "VmRSS" | "RssAnon" = "VmRSS"): number {
+  const match = new RegExp(`${field}:\\s+(\\d+) kB`).exec(readFileSync(`/proc/${pid}/status`, "utf8"));
   return match ? Number(match[1]) / 1024 : NaN;
 }
 
@@ -68,6 +69,7 @@ interface Feed {
   stoppedAt: number;
   maxBacklogBytes: number;
   peakRssMb: number;
+  peakAnonMb: number;
 }
 
 /** Writes `rate` bytes per second of lines to each port for `seconds`, in small steady steps. */
@@ -76,6 +78,7 @@ async function feed(ports: number[], rate: number, seconds: number, seqStart: nu
   const pending = ports.map(() => 0);
   let maxBacklogBytes = 0;
   let peakRssMb = rssMb(setup.programPid);
+  let peakAnonMb = rssMb(setup.programPid, "RssAnon");
   const start = now();
   const linesPerMs = rate / LINE_BYTES / 1000;
   while (now() - start < seconds * 1000) {
@@ -89,9 +92,10 @@ async function feed(ports: number[], rate: number, seconds: number, seqStart: nu
       void ptys[port].write(text).then(() => (pending[i] -= text.length));
     });
     peakRssMb = Math.max(peakRssMb, rssMb(setup.programPid));
+    peakAnonMb = Math.max(peakAnonMb, rssMb(setup.programPid, "RssAnon"));
     await new Promise((done) => setTimeout(done, 5));
   }
-  return { written, stoppedAt: now(), maxBacklogBytes, peakRssMb };
+  return { written, stoppedAt: now(), maxBacklogBytes, peakRssMb, peakAnonMb };
 }
 
 /** Installs the row observer: latencies of rows seen, and the last sequence number per port. */
@@ -178,6 +182,7 @@ interface PhaseResult {
   idleCpu: number;
   backlog: number;
   peakRssMb: number;
+  peakAnonMb: number;
   markers: number;
 }
 const results: PhaseResult[] = [];
@@ -233,6 +238,7 @@ async function phase(name: string, ports: number[], rate: number, seconds: numbe
     idleCpu,
     backlog: fed.maxBacklogBytes,
     peakRssMb: fed.peakRssMb,
+    peakAnonMb: fed.peakAnonMb,
     markers,
   });
 }
@@ -283,6 +289,7 @@ export function describeRoad(title: string, open: () => Promise<RoadSetup>): voi
   describe(title, () => {
     it("measures write-to-screen, lines stored, program memory and page CPU", async () => {
       const rssStart = rssMb(setup.programPid);
+      const anonStart = rssMb(setup.programPid, "RssAnon");
       const idle: number[] = [];
       for (let run = 0; run < RUNS; run++) {
         const idleCpu = await idleCpuShare();
@@ -299,6 +306,7 @@ export function describeRoad(title: string, open: () => Promise<RoadSetup>): voi
         }
       }
       const rssEnd = rssMb(setup.programPid);
+      const anonEnd = rssMb(setup.programPid, "RssAnon");
       const names = [...new Set(results.map((r) => r.name))];
 
       console.log(
@@ -312,10 +320,10 @@ export function describeRoad(title: string, open: () => Promise<RoadSetup>): voi
               `${name}:`,
               `  write-to-screen p50 ${of((r) => r.p50)} ms, p99 ${of((r) => r.p99)} ms; rows seen ${of((r) => r.rows)}; last line ${of((r) => r.lastLineMs)} ms after the feed stopped`,
               `  page CPU ${of((r) => r.cpu * 100)}% = ${of((r) => r.cpu / r.idleCpu, 1)}× idle; lines stored/written ${storedOverRuns(runs)}; drop markers ${of((r) => r.markers)}`,
-              `  write backlog ${of((r) => r.backlog)} B; program peak RSS ${of((r) => r.peakRssMb)} MB`,
+              `  write backlog ${of((r) => r.backlog)} B; program peak RSS ${of((r) => r.peakRssMb)} MB, of it anonymous ${of((r) => r.peakAnonMb)} MB`,
             ];
           }),
-          `program memory (RSS): ${fmt(rssStart)} MB at start, ${fmt(rssEnd)} MB at the end`,
+          `program memory (RSS): ${fmt(rssStart)} MB at start, ${fmt(rssEnd)} MB at the end; anonymous ${fmt(anonStart)} MB at start, ${fmt(anonEnd)} MB at the end`,
           `machine load average (1 min) ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores`,
           "goals: 10 KB/s CPU ≤ 2× idle, p99 ≤ 60 ms; 100 KB/s p99 ≤ 80 ms, all lines; 1 MB/s full p99 ≤ 150 ms, last line ≤ 200 ms; 4 ports all lines, RSS ≤ 150 MB",
         ].join("\n"),

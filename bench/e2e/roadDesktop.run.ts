@@ -7,7 +7,7 @@
 
 import { openPtyPair } from "../../tests/e2e/support/pty";
 import { cpuSeconds } from "../../tests/e2e/support/processStats";
-import { openPortInWindow, startDesktopWindow } from "./desktopWindow";
+import { openPortInWindow, startDesktopWindow } from "../../tests/e2e/support/desktopWindow";
 import { describeRoad } from "./roadBench";
 
 describeRoad("data road, desktop window", async () => {

@@ -62,9 +62,13 @@ void send_to_page(WebKitWebView* view, const std::string& message,
   GVariantDict dict;
   g_variant_dict_init(&dict, nullptr);
   g_variant_dict_insert_value(&dict, "message", g_variant_new_string(message.c_str()));
+  // The call does not take the floating reference of its arguments: without a reference of our own
+  // to drop, every message handed over would stay in memory.
+  GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&dict));
   webkit_web_view_call_async_javascript_function(
-      view, "if (window.__velloxReceive) window.__velloxReceive(message);", -1,
-      g_variant_dict_end(&dict), nullptr, nullptr, nullptr, done, data);
+      view, "if (window.__velloxReceive) window.__velloxReceive(message);", -1, arguments, nullptr,
+      nullptr, nullptr, done, data);
+  g_variant_unref(arguments);
 }
 
 // {"kind":"events","events":[...]}: one batch of event texts for the page.

@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Readable } from "node:stream";
 import WebSocket from "ws";
-import { velloxBinary } from "../../tests/e2e/support/vellox";
+import { velloxBinary } from "./vellox";
 
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
@@ -143,8 +143,11 @@ class PageInspector {
   }
 }
 
-/** Starts the desktop window with `extraPorts` listed, the first-run walkthrough already seen. */
-export async function startDesktopWindow(extraPorts: string[]): Promise<DesktopWindow> {
+/**
+ * Starts the desktop window with `extraPorts` listed, the first-run walkthrough already seen; `env`
+ * adds to the program's environment.
+ */
+export async function startDesktopWindow(extraPorts: string[], env: Record<string, string> = {}): Promise<DesktopWindow> {
   const { display, server } = await startXvfb();
   const home = mkdtempSync(join(tmpdir(), "vellox-desktop-"));
   const inspectorPort = await freePort();
@@ -158,6 +161,7 @@ export async function startDesktopWindow(extraPorts: string[]): Promise<DesktopW
       NO_AT_BRIDGE: "1",
       VELLOX_EXTRA_PORTS: extraPorts.join(":"),
       WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${inspectorPort}`,
+      ...env,
     },
     stdio: ["ignore", "pipe", "pipe"],
   });

@@ -1,0 +1,56 @@
+// The desktop window on a virtual display, driven through its web view's remote inspector: received
+// data reaches its console, and what the program hands to the page is not kept once the page took it.
+import { readFileSync } from "node:fs";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { openPortInWindow, startDesktopWindow, type DesktopWindow } from "./support/desktopWindow";
+import { openPtyPair, type PtyPair } from "./support/pty";
+
+function anonymousMiB(pid: number): number {
+  const match = /RssAnon:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+  return match ? Number(match[1]) / 1024 : NaN;
+}
+
+let window: DesktopWindow;
+let pty: PtyPair;
+
+beforeAll(async () => {
+  pty = await openPtyPair();
+  // Freed memory goes back at once instead of into the sanitizer's quarantine, so that the resident
+  // figures mean what they say under the debug build too.
+  window = await startDesktopWindow([pty.device], { ASAN_OPTIONS: "quarantine_size_mb=1:detect_leaks=0" });
+  await openPortInWindow(window, pty.device, 1);
+}, 90_000);
+
+afterAll(async () => {
+  await window?.close();
+  await pty?.close();
+});
+
+describe("desktop window", () => {
+  it("shows received lines in the console", async () => {
+    await pty.write("desktop hello 1\ndesktop hello 2\n");
+    await window.waitFor(
+      () => [...document.querySelectorAll(".vx-console-row")].some((row) => row.textContent?.includes("desktop hello 2")),
+      null,
+      "the second line in the console",
+    );
+  });
+
+  it("keeps no copy of the event batches it handed to the page", async () => {
+    // About 240 MB of event text (each byte travels as text and as hex) pass to the page or are
+    // dropped for it; a program that kept each batch it sent would grow by the part the page took.
+    const line = "0123456789".repeat(6) + "\r\n";
+    const block = line.repeat(Math.floor((256 * 1024) / line.length));
+    const before = anonymousMiB(window.programPid);
+    for (let sent = 0; sent < 60 * 1024 * 1024; sent += block.length) await pty.write(block);
+    await pty.write("stream end\n");
+    await window.waitFor(
+      () => [...document.querySelectorAll(".vx-console-row")].some((row) => row.textContent?.includes("stream end")),
+      null,
+      "the last line in the console",
+      60_000,
+    );
+    const grown = anonymousMiB(window.programPid) - before;
+    expect(grown, `the program grew by ${grown.toFixed(1)} MiB`).toBeLessThan(20);
+  }, 120_000);
+});
