@@ -13,6 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import type { Readable, Writable } from "node:stream";
 import { chromium, type Browser, type Page } from "playwright-core";
+import { CHROMIUM, QUIET_CHROMIUM_ARGS, skipWalkthrough } from "../../tests/e2e/support/browser";
 
 type Params = Record<string, unknown>;
 type Handler = (params: any) => void; // eslint-disable-line @typescript-eslint/no-explicit-any
@@ -101,15 +102,10 @@ async function waitForFile(file: string, timeoutMs: number): Promise<string> {
 export async function launchDetachable(url: string): Promise<DetachableBrowser> {
   const profile = mkdtempSync(path.join(os.tmpdir(), "vellox-bench-chromium-"));
   const child: ChildProcess = spawn(
-    "/usr/bin/chromium",
+    CHROMIUM,
     [
       "--headless=new",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--no-first-run",
+      ...QUIET_CHROMIUM_ARGS,
       "--lang=en-US",
       "--window-size=1280,800",
       "--remote-debugging-pipe",
@@ -123,13 +119,7 @@ export async function launchDetachable(url: string): Promise<DetachableBrowser> 
   const port = (await waitForFile(path.join(profile, "DevToolsActivePort"), 15_000)).split("\n")[0];
   const browser: Browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
   const context = browser.contexts()[0];
-  await context.addInitScript(() => {
-    try {
-      if (localStorage.getItem("serial_onboarded") === null) localStorage.setItem("serial_onboarded", "1");
-    } catch {
-      // a page without storage (about:blank) has no walkthrough either
-    }
-  });
+  await skipWalkthrough(context);
   const page = context.pages()[0] ?? (await context.newPage());
   await page.goto(url);
 

@@ -2,20 +2,20 @@
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 
 /** `extraArgs` are added to Chromium's command line (for instance "--disable-webgl"). */
+export const CHROMIUM = "/usr/bin/chromium";
+
+/** A quiet headless Chromium: no GPU, no background fetching, no first-run pages. */
+export const QUIET_CHROMIUM_ARGS = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run",
+];
+
 export async function launchBrowser(extraArgs: string[] = []): Promise<Browser> {
-  return chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--no-first-run",
-      ...extraArgs,
-    ],
-  });
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...QUIET_CHROMIUM_ARGS, ...extraArgs] });
 }
 
 export interface ContextOptions {
@@ -26,6 +26,17 @@ export interface ContextOptions {
   onboarded?: boolean;
 }
 
+/** Pages of `context` start as seen the first-run walkthrough. */
+export async function skipWalkthrough(context: BrowserContext): Promise<void> {
+  await context.addInitScript(() => {
+    try {
+      if (localStorage.getItem("serial_onboarded") === null) localStorage.setItem("serial_onboarded", "1");
+    } catch {
+      // a page without storage (about:blank) has no walkthrough either
+    }
+  });
+}
+
 /** A fresh context (own local storage) in en-US and UTC. */
 export async function newContext(browser: Browser, options: ContextOptions = {}): Promise<BrowserContext> {
   const context = await browser.newContext({
@@ -33,15 +44,7 @@ export async function newContext(browser: Browser, options: ContextOptions = {})
     timezoneId: "UTC",
     viewport: { width: 1280, height: 800 },
   });
-  if (options.onboarded ?? true) {
-    await context.addInitScript(() => {
-      try {
-        if (localStorage.getItem("serial_onboarded") === null) localStorage.setItem("serial_onboarded", "1");
-      } catch {
-        // a page without storage (about:blank) has no walkthrough either
-      }
-    });
-  }
+  if (options.onboarded ?? true) await skipWalkthrough(context);
   return context;
 }
 
