@@ -9,7 +9,7 @@ import { channel_colour_at } from "../../../common/channelColours";
 import "uplot/dist/uPlot.min.css";
 import { PlotHeader } from "./PlotHeader";
 import { chartWindow, type ChartWindow } from "./plotChartWindow";
-import { lineStroke, PLOT_LINE_WIDTH, strokedAt } from "./plotLineStroke";
+import { lineStroke, PLOT_LINE_WIDTH, strokedCopies } from "./plotLineStroke";
 import { drawPlotMarkers } from "./plotMarkers";
 import type { PlotData } from "./plotSeries";
 import { resolveThemeColour } from "./plotTheme";
@@ -60,8 +60,10 @@ function chartOptions(data: PlotData, width: number, height: number, drawHook: (
   const gridColour = resolveThemeColour("--vellox-border-strong");
   const axis = { stroke: axisColour, grid: { stroke: gridColour }, ticks: { stroke: gridColour } };
   const stroke = lineStroke(PLOT_LINE_WIDTH, window.devicePixelRatio || 1);
+  const colours = ["", ...data.channels.map((_channel, i) => resolveThemeColour(channel_colour_at(i)))];
   const smoothed = smoothedWhileSparse();
-  const paths = smoothed && strokedAt(smoothed, stroke.offsets);
+  const stroked = smoothed && strokedCopies(smoothed, stroke.copies, colours);
+  const paths = stroked?.paths;
   return {
     width,
     height,
@@ -74,14 +76,14 @@ function chartOptions(data: PlotData, width: number, height: number, drawHook: (
       {},
       ...data.channels.map((channel, i) => ({
         label: channel.label,
-        stroke: resolveThemeColour(channel_colour_at(i)),
+        stroke: colours[i + 1],
         width: stroke.width,
         points: { show: false },
         spanGaps: false,
         ...(paths ? { paths } : {}),
       })),
     ],
-    hooks: { draw: [drawHook] },
+    hooks: { draw: [drawHook], ...(stroked && stroke.copies.length > 0 ? { drawSeries: [stroked.drawSeries] } : {}) },
   };
 }
 

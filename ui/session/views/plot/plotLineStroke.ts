@@ -2,9 +2,10 @@
 // device pixel on a fast path, and a wider one through a general outline fill
 // that costs about ten times more: a live chart of several dense channels
 // redrawn on every update spends most of each frame there. So while the
-// plot's line is at most two device pixels wide, it is drawn as three
-// one-pixel lines shifted to the corners of a small triangle, which cover a
-// band of the line's width whichever way the line runs.
+// plot's line is over one and at most two device pixels wide, the chart's
+// own stroke is left out and each series' path is stroked three times one
+// device pixel wide, shifted to the corners of a small triangle around it:
+// the three cover a band of the line's width whichever way the line runs.
 
 import type uPlot from "uplot";
 
@@ -16,10 +17,10 @@ export interface StrokeOffset {
   y: number;
 }
 
-/** A stroke drawn as one-pixel lines at `offsets` (device pixels), the series `width` in CSS pixels. */
+/** The series `width` (CSS pixels) the chart strokes with, and where (device pixels) the hook strokes each line instead. */
 export interface LineStroke {
   width: number;
-  offsets: StrokeOffset[];
+  copies: StrokeOffset[];
 }
 
 // Across the line, three lines at the corners span from 1.5 to √3 times the
@@ -28,31 +29,59 @@ const RADIUS_PER_EXTRA_PIXEL = 2 / (1.5 + Math.sqrt(3));
 
 /**
  * How a line `width` CSS pixels wide is stroked at `dpr`: as three one-pixel
- * lines while it is over one and at most two device pixels wide, otherwise as
- * one line of that width.
+ * lines while it is over one and at most two device pixels wide (the chart's
+ * own stroke then zero wide, which it skips); otherwise by the chart as one
+ * line of that width.
  */
 export function lineStroke(width: number, dpr: number): LineStroke {
   const thickness = width * dpr;
-  // At most one device pixel is drawn on the fast path as it is.
-  if (thickness <= 1 || thickness > 2) return { width, offsets: [{ x: 0, y: 0 }] };
+  if (thickness <= 1 || thickness > 2) return { width, copies: [] };
   const radius = (thickness - 1) * RADIUS_PER_EXTRA_PIXEL;
-  const offsets = [90, 210, 330].map((degrees) => {
+  const copies = [90, 210, 330].map((degrees) => {
     const angle = (degrees * Math.PI) / 180;
     return { x: radius * Math.cos(angle), y: -radius * Math.sin(angle) };
   });
-  return { width: 1 / dpr, offsets };
+  return { width: 0, copies };
 }
 
-/** `build` with its line stroked as one line per offset. */
-export function strokedAt(build: uPlot.Series.PathBuilder, offsets: readonly StrokeOffset[]): uPlot.Series.PathBuilder {
-  if (offsets.length === 1) return build;
-  return (u, seriesIdx, idx0, idx1) => {
-    const paths = build(u, seriesIdx, idx0, idx1);
-    const line = paths?.stroke;
-    if (!paths || !(line instanceof Path2D)) return paths;
-    const band = new Path2D();
-    for (const { x, y } of offsets) band.addPath(line, { a: 1, b: 0, c: 0, d: 1, e: x, f: y });
-    paths.stroke = band;
-    return paths;
+export interface StrokedCopies {
+  paths: uPlot.Series.PathBuilder;
+  /** The chart's hook after each series is drawn. */
+  drawSeries: (u: uPlot, seriesIdx: number) => void;
+}
+
+/**
+ * `build`, remembering each series' paths, and the hook that strokes them at
+ * `copies` (nothing when empty): in the series' colour (`colours` by series
+ * index), one device pixel wide, aligned to pixel centres as the chart aligns
+ * its own, clipped to the plot area and to the series' gaps.
+ */
+export function strokedCopies(build: uPlot.Series.PathBuilder, copies: readonly StrokeOffset[], colours: readonly string[]): StrokedCopies {
+  const built = new Map<number, uPlot.Series.Paths | null>();
+  const paths: uPlot.Series.PathBuilder = (u, seriesIdx, idx0, idx1) => {
+    const result = build(u, seriesIdx, idx0, idx1);
+    built.set(seriesIdx, result);
+    return result;
   };
+  const drawSeries = (u: uPlot, seriesIdx: number) => {
+    const line = built.get(seriesIdx)?.stroke;
+    if (copies.length === 0 || !(line instanceof Path2D)) return;
+    const gaps = built.get(seriesIdx)?.clip;
+    const { ctx, bbox } = u;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(bbox.left, bbox.top, bbox.width, bbox.height);
+    ctx.clip();
+    if (gaps instanceof Path2D) ctx.clip(gaps);
+    ctx.strokeStyle = colours[seriesIdx] ?? "";
+    ctx.lineWidth = 1;
+    ctx.lineJoin = "round";
+    ctx.setLineDash([]);
+    for (const { x, y } of copies) {
+      ctx.setTransform(1, 0, 0, 1, x + 0.5, y + 0.5);
+      ctx.stroke(line);
+    }
+    ctx.restore();
+  };
+  return { paths, drawSeries };
 }
