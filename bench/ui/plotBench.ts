@@ -146,10 +146,16 @@ export async function runFeed(channels: number, linesPerSecond: number, ticks: n
       const next = appendPlotSamples(builder, source);
       appendTimes.push(performance.now() - start);
       if (next !== null) data = next;
+      // The chart draws new data in a microtask after the render, or in the
+      // next animation frame, between a callback asked for before the render
+      // and one asked for after it.
+      let chartStart = 0;
+      requestAnimationFrame(() => (chartStart = performance.now()));
       render();
-      // The chart commits its new data in a microtask; wait for it before stopping the clock.
       await Promise.resolve();
-      tickTimes.push(performance.now() - start);
+      const rendered = performance.now() - start;
+      const chartMs = await new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now() - chartStart)));
+      tickTimes.push(rendered + chartMs);
       await nextTick(Math.max(0, TICK_MS - (performance.now() - start)));
     }
   });

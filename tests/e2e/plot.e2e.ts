@@ -2,7 +2,8 @@
 // marked lines drawn as channels with their figures, the side panel's
 // channels, CSV of the visible window, a click on the plot selecting its
 // console line, a comment on a console line marked on the plot, a variable
-// rule's chip, every-line mode, and the setup dialog.
+// rule's chip, every-line mode, the setup dialog, and a comment marked on the
+// plot of the session popped out into its own window.
 // The journeys share one program, one page and one session, in this order.
 
 import { readFile } from "node:fs/promises";
@@ -189,5 +190,28 @@ describe("plot and variables", () => {
       ["bat", "3.900", "↓3.700 ↑3.900 ⌀3.850"],
       ["hum", "44.000", "↓40.000 ↑44.000 ⌀42.000"],
     ]);
+  });
+
+  it("marks a commented line on the plot of the session popped out into its own window", async () => {
+    await showMode("Console");
+    // The console stays where the variable's chip scrolled it; the filter brings the line into view.
+    await page.locator("input[data-filter-box]").fill("#hum:44");
+    const line = row("#hum:44");
+    await line.click({ button: "right" });
+    await page.locator(".vx-line-menu [role=menuitem]", { hasText: "Add comment" }).click();
+    await page.locator('[data-testid="comment-editor"] textarea').fill("humidity peak");
+    await page.locator('[data-testid="comment-editor"] textarea').press("Control+Enter");
+    await line.locator(".vx-console-dot-set").waitFor();
+    await page.locator("input[data-filter-box]").fill("");
+
+    const popup = page.context().waitForEvent("page");
+    await page.locator('button[title="Pop out into its own window"]').click();
+    const detached = await popup;
+    await detached.waitForLoadState();
+    await detached.locator(".vx-console-row", { hasText: "#hum:44" }).locator(".vx-console-dot-set").waitFor();
+    await detached.locator(".vx-pane-modes button", { hasText: "Plot" }).click();
+    const canvas = detached.locator("[data-testid=plot-area] canvas");
+    await canvas.waitFor();
+    await expect.poll(() => canvas.evaluate(markerPixels)).toBeGreaterThan(10);
   });
 });

@@ -12,6 +12,8 @@ import { errorText } from "../../common/errorText";
 import { defaultVaultPath } from "../facilities";
 import type { PaneSnapshot } from "../paneSnapshot";
 import { SessionPane } from "../../session/pane/SessionPane";
+import { useLineComments } from "../../vault/useLineComments";
+import { SessionPanels } from "../tabs/SessionPanels";
 import { detachedStart } from "./handover";
 
 function statusClass(record: SessionRecord | null): string {
@@ -56,6 +58,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
 
   const [showNotes, setShowNotes] = useState(false);
   const [showComments, setShowComments] = useState(false);
+  const lineComments = useLineComments(folder);
   const callbacks = {
     onAppendTx: (key: string, text: string, ts: number, written: ArrayLike<number>) =>
       useSessionStore.getState().appendTx(key, text, ts, written),
@@ -116,6 +119,17 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
             showComments={showComments}
             onNotesToggle={() => setShowNotes((v) => !v)}
             onCommentsToggle={() => setShowComments((v) => !v)}
+            commentsByLine={folder === null ? undefined : lineComments.byLine}
+            onLineContextMenu={folder === null ? undefined : lineComments.openMenu}
+            renderPanels={(jump) => (
+              <SessionPanels
+                folder={folder}
+                showNotes={showNotes}
+                showComments={showComments}
+                lineComments={lineComments}
+                onJump={jump}
+              />
+            )}
           />
         </ErrorBoundary>
       </div>

@@ -9,6 +9,7 @@ import { channel_colour_at } from "../../../common/channelColours";
 import "uplot/dist/uPlot.min.css";
 import { PlotHeader } from "./PlotHeader";
 import { chartWindow, type ChartWindow } from "./plotChartWindow";
+import { lineStroke, PLOT_LINE_WIDTH, strokedCopies } from "./plotLineStroke";
 import { drawPlotMarkers } from "./plotMarkers";
 import type { PlotData } from "./plotSeries";
 import { resolveThemeColour } from "./plotTheme";
@@ -58,7 +59,11 @@ function chartOptions(data: PlotData, width: number, height: number, drawHook: (
   const axisColour = resolveThemeColour("--vellox-ink-3");
   const gridColour = resolveThemeColour("--vellox-border-strong");
   const axis = { stroke: axisColour, grid: { stroke: gridColour }, ticks: { stroke: gridColour } };
-  const paths = smoothedWhileSparse();
+  const stroke = lineStroke(PLOT_LINE_WIDTH, window.devicePixelRatio || 1);
+  const colours = ["", ...data.channels.map((_channel, i) => resolveThemeColour(channel_colour_at(i)))];
+  const smoothed = smoothedWhileSparse();
+  const stroked = smoothed && strokedCopies(smoothed, stroke.copies, colours);
+  const paths = stroked?.paths;
   return {
     width,
     height,
@@ -71,15 +76,27 @@ function chartOptions(data: PlotData, width: number, height: number, drawHook: (
       {},
       ...data.channels.map((channel, i) => ({
         label: channel.label,
-        stroke: resolveThemeColour(channel_colour_at(i)),
-        width: 1.5,
+        stroke: colours[i + 1],
+        width: stroke.width,
         points: { show: false },
         spanGaps: false,
         ...(paths ? { paths } : {}),
       })),
     ],
-    hooks: { draw: [drawHook] },
+    hooks: { draw: [drawHook], ...(stroked && stroke.copies.length > 0 ? { drawSeries: [stroked.drawSeries] } : {}) },
   };
+}
+
+/** The series and window the chart shows; it can lag the props by up to one animation frame. */
+interface ShownWindow {
+  data: PlotData;
+  start: number;
+  end: number;
+  chart: ChartWindow;
+}
+
+function shownWindow(data: PlotData, start: number, end: number, pixels: number): ShownWindow {
+  return { data, start, end, chart: chartWindow(data, start, end, pixels) };
 }
 
 /** The chart's width in drawing pixels. */
@@ -95,7 +112,9 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
   const chart = useRef<uPlot | null>(null);
   const dragged = useRef(false);
   // What the chart was last handed: maps a point under the cursor back to its sample.
-  const shown = useRef<ChartWindow | null>(null);
+  const shown = useRef<ShownWindow | null>(null);
+  // The animation frame that will hand the chart new data; 0 when none is due.
+  const pendingFrame = useRef(0);
   // Read when the chart is made or resized, not on every update: reading it forces a layout.
   const pixels = useRef(0);
 
@@ -129,14 +148,16 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
     const width = element.clientWidth || 600;
     const height = element.clientHeight ? Math.max(element.clientHeight - 4, 100) : 300;
     const drawHook = (u: uPlot) => {
-      const { data: d, range: r, seekToLineIndex: seek, commentAnnotations: comments } = current.current;
-      if (seek === null && (comments === undefined || comments.size === 0)) return;
+      const { seekToLineIndex: seek, commentAnnotations: comments } = current.current;
+      const drawn = shown.current;
+      if (drawn === null || (seek === null && (comments === undefined || comments.size === 0))) return;
+      const { data: d, start: from, end: to } = drawn;
       drawPlotMarkers({
         ctx: u.ctx,
         area: u.bbox,
         dpr: window.devicePixelRatio || 1,
-        ticks: d.ticks.slice(r.start, r.end),
-        lineIndices: d.lineIndices.slice(r.start, r.end),
+        ticks: d.ticks.slice(from, to),
+        lineIndices: d.lineIndices.slice(from, to),
         seekTarget: seek,
         commented: comments,
         tickToPixel: (tick) => u.valToPos(tick, "x", true),
@@ -144,21 +165,31 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
     };
     const { data: d, range: r } = current.current;
     pixels.current = drawingWidth(element);
-    shown.current = chartWindow(d, r.start, r.end, pixels.current);
-    const created = new uPlot(chartOptions(d, width, height, drawHook), shown.current.data, element);
+    shown.current = shownWindow(d, r.start, r.end, pixels.current);
+    const created = new uPlot(chartOptions(d, width, height, drawHook), shown.current.chart.data, element);
     chart.current = created;
     return () => {
+      cancelAnimationFrame(pendingFrame.current);
+      pendingFrame.current = 0;
       created.destroy();
       chart.current = null;
       shown.current = null;
     };
   }, [channelCount]);
 
-  // Every change of the data or the window replaces the chart's data.
+  // Every change of the data or the window replaces the chart's data, at most
+  // once per animation frame: updates that come faster are drawn together,
+  // and the drawing does not lengthen the task that brought the data.
   useEffect(() => {
-    if (chart.current === null) return;
-    shown.current = chartWindow(data, start, end, pixels.current);
-    chart.current.setData(shown.current.data);
+    if (chart.current === null || pendingFrame.current !== 0) return;
+    pendingFrame.current = requestAnimationFrame(() => {
+      pendingFrame.current = 0;
+      const shownChart = chart.current;
+      if (shownChart === null) return;
+      const { data: d, range: r } = current.current;
+      shown.current = shownWindow(d, r.start, r.end, pixels.current);
+      shownChart.setData(shown.current.chart.data);
+    });
   }, [data, start, end]);
 
   // Seeking: centre on the selected line's sample when it lies outside the window; always redraw the markers.
@@ -186,8 +217,8 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
       // A wider or narrower chart shows more or fewer columns.
       const { data: d, range: r } = current.current;
       pixels.current = drawingWidth(element);
-      shown.current = chartWindow(d, r.start, r.end, pixels.current);
-      shownChart.setData(shown.current.data);
+      shown.current = shownWindow(d, r.start, r.end, pixels.current);
+      shownChart.setData(shown.current.chart.data);
     });
     observer.observe(element);
     return () => observer.disconnect();
@@ -242,8 +273,9 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
     if (dragged.current) return;
     const idx = chart.current?.cursor.idx;
     if (idx === null || idx === undefined) return;
-    const position = shown.current?.positions[idx];
-    const lineIndex = position === undefined ? undefined : data.lineIndices[position];
+    const drawn = shown.current;
+    const position = drawn?.chart.positions[idx];
+    const lineIndex = position === undefined ? undefined : drawn?.data.lineIndices[position];
     if (lineIndex !== undefined) onPointClick(lineIndex);
   };
 
