@@ -64,13 +64,16 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
     }
   };
   // A full buffer means more data is likely waiting: its log line may be held
-  // back to go out with the next ones, and the next read only takes what has
-  // arrived, so that held lines are written as soon as the port falls quiet.
+  // back to go out with the next ones. Held lines are written as soon as a
+  // read finds the port quiet.
   bool holding = false;
+  // After a chunk, the next read only takes what has arrived, which while data
+  // streams in spares the wait's system call; only an empty one leads to a wait.
+  bool streaming = false;
 
   while (!in.stop.stop_requested()) {
     auto n =
-        holding ? in.device.read(buffer, std::chrono::milliseconds(0)) : in.device.read(buffer);
+        streaming ? in.device.read(buffer, std::chrono::milliseconds(0)) : in.device.read(buffer);
     if (!n) {
       report(log.flush());
       handle_loss(in, app);
@@ -79,8 +82,10 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
     if (*n == 0) {
       if (holding) report(log.flush());
       holding = false;
+      streaming = false;
       continue;
     }
+    streaming = true;
     const std::span<const uint8_t> chunk(buffer.data(), *n);
     const uint64_t ts = records::now_unix_millis();
     text.encode(chunk, ts);
