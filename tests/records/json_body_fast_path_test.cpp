@@ -81,20 +81,19 @@ TEST(JsonBodyFastPathTest, MatchesTheGeneralWriterOnEachKindOfInput) {
   }
 }
 
-// Every sequence of up to four bytes drawn from the bytes at the edges of
-// each range the decoder and the escaper tell apart, at the start of a chunk,
-// across a word boundary, and cut off at the end.
+// Every sequence of up to three bytes drawn from the bytes at the edges of
+// each range the decoder and the escaper tell apart, and of four after a
+// four-byte lead (the longest run of bytes taken back when a character breaks
+// off), at the start of a chunk, across a word boundary, and cut off at the end.
 TEST(JsonBodyFastPathTest, EverySequenceOfRangeEdgeBytesAtEachPlace) {
   const std::vector<uint8_t> edges = {0x00, 0x0A, 0x1F, 0x20, 0x22, 0x5C, 0x7E, 0x7F, 0x80, 0x8F,
                                       0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1,
                                       0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
   const std::string ascii = "abcdefghijk";
-  std::string sequence;
-  auto check = [&] {
+  auto matches = [&](const std::string& sequence) {
     for (const std::string& text :
          {sequence + ascii, ascii.substr(0, 7) + sequence + ascii, ascii + sequence}) {
-      const std::string fast = fast_body(text);
-      if (fast != general_body(text)) {
+      if (fast_body(text) != general_body(text)) {
         ADD_FAILURE() << "input " << hex_text(text);
         return false;
       }
@@ -103,15 +102,14 @@ TEST(JsonBodyFastPathTest, EverySequenceOfRangeEdgeBytesAtEachPlace) {
   };
   for (const uint8_t a : edges) {
     for (const uint8_t b : edges) {
-      sequence = {static_cast<char>(a), static_cast<char>(b)};
-      if (!check()) return;
+      if (!matches({static_cast<char>(a), static_cast<char>(b)})) return;
       for (const uint8_t c : edges) {
-        sequence = {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)};
-        if (!check()) return;
+        const std::string three = {static_cast<char>(a), static_cast<char>(b),
+                                   static_cast<char>(c)};
+        if (!matches(three)) return;
+        if (a < 0xF0 || a > 0xF4) continue;
         for (const uint8_t d : edges) {
-          sequence = {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
-                      static_cast<char>(d)};
-          if (!check()) return;
+          if (!matches(three + static_cast<char>(d))) return;
         }
       }
     }
