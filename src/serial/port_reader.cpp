@@ -63,9 +63,11 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
       app.emit(kRecordingError, recording_error_payload(in.session_key, logged.error().text));
     }
   };
-  // A full buffer means more data is likely waiting: its log line may be held
-  // back to go out with the next ones. Held lines are written as soon as a
-  // read finds the port quiet.
+  // A chunk of half the buffer or more means the data comes in faster than it
+  // is taken: more is likely waiting, and its log line may be held back to go
+  // out with the next ones. (A terminal's line discipline hands out a little
+  // less than a full buffer at a time, so a full one is rare.) Held lines are
+  // written as soon as a read finds the port quiet.
   bool holding = false;
   // After a chunk, the next read only takes what has arrived, which while data
   // streams in spares the wait's system call; only an empty one leads to a wait.
@@ -90,7 +92,7 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
     const uint64_t ts = records::now_unix_millis();
     text.encode(chunk, ts);
 
-    holding = *n == buffer.size();
+    holding = *n >= buffer.size() / 2;
     report(log.append(text.log_line(), holding));
 
     if (broadcast.receiver_count() > 0) {
