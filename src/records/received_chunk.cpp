@@ -54,8 +54,8 @@ void ReceivedChunkText::reserve(std::size_t bytes) {
 
 void ReceivedChunkText::encode(std::span<const uint8_t> bytes, uint64_t ts) {
   const std::size_t n = bytes.size();
-  reserve(kLineHead.size() + n * scan::kMaxEscapeBytes + 2 + kLineMiddle.size() + n * 3 + 1 +
-          kTsKey.size() + kMaxDigits + 2);
+  reserve(kLineHead.size() + n * scan::kMaxEscapeBytes + scan::kJsonAtSlack + kLineMiddle.size() +
+          n * 3 + 1 + kTsKey.size() + kMaxDigits + 2);
   char* const base = buffer_.get();
   char* at = put(base, kLineHead);
   data_begin_ = static_cast<std::size_t>(at - base);

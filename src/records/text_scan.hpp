@@ -123,9 +123,9 @@ constexpr ByteOutput json_escape_of(unsigned char c) {
 
 inline constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
-// What one byte becomes in lossy_utf8_json_at below: an ASCII byte itself or
-// its escape, a byte that can never start a character U+FFFD; size 0 for the
-// lead bytes C2..F4, whose sequence decides.
+// What one byte becomes in a JSON string body on its own: an ASCII byte
+// itself or its escape, a byte that can never start a character U+FFFD; size 0
+// for the lead bytes C2..F4, whose sequence decides.
 inline constexpr auto kByteOutputs = [] {
   std::array<ByteOutput, 256> table{};
   for (std::size_t b = 0; b < 256; ++b) {
@@ -199,42 +199,179 @@ void lossy_utf8(Sink& sink, const unsigned char* p, std::size_t n) {
   sink.append(text + run, n - run);
 }
 
-// Writes at `out` what lossy_utf8<true> hands its sink for the same bytes,
-// and answers the end. `out` needs room for n * kMaxEscapeBytes + 2 bytes
-// (the last two may be written over but are not part of the text). ASCII
-// words that need no change are copied eight bytes at a time, other bytes
-// through one table look-up, lead bytes through utf8_sequence_length.
-inline char* lossy_utf8_json_at(char* out, const unsigned char* p, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n) {
-    while (i + 8 <= n) {
-      const uint64_t word = load_word(p + i);
-      if ((word & kHighBits) != 0 || word_needs_json_escape(word)) break;
-      std::memcpy(out, &word, 8);
-      out += 8;
-      i += 8;
+// The decoder state machine behind lossy_utf8_json_at: what is left of the
+// character begun by the bytes before. Each state but Ground expects one more
+// continuation byte, in 80..BF unless its name says otherwise.
+enum class Utf8State : uint8_t {
+  Ground,
+  LastOne,      // one byte left
+  TwoLeft,      // two bytes left
+  TwoLeftE0,    // after E0: A0..BF next (no overlong forms)
+  TwoLeftED,    // after ED: 80..9F next (no surrogates)
+  ThreeLeft,    // three bytes left
+  ThreeLeftF0,  // after F0: 90..BF next (no overlong forms)
+  ThreeLeftF4,  // after F4: 80..8F next (nothing above U+10FFFF)
+};
+inline constexpr unsigned kUtf8States = 8;
+
+// What a byte does to the pending character: none was pending (Starts: the
+// byte stands alone or begins one), it goes on (Continues), or it cannot go on,
+// so the pending bytes become one U+FFFD and the byte Starts afresh (Breaks).
+enum class Utf8Step : uint8_t { Starts, Continues, Breaks };
+
+constexpr Utf8State utf8_state_after_lead(unsigned b) {
+  if (b >= 0xC2 && b <= 0xDF) return Utf8State::LastOne;
+  if (b == 0xE0) return Utf8State::TwoLeftE0;
+  if (b == 0xED) return Utf8State::TwoLeftED;
+  if (b >= 0xE1 && b <= 0xEF) return Utf8State::TwoLeft;
+  if (b == 0xF0) return Utf8State::ThreeLeftF0;
+  if (b >= 0xF1 && b <= 0xF3) return Utf8State::ThreeLeft;
+  if (b == 0xF4) return Utf8State::ThreeLeftF4;
+  return Utf8State::Ground;
+}
+
+// One 64-bit row per byte value; its byte number `state` tells what that state
+// does with the byte: the next state times eight, plus the Utf8Step. So the
+// next state is found by a shift of the row, without a branch on the bytes
+// (random bytes would make such branches guess wrong most of the time).
+inline constexpr auto kUtf8Rows = [] {
+  std::array<uint64_t, 256> rows{};
+  for (unsigned state = 0; state < kUtf8States; ++state) {
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    auto next = Utf8State::Ground;
+    switch (static_cast<Utf8State>(state)) {
+      case Utf8State::Ground:
+      case Utf8State::LastOne:
+        break;
+      case Utf8State::TwoLeft:
+        next = Utf8State::LastOne;
+        break;
+      case Utf8State::TwoLeftE0:
+        next = Utf8State::LastOne;
+        low = 0xA0;
+        break;
+      case Utf8State::TwoLeftED:
+        next = Utf8State::LastOne;
+        high = 0x9F;
+        break;
+      case Utf8State::ThreeLeft:
+        next = Utf8State::TwoLeft;
+        break;
+      case Utf8State::ThreeLeftF0:
+        next = Utf8State::TwoLeft;
+        low = 0x90;
+        break;
+      case Utf8State::ThreeLeftF4:
+        next = Utf8State::TwoLeft;
+        high = 0x8F;
+        break;
     }
-    const std::size_t stop = i + 8 <= n ? i + 8 : n;
-    for (; i < stop; ++i) {
-      const ByteOutput& byte = kByteOutputs[p[i]];
-      if (byte.size == 0) break;
-      std::memcpy(out, byte.text.data(), 8);
-      out += byte.size;
-    }
-    if (i == stop) continue;
-    std::size_t subpart = 0;
-    const std::size_t len = utf8_sequence_length(p + i, n - i, subpart);
-    if (len != 0) {
-      std::memcpy(out, p + i, len);
-      out += len;
-      i += len;
-    } else {
-      std::memcpy(out, kReplacement, 3);
-      out += 3;
-      i += subpart;
+    for (unsigned b = 0; b < 256; ++b) {
+      uint64_t field = 0;
+      if (state == 0) {
+        field = static_cast<unsigned>(utf8_state_after_lead(b)) * 8u +
+                static_cast<unsigned>(Utf8Step::Starts);
+      } else if (b >= low && b <= high) {
+        field = static_cast<unsigned>(next) * 8u + static_cast<unsigned>(Utf8Step::Continues);
+      } else {
+        field = static_cast<unsigned>(utf8_state_after_lead(b)) * 8u +
+                static_cast<unsigned>(Utf8Step::Breaks);
+      }
+      rows[b] |= field << (state * 8);
     }
   }
-  return out;
+  return rows;
+}();
+
+// What lossy_utf8_json_at writes for one byte after one Utf8Step: for Starts,
+// the byte's text in a JSON string body (a lead byte itself, to be taken back
+// should its character break off); for Continues, the byte itself; for
+// Breaks, U+FFFD and then the Starts text. `pending_at` is where the byte's
+// own character begins within `text`.
+struct alignas(16) StepOutput {
+  std::array<char, 12> text{};
+  uint8_t size = 0;
+  uint8_t pending_at = 0;
+  std::array<uint8_t, 2> unused{};
+};
+
+inline constexpr auto kStepOutputs = [] {
+  std::array<StepOutput, 3 * 256> table{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    ByteOutput alone = kByteOutputs[b];
+    if (alone.size == 0) {
+      alone.text[0] = static_cast<char>(b);
+      alone.size = 1;
+    }
+    auto& starts = table[static_cast<std::size_t>(Utf8Step::Starts) * 256 + b];
+    for (std::size_t k = 0; k < alone.size; ++k) starts.text[k] = alone.text[k];
+    starts.size = alone.size;
+    auto& continues = table[static_cast<std::size_t>(Utf8Step::Continues) * 256 + b];
+    continues.text[0] = static_cast<char>(b);
+    continues.size = 1;
+    auto& breaks = table[static_cast<std::size_t>(Utf8Step::Breaks) * 256 + b];
+    for (std::size_t k = 0; k < 3; ++k) breaks.text[k] = kReplacement[k];
+    for (std::size_t k = 0; k < alone.size; ++k) breaks.text[3 + k] = alone.text[k];
+    breaks.size = static_cast<uint8_t>(3 + alone.size);
+    breaks.pending_at = 3;
+  }
+  return table;
+}();
+
+// The room lossy_utf8_json_at may write over past n * kMaxEscapeBytes.
+inline constexpr std::size_t kJsonAtSlack = 16;
+
+// Writes at `out` what lossy_utf8<true> hands its sink for the same bytes,
+// and answers the end. `out` needs room for n * kMaxEscapeBytes + kJsonAtSlack
+// bytes (those past the end may be written over but are not part of the
+// text). ASCII words that need no change are copied eight bytes at a time,
+// other ASCII words through one table look-up per byte. Words with other
+// bytes go through the state machine above, byte by byte and without
+// branches: a byte that may begin or go on with a character is written as it
+// is, and when its character breaks off, the bytes written since its start
+// are written over by U+FFFD.
+inline char* lossy_utf8_json_at(char* out, const unsigned char* p, std::size_t n) {
+  std::size_t at = 0;       // the end of the text so far, from `out`
+  std::size_t pending = 0;  // where the character under way began
+  unsigned shift = 0;       // the state times eight: its byte's place in a row
+  auto step = [&](unsigned b) {
+    const auto field = static_cast<unsigned>(kUtf8Rows[b] >> shift) & 0xFF;
+    const unsigned kind = field & 3;
+    shift = field & 0x38;
+    const StepOutput& piece = kStepOutputs[kind * 256 + b];
+    const bool breaks = kind == static_cast<unsigned>(Utf8Step::Breaks);
+    at = breaks ? pending : at;
+    std::memcpy(out + at, &piece, sizeof piece);
+    const std::size_t keep = std::size_t{0} - (kind == static_cast<unsigned>(Utf8Step::Continues));
+    pending = (pending & keep) | ((at + piece.pending_at) & ~keep);
+    at += piece.size;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t word = load_word(p + i);
+    if (shift == 0 && (word & kHighBits) == 0) {
+      if (!word_needs_json_escape(word)) {
+        std::memcpy(out + at, &word, 8);
+        at += 8;
+        continue;
+      }
+      for (std::size_t k = 0; k < 8; ++k) {
+        const ByteOutput& byte = kByteOutputs[p[i + k]];
+        std::memcpy(out + at, byte.text.data(), 8);
+        at += byte.size;
+      }
+      continue;
+    }
+    for (std::size_t k = 0; k < 8; ++k) step(p[i + k]);
+  }
+  for (; i < n; ++i) step(p[i]);
+  if (shift != 0) {
+    // A character cut off at the end: one maximal subpart.
+    std::memcpy(out + pending, kReplacement, 3);
+    at = pending + 3;
+  }
+  return out + at;
 }
 
 // The sink that appends to a text.

@@ -46,7 +46,9 @@ class PortDevice {
   // nothing received. A failure means the device is gone or broken (a hang-up,
   // an end of file after the device said it was readable, an I/O error).
   [[nodiscard]] Result<std::size_t> read(std::span<uint8_t> buffer);
-  // The same with its own longest wait (0: only what has arrived already).
+  // The same with its own longest wait. With 0, only what has arrived already,
+  // read straight away without asking first whether anything has: a hang-up
+  // may then read as 0, and shows at the next read that waits.
   [[nodiscard]] Result<std::size_t> read(std::span<uint8_t> buffer,
                                          std::chrono::milliseconds timeout);
 

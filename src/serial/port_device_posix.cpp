@@ -42,6 +42,15 @@ Result<> apply_line_settings(int fd, const LineSettings& settings) {
   return set_custom_baud(fd, settings.baud_rate);
 }
 
+// What has arrived on the non-blocking `fd`, without waiting.
+Result<std::size_t> read_arrived(int fd, std::span<uint8_t> buffer) {
+  const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+  if (n > 0) return static_cast<std::size_t>(n);
+  // A raw terminal answers 0 when nothing has arrived; a hung-up one too.
+  if (n == 0 || errno == EAGAIN || errno == EINTR) return std::size_t{0};
+  return last_error();
+}
+
 }  // namespace
 
 Result<PortDevice> PortDevice::open(const std::string& path, const LineSettings& settings,
@@ -72,6 +81,9 @@ Result<std::size_t> PortDevice::read(std::span<uint8_t> buffer) {
 }
 
 Result<std::size_t> PortDevice::read(std::span<uint8_t> buffer, std::chrono::milliseconds timeout) {
+  // The descriptor does not block, so a read that may not wait needs no poll
+  // first: one system call per chunk while data streams in.
+  if (timeout.count() <= 0) return read_arrived(fd_.get(), buffer);
   pollfd pfd{fd_.get(), POLLIN, 0};
   const int ready = ::poll(&pfd, 1, static_cast<int>(timeout.count()));
   if (ready < 0) return errno == EINTR ? Result<std::size_t>(std::size_t{0}) : last_error();

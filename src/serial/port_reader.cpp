@@ -63,14 +63,19 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
       app.emit(kRecordingError, recording_error_payload(in.session_key, logged.error().text));
     }
   };
-  // A full buffer means more data is likely waiting: its log line may be held
-  // back to go out with the next ones, and the next read only takes what has
-  // arrived, so that held lines are written as soon as the port falls quiet.
+  // A chunk of half the buffer or more means the data comes in faster than it
+  // is taken: more is likely waiting, and its log line may be held back to go
+  // out with the next ones. (A terminal's line discipline hands out a little
+  // less than a full buffer at a time, so a full one is rare.) Held lines are
+  // written as soon as a read finds the port quiet.
   bool holding = false;
+  // After a chunk, the next read only takes what has arrived, which while data
+  // streams in spares the wait's system call; only an empty one leads to a wait.
+  bool streaming = false;
 
   while (!in.stop.stop_requested()) {
     auto n =
-        holding ? in.device.read(buffer, std::chrono::milliseconds(0)) : in.device.read(buffer);
+        streaming ? in.device.read(buffer, std::chrono::milliseconds(0)) : in.device.read(buffer);
     if (!n) {
       report(log.flush());
       handle_loss(in, app);
@@ -79,13 +84,15 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
     if (*n == 0) {
       if (holding) report(log.flush());
       holding = false;
+      streaming = false;
       continue;
     }
+    streaming = true;
     const std::span<const uint8_t> chunk(buffer.data(), *n);
     const uint64_t ts = records::now_unix_millis();
     text.encode(chunk, ts);
 
-    holding = *n == buffer.size();
+    holding = *n >= buffer.size() / 2;
     report(log.append(text.log_line(), holding));
 
     if (broadcast.receiver_count() > 0) {

@@ -39,8 +39,8 @@ class ReceivedLog {
   // Appends `line` (a whole "rx" line, its line feed included) to log.jsonl in the slot's folder
   // when one is set; otherwise closes the file it has open and lets go of held lines. Opens the
   // file anew when the folder changed (or the last open failed), creating it when missing.
-  // With `more_waiting` (the port has more data ready), the line may be held back in the slot,
-  // to go out with the lines after it in one write once kHeldLinesLimit bytes have gathered,
+  // With `more_waiting` (the port likely has more data ready), the line may be held back in the
+  // slot, to go out with the lines after it in one write once kHeldLinesLimit bytes have gathered,
   // at the next flush(), or before the next sent line.
   // When the file cannot be opened or the lines cannot be written (a full disk, a deleted
   // folder), recording stops: the slot's folder is cleared, and the system's text is answered

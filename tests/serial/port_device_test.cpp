@@ -96,6 +96,39 @@ TEST(PortDeviceTest, ReadFailsOnceTheOtherSideIsGoneAfterDeliveringWhatWasSent) 
   EXPECT_LT(empty_reads, 50);
 }
 
+// The reader's call while data streams in: no wait, and a hang-up it cannot
+// see still fails the next waiting read.
+TEST(PortDeviceTest, ReadWithoutWaitTakesWhatArrivedAndLeavesTheHangUpToTheNextWait) {
+  PtyPair pty;
+  auto device = open_ok(pty.path());
+  pty.release_slave();
+  std::vector<uint8_t> buffer(4);
+  auto n = device.read(buffer, 0ms);
+  ASSERT_TRUE(n) << n.error().text;
+  EXPECT_EQ(*n, 0u);
+
+  pty.write(std::string("0123456789"));
+  std::vector<uint8_t> got;
+  eventually([&] {
+    n = device.read(buffer, 0ms);
+    if (n) got.insert(got.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*n));
+    if (n) {
+      EXPECT_LE(*n, buffer.size());
+    }
+    return got.size() >= 10 || !n;
+  });
+  EXPECT_EQ(std::string(got.begin(), got.end()), "0123456789");
+
+  pty.close_master();
+  n = device.read(buffer, 0ms);
+  if (n) {
+    EXPECT_EQ(*n, 0u);  // a hang-up seen or not, nothing to take
+  }
+  int empty_reads = 0;
+  while ((n = device.read(buffer)) && *n == 0 && empty_reads < 50) ++empty_reads;
+  EXPECT_FALSE(n);
+}
+
 struct LineCase {
   const char* name;
   LineSettings settings;

@@ -7,6 +7,7 @@
 #include "records/hex_text.hpp"
 #include "records/timestamp.hpp"
 #include "serial/port_commands.hpp"
+#include "serial/port_reader.hpp"
 #include "session_fixture.hpp"
 #include "vault/session_logging.hpp"
 
@@ -123,6 +124,35 @@ TEST_F(PortReaderTest, StartsTheLogFileWithTheFirstChunkAndAppendsAfterARestart)
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(nlohmann::json::parse(lines[0]).at("data"), "b");
   EXPECT_EQ(nlohmann::json::parse(lines[1]).at("data"), "d");
+}
+
+// A chunk large enough to have its line held back (a terminal seldom hands
+// out a full buffer) still reaches the log as soon as the port falls quiet,
+// with the session left open.
+TEST_F(PortReaderTest, ALargeChunkThenQuietIsLoggedWhileTheSessionStaysOpen) {
+  for (const std::size_t size : {kReadChunkBytes / 2, kReadChunkBytes - 1}) {
+    SCOPED_TRACE(size);
+    auto& pty = make_pty();
+    const std::string key = pty.path();
+    ASSERT_TRUE(open(pty.path(), key));
+    ASSERT_TRUE(vault::start_logging(state_, dir_, key, ""));
+    std::filesystem::remove(dir_ / "log.jsonl");
+    std::vector<uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>('a' + i % 26);
+    pty.write(bytes);
+
+    std::string joined_hex;
+    EXPECT_TRUE(eventually([&] {
+      joined_hex.clear();
+      for (const auto& line : log_lines(dir_)) {
+        if (!joined_hex.empty()) joined_hex += ' ';
+        joined_hex += nlohmann::json::parse(line).at("hex").get<std::string>();
+      }
+      return joined_hex.size() == size * 3 - 1;
+    }));
+    EXPECT_EQ(joined_hex, records::hex_text(bytes));
+    ASSERT_TRUE(close_port(state_, key));
+  }
 }
 
 // Full chunks in a row have their lines written together: the log still holds
