@@ -5,6 +5,7 @@ import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, 
 import {
   defaultRangeExtractor,
   measureElement,
+  observeElementOffset,
   useVirtualizer,
   type Key,
   type Range,
@@ -102,6 +103,36 @@ export function bottomRows(range: Range, items: readonly { size: number }[], vie
   return rows.reverse();
 }
 
+type OffsetSink = (offset: number, isScrolling: boolean) => void;
+
+// While the view follows the newest lines, the rows it draws are the bottom ones whatever the scroll
+// position, so the echo of its own scroll to the bottom is held back from the virtualizer: passing it on
+// costs a synchronous render (and a layout) in the frame after every fold for nothing. The position held
+// back is passed on as soon as the view stops following, before the rows depend on it again.
+function useHeldFollowEcho(isOwnFollowScroll: (offset: number) => boolean) {
+  const sink = useRef<OffsetSink | null>(null);
+  const held = useRef<number | null>(null);
+  const isEcho = useRef(isOwnFollowScroll);
+  isEcho.current = isOwnFollowScroll;
+  const observe = useCallback((instance: Virtualizer<HTMLDivElement, Element>, cb: OffsetSink) => {
+    sink.current = cb;
+    return observeElementOffset(instance, (offset, isScrolling) => {
+      if (isScrolling && isEcho.current(offset)) {
+        held.current = offset;
+        return;
+      }
+      held.current = null;
+      cb(offset, isScrolling);
+    });
+  }, []);
+  const release = useCallback(() => {
+    const offset = held.current;
+    held.current = null;
+    if (offset !== null) sink.current?.(offset, false);
+  }, []);
+  return { observe, release };
+}
+
 export function snapToPixel(offset: number, ratio = window.devicePixelRatio || 1): number {
   return Math.round(offset * ratio) / ratio;
 }
@@ -140,6 +171,11 @@ export function ConsoleView(props: ConsoleViewProps) {
   );
   const ruleFor = useRuleLookup(props.highlightRules);
   const rowHeight = useOneLineHeight();
+  const pinnedTop = useRef<number | null>(null);
+  const followEcho = useHeldFollowEcho(
+    (offset) => autoScroll && !dragging.current && ownScroll.current && offset === pinnedTop.current,
+  );
+  const releaseFollowEcho = followEcho.release;
   // Rows left out while following take their estimated room, so every row keeps its place (and the
   // scroll bar its length) when the whole list is laid out again.
   const skippedHeight = (firstRow - shownFrom) * rowHeight.estimateSize();
@@ -167,6 +203,7 @@ export function ConsoleView(props: ConsoleViewProps) {
     count: rowCount,
     rangeExtractor,
     getScrollElement: () => scrollRef.current,
+    observeElementOffset: followEcho.observe,
     estimateSize: rowHeight.estimateSize,
     measureElement: rowHeight.measure,
     overscan: OVERSCAN_ROWS,
@@ -189,6 +226,7 @@ export function ConsoleView(props: ConsoleViewProps) {
     if (!el) return;
     markOwnScroll();
     el.scrollTop = el.scrollHeight;
+    pinnedTop.current = el.scrollTop;
   }, [markOwnScroll]);
 
   const totalSize = virtualizer.getTotalSize();
@@ -209,6 +247,8 @@ export function ConsoleView(props: ConsoleViewProps) {
     if (!el) return;
     // Following, the anchor is read when the user leaves the bottom (scroll, wheel, keys), not on every
     // render: reading the scroll position here would lay out the page once more per fold.
+    if (autoScroll && !dragging.current) return;
+    releaseFollowEcho();
     if (autoScroll) return;
     if (dragging.current) {
       readAnchor();
@@ -273,6 +313,7 @@ export function ConsoleView(props: ConsoleViewProps) {
       onAutoScrollChange(!movingUp && el.scrollTop + el.clientHeight >= el.scrollHeight - BOTTOM_SLACK);
     };
     const leaveBottom = () => {
+      releaseFollowEcho();
       readAnchor();
       onAutoScrollChange(false);
     };
@@ -284,6 +325,7 @@ export function ConsoleView(props: ConsoleViewProps) {
     };
     const onPointerDown = (event: PointerEvent) => {
       if (event.target !== el) return;
+      releaseFollowEcho();
       readAnchor();
       dragging.current = true;
       const release = () => {
@@ -303,7 +345,7 @@ export function ConsoleView(props: ConsoleViewProps) {
       el.removeEventListener("keydown", onKey);
       el.removeEventListener("pointerdown", onPointerDown);
     };
-  }, [onAutoScrollChange, readAnchor]);
+  }, [onAutoScrollChange, readAnchor, releaseFollowEcho]);
 
   const commentsEnabled = props.commentsByLine !== undefined;
   return (
