@@ -1,7 +1,16 @@
 // The console: a virtualised list of session lines with time stamps, ANSI
 // colours, filter marks, rule tints and autoscroll.
 
-import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, type Ref } from "react";
+import {
+  useCallback,
+  useEffect,
+  useImperativeHandle,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  type Ref,
+  type RefObject,
+} from "react";
 import {
   defaultRangeExtractor,
   measureElement,
@@ -55,17 +64,22 @@ export const FOLLOW_ROWS = 500;
 
 // Unmeasured rows are estimated at the height of a one-line row as measured, not a guess: a new row
 // whose estimate is off changes the layout when it is measured, which costs another layout and render
-// for every row a fold adds.
+// for every row a fold adds. A row is measured only by the resize observer, after the frame's layout:
+// reading its height when it is attached would lay the page out once more in the middle of the commit.
 function useOneLineHeight() {
   const height = useRef<number | null>(null);
   const estimateSize = useCallback(() => height.current ?? ESTIMATED_ROW_HEIGHT, []);
   const measure = useCallback(
     (element: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<HTMLDivElement, Element>) => {
+      if (entry === undefined) {
+        const key = instance.options.getItemKey(instance.indexFromElement(element));
+        return instance.itemSizeCache.get(key) ?? estimateSize();
+      }
       const size = measureElement(element, entry, instance);
       if (size > 0 && (height.current === null || size < height.current)) height.current = size;
       return size;
     },
-    [],
+    [estimateSize],
   );
   return { estimateSize, measure };
 }
@@ -131,6 +145,33 @@ function useHeldFollowEcho(isOwnFollowScroll: (offset: number) => boolean) {
     if (offset !== null) sink.current?.(offset, false);
   }, []);
   return { observe, release };
+}
+
+/**
+ * Calls `pin` after layout whenever the scrolling view or the rows' box (given by the returned callback
+ * ref) changes size. Without a resize observer (no layout at all) it never calls.
+ */
+function usePinToBottom(view: RefObject<HTMLDivElement | null>, pin: () => void) {
+  const latestPin = useRef(pin);
+  latestPin.current = pin;
+  const observer = useRef<ResizeObserver | null>(null);
+  const observed = useRef<Element | null>(null);
+  useEffect(() => {
+    if (typeof ResizeObserver === "undefined" || !view.current) return;
+    const watcher = new ResizeObserver(() => latestPin.current());
+    watcher.observe(view.current);
+    if (observed.current) watcher.observe(observed.current);
+    observer.current = watcher;
+    return () => {
+      watcher.disconnect();
+      observer.current = null;
+    };
+  }, [view]);
+  return useCallback((box: HTMLDivElement | null) => {
+    if (observed.current) observer.current?.unobserve(observed.current);
+    observed.current = box;
+    if (box) observer.current?.observe(box);
+  }, []);
 }
 
 export function snapToPixel(offset: number, ratio = window.devicePixelRatio || 1): number {
@@ -230,9 +271,16 @@ export function ConsoleView(props: ConsoleViewProps) {
   }, [markOwnScroll]);
 
   const totalSize = virtualizer.getTotalSize();
+  // Following, the view is pinned to the bottom once the frame is laid out, when the rows' box or the
+  // view changes size: pinning it as the rows are committed would lay the page out a second time.
+  const following = useRef(autoScroll);
+  following.current = autoScroll;
+  const rowsBox = usePinToBottom(scrollRef, () => {
+    if (following.current && !dragging.current) scrollToBottom();
+  });
   useLayoutEffect(() => {
-    if (autoScroll && rowCount > 0 && !dragging.current) scrollToBottom();
-  }, [rowCount, autoScroll, totalSize, props.version, scrollToBottom]);
+    if (autoScroll && !dragging.current) scrollToBottom();
+  }, [autoScroll, scrollToBottom]);
 
   // Away from the bottom the view keeps its first visible line in place, also
   // while the oldest lines leave the front of a full buffer.
@@ -355,7 +403,7 @@ export function ConsoleView(props: ConsoleViewProps) {
       {rowCount === 0 ? (
         <div className="vx-console-empty">{props.highlight ? "No lines match filter" : "Waiting for data…"}</div>
       ) : (
-        <div className="vx-console-rows" style={{ height: totalSize }}>
+        <div className="vx-console-rows" ref={rowsBox} style={{ height: totalSize }}>
           {/* The rows hang from a box of no height: the list's growing height is not theirs to lay out again. */}
           <div className="vx-console-slots">
             {virtualizer.getVirtualItems().map((item) => {
