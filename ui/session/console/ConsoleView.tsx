@@ -61,6 +61,14 @@ const BOTTOM_SLACK = 50;
 // While the view follows the newest lines it lays out only this many of the last rows, so a fold costs
 // the same however full the buffer is; scrolling away lays out the whole list from the same first line.
 export const FOLLOW_ROWS = 500;
+// The first followed row moves on in steps of this many lines, so from one fold to the next the rows
+// keep their places in the laid-out list (and their index attributes stay as they are).
+export const FOLLOW_STEP = 100;
+
+/** The first of the last rows laid out while following a list of `count`: FOLLOW_ROWS to one step more. */
+export function followedFrom(count: number): number {
+  return Math.floor(Math.max(0, count - FOLLOW_ROWS) / FOLLOW_STEP) * FOLLOW_STEP;
+}
 
 // Unmeasured rows are estimated at the height of a one-line row as measured, not a guess: a new row
 // whose estimate is off changes the layout when it is measured, which costs another layout and render
@@ -201,7 +209,7 @@ export function ConsoleView(props: ConsoleViewProps) {
   const ownScroll = useRef(false);
   const dragging = useRef(false);
   const shownFrom = firstLineAtOrAfter(lines, props.screenStartIndex);
-  const firstRow = Math.max(shownFrom, autoScroll ? lines.length - FOLLOW_ROWS : 0);
+  const firstRow = Math.max(shownFrom, autoScroll ? followedFrom(lines.length) : 0);
   const rowCount = lines.length - firstRow;
 
   const filterText = props.highlight?.text ?? "";
