@@ -152,7 +152,7 @@ describe("ConsoleView following the newest lines", () => {
   it("leaves the drawn rows in their places while a fold adds lines to a long list", () => {
     const lines = many(700);
     render(lines, { autoScroll: true });
-    const slotIndex = (lineIndex: number) => rowOf(lineIndex)?.parentElement?.getAttribute("data-index");
+    const slotIndex = (lineIndex: number) => rowOf(lineIndex)?.getAttribute("data-index");
     const before = slotIndex(699);
     expect(before).not.toBeUndefined();
     lines.push(...many(5, 700));

@@ -365,6 +365,9 @@ export function ConsoleView(props: ConsoleViewProps) {
       const movingUp = el.scrollTop < lastTop;
       lastTop = el.scrollTop;
       if (ownScroll.current || dragging.current) return;
+      // A followed view that is still at the very bottom was not scrolled away: the browser moved it
+      // there itself when the rows measured shorter than estimated and the list's height shrank.
+      if (following.current && el.scrollTop + el.clientHeight >= el.scrollHeight - 1) return;
       readAnchor();
       onAutoScrollChange(!movingUp && el.scrollTop + el.clientHeight >= el.scrollHeight - BOTTOM_SLACK);
     };
@@ -418,26 +421,22 @@ export function ConsoleView(props: ConsoleViewProps) {
               const line = lines[firstRow + item.index];
               if (!line) return null;
               return (
-                <div
+                <ConsoleRow
                   key={item.key}
-                  data-index={item.index}
-                  ref={virtualizer.measureElement}
-                  className="vx-console-slot"
-                  style={{ transform: `translateY(${snapToPixel(item.start)}px)` }}
-                >
-                  <ConsoleRow
-                    line={line}
-                    showTimestamps={props.showTimestamps}
-                    showAnsi={props.showAnsi}
-                    marker={marker}
-                    rule={ruleFor(line)}
-                    selected={props.highlightedLineIndex === line.lineIndex}
-                    comment={props.commentsByLine?.get(line.lineIndex)}
-                    commentsEnabled={commentsEnabled}
-                    onClick={props.onLineClick}
-                    onContextMenu={props.onLineContextMenu}
-                  />
-                </div>
+                  index={item.index}
+                  top={snapToPixel(item.start)}
+                  measureRef={virtualizer.measureElement}
+                  line={line}
+                  showTimestamps={props.showTimestamps}
+                  showAnsi={props.showAnsi}
+                  marker={marker}
+                  rule={ruleFor(line)}
+                  selected={props.highlightedLineIndex === line.lineIndex}
+                  comment={props.commentsByLine?.get(line.lineIndex)}
+                  commentsEnabled={commentsEnabled}
+                  onClick={props.onLineClick}
+                  onContextMenu={props.onLineContextMenu}
+                />
               );
             })}
           </div>
