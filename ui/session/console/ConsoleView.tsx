@@ -63,7 +63,7 @@ const BOTTOM_SLACK = 50;
 export const FOLLOW_ROWS = 500;
 // The first followed row moves on in steps of this many lines, so from one fold to the next the rows
 // keep their places in the laid-out list (and their index attributes stay as they are).
-export const FOLLOW_STEP = 100;
+const FOLLOW_STEP = 100;
 
 /** The first of the last rows laid out while following a list of `count`: FOLLOW_ROWS to one step more. */
 export function followedFrom(count: number): number {
