@@ -65,28 +65,34 @@ export function useLineComments(folder: string | null): LineComments {
     [folder],
   );
 
-  return {
-    folder,
-    comments,
-    byLine,
-    menu,
-    editor,
-    openMenu: (line, lineText, x, y) => setMenu({ line, lineText, x, y }),
-    closeMenu: () => setMenu(null),
-    editLine: (at) => {
-      const existing = byLine.get(at.line);
-      setMenu(null);
-      setEditor({ ...at, editingId: existing?.id ?? null, text: existing?.text ?? "" });
-    },
-    editComment: (comment) =>
-      setEditor({ line: comment.line, lineText: comment.linePreview, x: 0, y: 0, editingId: comment.id, text: comment.text }),
-    closeEditor: () => setEditor(null),
-    save: (text) => {
-      if (editor === null) return;
-      const next = saveComment(comments, { line: editor.line, lineText: editor.lineText, editingId: editor.editingId, text }, Date.now());
-      setEditor(null);
-      if (next !== null) commit(next);
-    },
-    remove: (id) => commit(deleteComment(comments, id)),
-  };
+  // One object while nothing in it changes: the console's rows compare `openMenu` by identity, and the
+  // panels below the console are drawn again only when it changes.
+  const openMenu = useCallback((line: number, lineText: string, x: number, y: number) => setMenu({ line, lineText, x, y }), []);
+  return useMemo(
+    () => ({
+      folder,
+      comments,
+      byLine,
+      menu,
+      editor,
+      openMenu,
+      closeMenu: () => setMenu(null),
+      editLine: (at: LineMenuState) => {
+        const existing = byLine.get(at.line);
+        setMenu(null);
+        setEditor({ ...at, editingId: existing?.id ?? null, text: existing?.text ?? "" });
+      },
+      editComment: (comment: Comment) =>
+        setEditor({ line: comment.line, lineText: comment.linePreview, x: 0, y: 0, editingId: comment.id, text: comment.text }),
+      closeEditor: () => setEditor(null),
+      save: (text: string) => {
+        if (editor === null) return;
+        const next = saveComment(comments, { line: editor.line, lineText: editor.lineText, editingId: editor.editingId, text }, Date.now());
+        setEditor(null);
+        if (next !== null) commit(next);
+      },
+      remove: (id: string) => commit(deleteComment(comments, id)),
+    }),
+    [folder, comments, byLine, menu, editor, openMenu, commit],
+  );
 }

@@ -136,6 +136,9 @@ describe("console row", () => {
   ])("never lets the browser's own menu show, %s", (_name, handler) => {
     render(
       <ConsoleRow
+        index={0}
+        top={0}
+        measureRef={() => undefined}
         line={{ ts: 0, data: "hello", lineIndex: 4, direction: "rx" }}
         showTimestamps={false}
         showAnsi={false}

@@ -1,5 +1,6 @@
 // One row of the console: comment dot, time, TX tag, text; background from
-// the selection or the first matching highlight rule.
+// the selection or the first matching highlight rule. The row is itself the
+// list's positioned, measured item: one element fewer per row to lay out.
 
 import { memo, type MouseEvent } from "react";
 import type { Comment } from "../../bindings/records";
@@ -9,6 +10,11 @@ import { ReceivedText, MarkedText } from "./LineText";
 import { formatUtcTime } from "../../common/format";
 
 export interface ConsoleRowProps {
+  /** The row's place in the laid-out list (the virtualizer reads it back when it measures the row). */
+  index: number;
+  /** Offset from the top of the list, in pixels. */
+  top: number;
+  measureRef: (element: HTMLDivElement | null) => void;
   line: SessionLine;
   showTimestamps: boolean;
   showAnsi: boolean;
@@ -24,6 +30,7 @@ export interface ConsoleRowProps {
 function ConsoleRowImpl(props: ConsoleRowProps) {
   const { line, rule, selected, comment, onContextMenu } = props;
   const background = selected ? undefined : rule;
+  const transform = `translateY(${props.top}px)`;
   const openComment = (event: MouseEvent) => {
     event.preventDefault();
     onContextMenu?.(line.lineIndex, line.data, event.clientX, event.clientY);
@@ -31,7 +38,13 @@ function ConsoleRowImpl(props: ConsoleRowProps) {
   return (
     <div
       className={`vx-console-row${selected ? " vx-console-row-selected" : ""}${background ? " vx-console-row-ruled" : ""}${line.droppedBytes !== undefined ? " vx-console-row-gap" : ""}`}
-      style={background ? { backgroundColor: background.colour.tint, boxShadow: `inset 3px 0 0 ${background.colour.bar}` } : undefined}
+      ref={props.measureRef}
+      data-index={props.index}
+      style={
+        background
+          ? { transform, backgroundColor: background.colour.tint, boxShadow: `inset 3px 0 0 ${background.colour.bar}` }
+          : { transform }
+      }
       data-line-index={line.lineIndex}
       data-direction={line.direction}
       data-rule={background ? background.colour.id : undefined}

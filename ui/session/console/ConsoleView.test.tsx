@@ -149,6 +149,18 @@ describe("ConsoleView following the newest lines", () => {
     expect(rowOf(0)).not.toBeNull();
   });
 
+  it("leaves the drawn rows in their places while a fold adds lines to a long list", () => {
+    const lines = many(700);
+    render(lines, { autoScroll: true });
+    const slotIndex = (lineIndex: number) => rowOf(lineIndex)?.getAttribute("data-index");
+    const before = slotIndex(699);
+    expect(before).not.toBeUndefined();
+    lines.push(...many(5, 700));
+    render(lines, { autoScroll: true, version: 2 });
+    expect(rowOf(704)).not.toBeNull();
+    expect(slotIndex(699)).toBe(before);
+  });
+
   it.each<[string, number, number[], number, number, number[]]>([
     ["no rows", 0, [], 100, 8, []],
     ["fewer rows than the view holds", 3, [20, 20, 20], 100, 8, [0, 1, 2]],

@@ -1,10 +1,20 @@
 // The console: a virtualised list of session lines with time stamps, ANSI
 // colours, filter marks, rule tints and autoscroll.
 
-import { useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, type Ref } from "react";
+import {
+  useCallback,
+  useEffect,
+  useImperativeHandle,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  type Ref,
+  type RefObject,
+} from "react";
 import {
   defaultRangeExtractor,
   measureElement,
+  observeElementOffset,
   useVirtualizer,
   type Key,
   type Range,
@@ -51,20 +61,33 @@ const BOTTOM_SLACK = 50;
 // While the view follows the newest lines it lays out only this many of the last rows, so a fold costs
 // the same however full the buffer is; scrolling away lays out the whole list from the same first line.
 export const FOLLOW_ROWS = 500;
+// The first followed row moves on in steps of this many lines, so from one fold to the next the rows
+// keep their places in the laid-out list (and their index attributes stay as they are).
+const FOLLOW_STEP = 100;
+
+/** The first of the last rows laid out while following a list of `count`: FOLLOW_ROWS to one step more. */
+export function followedFrom(count: number): number {
+  return Math.floor(Math.max(0, count - FOLLOW_ROWS) / FOLLOW_STEP) * FOLLOW_STEP;
+}
 
 // Unmeasured rows are estimated at the height of a one-line row as measured, not a guess: a new row
 // whose estimate is off changes the layout when it is measured, which costs another layout and render
-// for every row a fold adds.
+// for every row a fold adds. A row is measured only by the resize observer, after the frame's layout:
+// reading its height when it is attached would lay the page out once more in the middle of the commit.
 function useOneLineHeight() {
   const height = useRef<number | null>(null);
   const estimateSize = useCallback(() => height.current ?? ESTIMATED_ROW_HEIGHT, []);
   const measure = useCallback(
     (element: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<HTMLDivElement, Element>) => {
+      if (entry === undefined) {
+        const key = instance.options.getItemKey(instance.indexFromElement(element));
+        return instance.itemSizeCache.get(key) ?? estimateSize();
+      }
       const size = measureElement(element, entry, instance);
       if (size > 0 && (height.current === null || size < height.current)) height.current = size;
       return size;
     },
-    [],
+    [estimateSize],
   );
   return { estimateSize, measure };
 }
@@ -102,6 +125,63 @@ export function bottomRows(range: Range, items: readonly { size: number }[], vie
   return rows.reverse();
 }
 
+type OffsetSink = (offset: number, isScrolling: boolean) => void;
+
+// While the view follows the newest lines, the rows it draws are the bottom ones whatever the scroll
+// position, so the echo of its own scroll to the bottom is held back from the virtualizer: passing it on
+// costs a synchronous render (and a layout) in the frame after every fold for nothing. The position held
+// back is passed on as soon as the view stops following, before the rows depend on it again.
+function useHeldFollowEcho(isOwnFollowScroll: (offset: number) => boolean) {
+  const sink = useRef<OffsetSink | null>(null);
+  const held = useRef<number | null>(null);
+  const isEcho = useRef(isOwnFollowScroll);
+  isEcho.current = isOwnFollowScroll;
+  const observe = useCallback((instance: Virtualizer<HTMLDivElement, Element>, cb: OffsetSink) => {
+    sink.current = cb;
+    return observeElementOffset(instance, (offset, isScrolling) => {
+      if (isScrolling && isEcho.current(offset)) {
+        held.current = offset;
+        return;
+      }
+      held.current = null;
+      cb(offset, isScrolling);
+    });
+  }, []);
+  const release = useCallback(() => {
+    const offset = held.current;
+    held.current = null;
+    if (offset !== null) sink.current?.(offset, false);
+  }, []);
+  return { observe, release };
+}
+
+/**
+ * Calls `pin` after layout whenever the scrolling view or the rows' box (given by the returned callback
+ * ref) changes size. Without a resize observer (no layout at all) it never calls.
+ */
+function usePinToBottom(view: RefObject<HTMLDivElement | null>, pin: () => void) {
+  const latestPin = useRef(pin);
+  latestPin.current = pin;
+  const observer = useRef<ResizeObserver | null>(null);
+  const observed = useRef<Element | null>(null);
+  useEffect(() => {
+    if (typeof ResizeObserver === "undefined" || !view.current) return;
+    const watcher = new ResizeObserver(() => latestPin.current());
+    watcher.observe(view.current);
+    if (observed.current) watcher.observe(observed.current);
+    observer.current = watcher;
+    return () => {
+      watcher.disconnect();
+      observer.current = null;
+    };
+  }, [view]);
+  return useCallback((box: HTMLDivElement | null) => {
+    if (observed.current) observer.current?.unobserve(observed.current);
+    observed.current = box;
+    if (box) observer.current?.observe(box);
+  }, []);
+}
+
 export function snapToPixel(offset: number, ratio = window.devicePixelRatio || 1): number {
   return Math.round(offset * ratio) / ratio;
 }
@@ -129,7 +209,7 @@ export function ConsoleView(props: ConsoleViewProps) {
   const ownScroll = useRef(false);
   const dragging = useRef(false);
   const shownFrom = firstLineAtOrAfter(lines, props.screenStartIndex);
-  const firstRow = Math.max(shownFrom, autoScroll ? lines.length - FOLLOW_ROWS : 0);
+  const firstRow = Math.max(shownFrom, autoScroll ? followedFrom(lines.length) : 0);
   const rowCount = lines.length - firstRow;
 
   const filterText = props.highlight?.text ?? "";
@@ -140,6 +220,11 @@ export function ConsoleView(props: ConsoleViewProps) {
   );
   const ruleFor = useRuleLookup(props.highlightRules);
   const rowHeight = useOneLineHeight();
+  const pinnedTop = useRef<number | null>(null);
+  const followEcho = useHeldFollowEcho(
+    (offset) => autoScroll && !dragging.current && ownScroll.current && offset === pinnedTop.current,
+  );
+  const releaseFollowEcho = followEcho.release;
   // Rows left out while following take their estimated room, so every row keeps its place (and the
   // scroll bar its length) when the whole list is laid out again.
   const skippedHeight = (firstRow - shownFrom) * rowHeight.estimateSize();
@@ -167,6 +252,7 @@ export function ConsoleView(props: ConsoleViewProps) {
     count: rowCount,
     rangeExtractor,
     getScrollElement: () => scrollRef.current,
+    observeElementOffset: followEcho.observe,
     estimateSize: rowHeight.estimateSize,
     measureElement: rowHeight.measure,
     overscan: OVERSCAN_ROWS,
@@ -189,12 +275,20 @@ export function ConsoleView(props: ConsoleViewProps) {
     if (!el) return;
     markOwnScroll();
     el.scrollTop = el.scrollHeight;
+    pinnedTop.current = el.scrollTop;
   }, [markOwnScroll]);
 
   const totalSize = virtualizer.getTotalSize();
+  // Following, the view is pinned to the bottom once the frame is laid out, when the rows' box or the
+  // view changes size: pinning it as the rows are committed would lay the page out a second time.
+  const following = useRef(autoScroll);
+  following.current = autoScroll;
+  const rowsBox = usePinToBottom(scrollRef, () => {
+    if (following.current && !dragging.current) scrollToBottom();
+  });
   useLayoutEffect(() => {
-    if (autoScroll && rowCount > 0 && !dragging.current) scrollToBottom();
-  }, [rowCount, autoScroll, totalSize, props.version, scrollToBottom]);
+    if (autoScroll && !dragging.current) scrollToBottom();
+  }, [autoScroll, scrollToBottom]);
 
   // Away from the bottom the view keeps its first visible line in place, also
   // while the oldest lines leave the front of a full buffer.
@@ -209,6 +303,8 @@ export function ConsoleView(props: ConsoleViewProps) {
     if (!el) return;
     // Following, the anchor is read when the user leaves the bottom (scroll, wheel, keys), not on every
     // render: reading the scroll position here would lay out the page once more per fold.
+    if (autoScroll && !dragging.current) return;
+    releaseFollowEcho();
     if (autoScroll) return;
     if (dragging.current) {
       readAnchor();
@@ -269,10 +365,14 @@ export function ConsoleView(props: ConsoleViewProps) {
       const movingUp = el.scrollTop < lastTop;
       lastTop = el.scrollTop;
       if (ownScroll.current || dragging.current) return;
+      // A followed view that is still at the very bottom was not scrolled away: the browser moved it
+      // there itself when the rows measured shorter than estimated and the list's height shrank.
+      if (following.current && el.scrollTop + el.clientHeight >= el.scrollHeight - 1) return;
       readAnchor();
       onAutoScrollChange(!movingUp && el.scrollTop + el.clientHeight >= el.scrollHeight - BOTTOM_SLACK);
     };
     const leaveBottom = () => {
+      releaseFollowEcho();
       readAnchor();
       onAutoScrollChange(false);
     };
@@ -284,6 +384,7 @@ export function ConsoleView(props: ConsoleViewProps) {
     };
     const onPointerDown = (event: PointerEvent) => {
       if (event.target !== el) return;
+      releaseFollowEcho();
       readAnchor();
       dragging.current = true;
       const release = () => {
@@ -303,7 +404,7 @@ export function ConsoleView(props: ConsoleViewProps) {
       el.removeEventListener("keydown", onKey);
       el.removeEventListener("pointerdown", onPointerDown);
     };
-  }, [onAutoScrollChange, readAnchor]);
+  }, [onAutoScrollChange, readAnchor, releaseFollowEcho]);
 
   const commentsEnabled = props.commentsByLine !== undefined;
   return (
@@ -313,33 +414,29 @@ export function ConsoleView(props: ConsoleViewProps) {
       {rowCount === 0 ? (
         <div className="vx-console-empty">{props.highlight ? "No lines match filter" : "Waiting for data…"}</div>
       ) : (
-        <div className="vx-console-rows" style={{ height: totalSize }}>
+        <div className="vx-console-rows" ref={rowsBox} style={{ height: totalSize }}>
           {/* The rows hang from a box of no height: the list's growing height is not theirs to lay out again. */}
           <div className="vx-console-slots">
             {virtualizer.getVirtualItems().map((item) => {
               const line = lines[firstRow + item.index];
               if (!line) return null;
               return (
-                <div
+                <ConsoleRow
                   key={item.key}
-                  data-index={item.index}
-                  ref={virtualizer.measureElement}
-                  className="vx-console-slot"
-                  style={{ transform: `translateY(${snapToPixel(item.start)}px)` }}
-                >
-                  <ConsoleRow
-                    line={line}
-                    showTimestamps={props.showTimestamps}
-                    showAnsi={props.showAnsi}
-                    marker={marker}
-                    rule={ruleFor(line)}
-                    selected={props.highlightedLineIndex === line.lineIndex}
-                    comment={props.commentsByLine?.get(line.lineIndex)}
-                    commentsEnabled={commentsEnabled}
-                    onClick={props.onLineClick}
-                    onContextMenu={props.onLineContextMenu}
-                  />
-                </div>
+                  index={item.index}
+                  top={snapToPixel(item.start)}
+                  measureRef={virtualizer.measureElement}
+                  line={line}
+                  showTimestamps={props.showTimestamps}
+                  showAnsi={props.showAnsi}
+                  marker={marker}
+                  rule={ruleFor(line)}
+                  selected={props.highlightedLineIndex === line.lineIndex}
+                  comment={props.commentsByLine?.get(line.lineIndex)}
+                  commentsEnabled={commentsEnabled}
+                  onClick={props.onLineClick}
+                  onContextMenu={props.onLineContextMenu}
+                />
               );
             })}
           </div>

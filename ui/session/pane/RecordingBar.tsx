@@ -1,5 +1,7 @@
 // The recording bar of a live session: auto-logging, logging, paused, or idle.
 
+import { memo } from "react";
+
 interface RecordingBarProps {
   isLogging: boolean;
   folder: string | null;
@@ -11,7 +13,7 @@ interface RecordingBarProps {
   onStopLogging: () => void;
 }
 
-export function RecordingBar(props: RecordingBarProps) {
+export const RecordingBar = memo(function RecordingBar(props: RecordingBarProps) {
   const { isLogging, folder, lastLoggingFolder } = props;
   if (isLogging && folder !== null && folder.startsWith("Auto Log/")) {
     return (
@@ -64,4 +66,4 @@ export function RecordingBar(props: RecordingBarProps) {
       <span>Auto-logging to vault</span>
     </div>
   );
-}
+});

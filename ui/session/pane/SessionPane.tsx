@@ -3,7 +3,7 @@
 // for a live session the recording bar. Its view choices live in a store of
 // its own, shared with the header and the body.
 
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { Comment } from "../../bindings/records";
 import { useStore } from "zustand";
 import type { ConsoleHandle } from "../console/ConsoleView";
@@ -11,7 +11,8 @@ import { HIGHLIGHT_RULES_KEY, parseHighlightRules } from "../console/highlightRu
 import { createLineFilter, filterCounter } from "../console/lineFilter";
 import type { RawChunk, SessionLine, SessionRecord } from "../store/sessionTypes";
 import { format_line_count } from "../../common/format";
-import type { PaneParts } from "./paneParts";
+import type { PaneHeaderParts, PaneParts } from "./paneParts";
+import { PaneFilterCountContext } from "./paneFilterCount";
 import { createPaneViewStore, PaneViewContext } from "./paneViewState";
 import type { PlotChannel } from "../store/plotChannel";
 import { RecordingBar } from "./RecordingBar";
@@ -138,45 +139,100 @@ export function SessionPane(props: SessionPaneProps) {
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
+  const counter = filterCounter(filtered, session.lines.length);
+  const filterInvalid = filtered.error !== null;
+  const filterCount = useMemo(() => ({ counter, invalid: filterInvalid }), [counter, filterInvalid]);
+
+  const goLive = useCallback(() => {
+    store.getState().put("options", (o) => ({ ...o, autoScroll: true }));
+    consoleRef.current?.scrollToBottom();
+  }, [store]);
+  const clearScreenNow = useCallback(() => clearScreen.current(), []);
+  const isConnected = session.status === "connected";
+  const hasFolder = props.sessionFolderPath !== null;
+  const { showNotes, showComments, onNotesToggle, onCommentsToggle, onPopOut, onClearBuffer, onError } = props;
+  const headerParts: PaneHeaderParts = useMemo(
+    () => ({
+      sessionKey,
+      isLive,
+      isConnected,
+      narrow,
+      hasFolder,
+      showNotes,
+      showComments,
+      onNotesToggle,
+      onCommentsToggle,
+      onPopOut,
+      onClearBuffer,
+      onError,
+      highlightRules,
+      setHighlightRules,
+      extractRules,
+      setExtractRules,
+      markKey,
+      goLive,
+      clearScreen: clearScreenNow,
+    }),
+    [
+      sessionKey,
+      isLive,
+      isConnected,
+      narrow,
+      hasFolder,
+      showNotes,
+      showComments,
+      onNotesToggle,
+      onCommentsToggle,
+      onPopOut,
+      onClearBuffer,
+      onError,
+      highlightRules,
+      setHighlightRules,
+      extractRules,
+      setExtractRules,
+      markKey,
+      goLive,
+      clearScreenNow,
+    ],
+  );
   const parts: PaneParts = {
     props,
     session,
     isLive,
-    isConnected: session.status === "connected",
+    isConnected,
     filtered,
-    counter: filterCounter(filtered, session.lines.length),
     highlightRules,
-    setHighlightRules,
-    extractRules,
-    setExtractRules,
     packetConfig,
     setPacketConfig,
     markKey,
     consoleRef,
-    narrow,
-    goLive: () => {
-      store.getState().put("options", (o) => ({ ...o, autoScroll: true }));
-      consoleRef.current?.scrollToBottom();
+    goLive,
+  };
+  const jumpToLine = useCallback(
+    (lineIndex: number) => {
+      store.getState().put("options", (o) => ({ ...o, autoScroll: false }));
+      store.getState().put("selection", { key: sessionKey, lineIndex });
+      consoleRef.current?.scrollToLine(lineIndex);
     },
-    clearScreen: () => clearScreen.current(),
-  };
-  const jumpToLine = (lineIndex: number) => {
-    store.getState().put("options", (o) => ({ ...o, autoScroll: false }));
-    store.getState().put("selection", { key: sessionKey, lineIndex });
-    consoleRef.current?.scrollToLine(lineIndex);
-  };
+    [store, sessionKey],
+  );
+  // Drawn again only when what they show changes, not with every fold.
+  const { renderPanels } = props;
+  const panels = useMemo(() => renderPanels?.(jumpToLine), [renderPanels, jumpToLine]);
 
   return (
     <PaneViewContext value={store}>
       <div className="vx-pane" ref={rootRef} data-pane-id={paneId}>
-        <SessionPaneHeader parts={parts} />
-        {!split && variables.length > 0 && (
-          <VariablesBar variables={variables} onJump={(lineIndex) => consoleRef.current?.scrollToLine(lineIndex)} />
-        )}
-        <PlotPaneContext value={plotPane}>
-          <SessionPaneBody parts={parts} />
-        </PlotPaneContext>
-        {props.renderPanels?.(jumpToLine)}
+        <PaneFilterCountContext value={filterCount}>
+          <SessionPaneHeader parts={headerParts} />
+          {!split && variables.length > 0 && (
+            <VariablesBar variables={variables} onJump={(lineIndex) => consoleRef.current?.scrollToLine(lineIndex)} />
+          )}
+          <PlotPaneContext value={plotPane}>
+            <SessionPaneBody parts={parts} />
+          </PlotPaneContext>
+        </PaneFilterCountContext>
+        {panels}
         {plotSetupOpen && (
           <PlotSetupDialog
             config={plotConfig}

@@ -80,9 +80,7 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
     packetConfig: parts.packetConfig,
     onPacketConfigChange: parts.setPacketConfig,
   };
-  const halfFilter = (
-    <PaneFilterBox withRules={false} counter={parts.counter} invalid={parts.filtered.error !== null} activeRules={0} />
-  );
+  const halfFilter = <PaneFilterBox withRules={false} activeRules={0} />;
 
   if (split) {
     const half = (placement: "top" | "bottom") => (

@@ -1,5 +1,6 @@
 // The pane's header (filter, rules, view modes, split, input mode, pop-out, options) and the rules panel
 // it opens.
+import { memo } from "react";
 import { reset_port, send_break } from "../../bindings/commands";
 import { errorText } from "../../common/errorText";
 import { HighlightRulesEditor } from "../console/HighlightRulesEditor";
@@ -10,7 +11,7 @@ import { effectiveMode } from "../views/registry";
 import { ModeButtons } from "./ModeButtons";
 import { OptionsMenu } from "./OptionsMenu";
 import { PaneFilterBox } from "./PaneFilterBox";
-import type { PaneParts } from "./paneParts";
+import type { PaneHeaderParts } from "./paneParts";
 import { chooseInputMode, usePanePut, usePaneView } from "./paneViewState";
 
 const RULES_TABS = [
@@ -18,9 +19,8 @@ const RULES_TABS = [
   ["variables", "Variables"],
 ] as const;
 
-export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
-  const { props, isLive, isConnected, narrow } = parts;
-  const { sessionKey } = props;
+export const SessionPaneHeader = memo(function SessionPaneHeader({ parts }: { parts: PaneHeaderParts }) {
+  const { isLive, isConnected, narrow, sessionKey } = parts;
   const split = usePaneView("split");
   const options = usePaneView("options");
   const menuOpen = usePaneView("menuOpen");
@@ -36,12 +36,7 @@ export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
     <>
       <div className="vx-pane-header">
         {!split && (
-          <PaneFilterBox
-            withRules
-            counter={parts.counter}
-            invalid={parts.filtered.error !== null}
-            activeRules={activeRulesCount(parts.highlightRules, parts.extractRules)}
-          />
+          <PaneFilterBox withRules activeRules={activeRulesCount(parts.highlightRules, parts.extractRules)} />
         )}
         {!split && isLive && !options.autoScroll && (
           <button type="button" className="vx-pane-button vx-golive" title="Resume live scrolling" onClick={parts.goLive}>
@@ -65,8 +60,8 @@ export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
         {!narrow && isLive && (
           <InputModePicker mode={inputMode} onChange={(mode) => chooseInputMode(put, mode)} disabled={!isConnected} />
         )}
-        {!narrow && props.onPopOut && (
-          <button type="button" className="vx-pane-button" title="Pop out into its own window" onClick={props.onPopOut}>
+        {!narrow && parts.onPopOut && (
+          <button type="button" className="vx-pane-button" title="Pop out into its own window" onClick={parts.onPopOut}>
             ⧉ Pop out
           </button>
         )}
@@ -86,25 +81,25 @@ export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
               isLive={isLive}
               isConnected={isConnected}
               narrow={narrow}
-              hasFolder={props.sessionFolderPath !== null}
-              showNotes={props.showNotes}
-              showComments={props.showComments}
-              onNotesToggle={props.onNotesToggle}
-              onCommentsToggle={props.onCommentsToggle}
+              hasFolder={parts.hasFolder}
+              showNotes={parts.showNotes}
+              showComments={parts.showComments}
+              onNotesToggle={parts.onNotesToggle}
+              onCommentsToggle={parts.onCommentsToggle}
               inputMode={inputMode}
               onInputModeChange={(mode) => chooseInputMode(put, mode)}
-              onPopOut={props.onPopOut}
+              onPopOut={parts.onPopOut}
               options={options}
               onOptionsChange={(next) => put("options", next)}
               lineEnding={lineEnding}
               onLineEndingChange={(ending) => put("lineEnding", ending)}
               onClearScreen={parts.clearScreen}
               onClearBuffer={() => {
-                props.onClearBuffer(sessionKey);
+                parts.onClearBuffer(sessionKey);
                 put("screenMarks", (marks) => new Map(marks).set(parts.markKey, 0));
               }}
               onResetPort={() => {
-                reset_port(sessionKey).catch((error: unknown) => props.onError(errorText(error)));
+                reset_port(sessionKey).catch((error: unknown) => parts.onError(errorText(error)));
               }}
               onSendBreak={() => {
                 send_break(sessionKey).catch(() => {});
@@ -136,4 +131,4 @@ export function SessionPaneHeader({ parts }: { parts: PaneParts }) {
       )}
     </>
   );
-}
+});

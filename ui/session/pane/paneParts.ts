@@ -7,6 +7,33 @@ import type { ExtractRule } from "../variables/extractRules";
 import type { PacketConfig } from "../views/packets/packetConfig";
 import type { SessionPaneProps } from "./SessionPane";
 
+/**
+ * What the header draws from: nothing that changes when lines arrive, so while a session streams the
+ * header is left as it is (its filter counter comes by context).
+ */
+export interface PaneHeaderParts {
+  sessionKey: string;
+  isLive: boolean;
+  isConnected: boolean;
+  narrow: boolean;
+  hasFolder: boolean;
+  showNotes: boolean;
+  showComments: boolean;
+  onNotesToggle: () => void;
+  onCommentsToggle: () => void;
+  onPopOut?: () => void;
+  onClearBuffer: (sessionKey: string) => void;
+  onError: (text: string) => void;
+  highlightRules: HighlightRule[];
+  setHighlightRules: (rules: HighlightRule[]) => void;
+  extractRules: ExtractRule[];
+  setExtractRules: (rules: ExtractRule[]) => void;
+  /** Session key and connection time: Clear Screen marks belong to one session. */
+  markKey: string;
+  goLive: () => void;
+  clearScreen: () => void;
+}
+
 export interface PaneParts {
   props: SessionPaneProps;
   session: SessionRecord;
@@ -14,17 +41,10 @@ export interface PaneParts {
   isConnected: boolean;
   /** The lines that pass the filter, and the filter's error when its pattern does not compile. */
   filtered: { lines: readonly SessionLine[]; error: string | null };
-  counter: string;
   highlightRules: HighlightRule[];
-  setHighlightRules: (rules: HighlightRule[]) => void;
-  extractRules: ExtractRule[];
-  setExtractRules: (rules: ExtractRule[]) => void;
   packetConfig: PacketConfig;
   setPacketConfig: (config: PacketConfig) => void;
-  /** Session key and connection time: Clear Screen marks belong to one session. */
   markKey: string;
   consoleRef: RefObject<ConsoleHandle | null>;
-  narrow: boolean;
   goLive: () => void;
-  clearScreen: () => void;
 }

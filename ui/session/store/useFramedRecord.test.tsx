@@ -62,6 +62,25 @@ describe("useFramedRecord", () => {
     expect(frames).toHaveLength(0);
   });
 
+  it("tells every view of a fold in one frame callback, so the page commits once per fold", () => {
+    act(() =>
+      root.render(
+        <>
+          <Shown sessionKey="A" />
+          <Shown sessionKey="A" />
+          <Shown sessionKey="B" />
+        </>,
+      ),
+    );
+    act(() => {
+      fold("A", "one\n");
+      fold("B", "two\n");
+    });
+    expect(frames).toHaveLength(1);
+    runFrame();
+    expect(renders.slice(-3)).toEqual(["A:1:connected", "A:1:connected", "B:1:connected"]);
+  });
+
   it("shows the store as it is when rendered for another reason", () => {
     act(() => root.render(<Shown sessionKey="A" />));
     act(() => fold("B", "b\n"));

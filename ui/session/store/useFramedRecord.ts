@@ -1,27 +1,42 @@
 // A session's record for a view that draws it: a fold (every 33 ms) is drawn at the next animation
 // frame, so several folds between two frames cost one render, and a hidden window, where frames stop,
-// renders nothing until it is shown again. Other changes (another session shown, a status) read the
-// store as it is whenever the view renders for them.
+// renders nothing until it is shown again. Every view waiting for the same frame is told in one
+// callback, so the page commits once per fold, not once per view. Other changes (another session
+// shown, a status) read the store as it is whenever the view renders for them.
 
 import { useCallback, useSyncExternalStore } from "react";
 import { recordOf, useSessionStore } from "./sessionStore";
 import type { SessionRecord } from "./sessionTypes";
 
+const waiting = new Set<() => void>();
+let frame = 0;
+
+function tellAtNextFrame(changed: () => void): void {
+  waiting.add(changed);
+  if (frame !== 0) return;
+  frame = requestAnimationFrame(() => {
+    frame = 0;
+    const due = [...waiting];
+    waiting.clear();
+    for (const tell of due) tell();
+  });
+}
+
 export function useFramedRecord(key: string | null): SessionRecord | undefined {
   const subscribe = useCallback(
     (changed: () => void) => {
-      let frame = 0;
       const stop = useSessionStore.subscribe((state, before) => {
-        if (frame !== 0 || key === null) return;
+        if (key === null) return;
         if (recordOf(state.sessions, key) === recordOf(before.sessions, key)) return;
-        frame = requestAnimationFrame(() => {
-          frame = 0;
-          changed();
-        });
+        tellAtNextFrame(changed);
       });
       return () => {
         stop();
-        cancelAnimationFrame(frame);
+        waiting.delete(changed);
+        if (waiting.size === 0 && frame !== 0) {
+          cancelAnimationFrame(frame);
+          frame = 0;
+        }
       };
     },
     [key],

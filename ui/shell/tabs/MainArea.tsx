@@ -1,3 +1,4 @@
+import { useCallback, useMemo } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { startSessionLogging, stopSessionLogging } from "../connectionControls";
 import { SessionPane } from "../../session/pane/SessionPane";
@@ -13,6 +14,19 @@ import { useLineComments } from "../../vault/useLineComments";
 import { SessionPanels } from "./SessionPanels";
 
 const sessionActions = () => useSessionStore.getState();
+
+function paneActions(key: string, setError: (text: string) => void) {
+  return {
+    onClearBuffer: (k: string) => sessionActions().clearBuffer(k),
+    onAppendTx: (k: string, text: string, ts: number, written: ArrayLike<number>) =>
+      sessionActions().appendTx(k, text, ts, written),
+    onError: (text: string) => setError(text),
+    onStartLogging: (folder: string) => void startSessionLogging(key, folder),
+    onStopLogging: () => void stopSessionLogging(key),
+    onSaveToVault: () => openSaveToVault(key),
+    onPopOut: () => pop_out_session(key),
+  };
+}
 
 export function MainArea() {
   const key = useActiveSessionStore((s) => s.activeSessionKey);
@@ -35,6 +49,22 @@ export function MainArea() {
   const setError = useShellStore((s) => s.setError);
   const folder = key === null || !session ? null : session.status === "historical" ? key : (shown.loggingFolder ?? null);
   const lineComments = useLineComments(folder);
+  // The pane is drawn again with every fold of new lines; what it hands on unchanged keeps its identity
+  // so that the parts drawn from it (header, recording bar, panels, console rows) are left as they are.
+  const actions = useMemo(() => paneActions(key ?? "", setError), [key, setError]);
+  const { showNotes, showComments } = shown;
+  const renderPanels = useCallback(
+    (jump: (lineIndex: number) => void) => (
+      <SessionPanels
+        folder={folder}
+        showNotes={showNotes}
+        showComments={showComments}
+        lineComments={lineComments}
+        onJump={jump}
+      />
+    ),
+    [folder, showNotes, showComments, lineComments],
+  );
   if (key === null || !session) {
     return (
       <div className="vx-main-area">
@@ -55,29 +85,21 @@ export function MainArea() {
           isLogging={shown.loggingFolder !== undefined}
           lastLoggingFolder={shown.lastLoggingFolder ?? null}
           recordingError={shown.recordingError ?? null}
-          onClearBuffer={(k) => sessionActions().clearBuffer(k)}
-          onAppendTx={(k, text, ts, written) => sessionActions().appendTx(k, text, ts, written)}
-          onError={(text) => setError(text)}
-          onStartLogging={(folder) => void startSessionLogging(key, folder)}
-          onStopLogging={() => void stopSessionLogging(key)}
-          onSaveToVault={() => openSaveToVault(key)}
-          onPopOut={() => pop_out_session(key)}
-          showNotes={shown.showNotes}
-          showComments={shown.showComments}
+          onClearBuffer={actions.onClearBuffer}
+          onAppendTx={actions.onAppendTx}
+          onError={actions.onError}
+          onStartLogging={actions.onStartLogging}
+          onStopLogging={actions.onStopLogging}
+          onSaveToVault={actions.onSaveToVault}
+          onPopOut={actions.onPopOut}
+          showNotes={showNotes}
+          showComments={showComments}
           onNotesToggle={shown.toggleNotes}
           onCommentsToggle={shown.toggleComments}
           onPlotDataChange={shown.setPlotChannels}
           commentsByLine={folder === null ? undefined : lineComments.byLine}
           onLineContextMenu={folder === null ? undefined : lineComments.openMenu}
-          renderPanels={(jump) => (
-            <SessionPanels
-              folder={folder}
-              showNotes={shown.showNotes}
-              showComments={shown.showComments}
-              lineComments={lineComments}
-              onJump={jump}
-            />
-          )}
+          renderPanels={renderPanels}
         />
       </ErrorBoundary>
     </div>
