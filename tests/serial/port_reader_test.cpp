@@ -145,8 +145,11 @@ TEST_F(PortReaderTest, ALargeChunkThenQuietIsLoggedWhileTheSessionStaysOpen) {
     EXPECT_TRUE(eventually([&] {
       joined_hex.clear();
       for (const auto& line : log_lines(dir_)) {
+        // The reader may still be writing the last line.
+        const auto entry = nlohmann::json::parse(line, nullptr, false);
+        if (entry.is_discarded()) return false;
         if (!joined_hex.empty()) joined_hex += ' ';
-        joined_hex += nlohmann::json::parse(line).at("hex").get<std::string>();
+        joined_hex += entry.at("hex").get<std::string>();
       }
       return joined_hex.size() == size * 3 - 1;
     }));
