@@ -3,8 +3,8 @@
 // page. Figures are printed, never asserted.
 //
 // Each line carries its write time and sequence number: "W<ms> P<port> S<seq>" padded with dots to 63
-// characters plus LF. In the page an observer notes every console row when it is added and stamps it at
-// the next animation frame, the frame that paints it. Lines in the store are read from the last row's
+// characters plus LF. In the page an observer notes every console row when it is added and stamps it
+// when the frame that paints it is drawn. Lines in the store are read from the last row's
 // line number once the feed has stopped and the view caught up (or gave up). The page's CPU is taken
 // beside the same page with its ports open and no data, in the same run.
 //
@@ -113,6 +113,21 @@ async function observeRows(): Promise<void> {
       }
       waiting = [];
     };
+    // A row is stamped by a task that runs once the frame that paints it is drawn: a row added by a
+    // task is painted in the next frame, a row added inside a frame's animation callbacks in that same
+    // frame (a task posted then waits for it to be drawn).
+    const requestFrame = window.requestAnimationFrame.bind(window);
+    let inFrameCallbacks = false;
+    const frameEnd = new MessageChannel();
+    frameEnd.port1.onmessage = () => (inFrameCallbacks = false);
+    window.requestAnimationFrame = (callback) =>
+      requestFrame((time) => {
+        inFrameCallbacks = true;
+        frameEnd.port2.postMessage(null);
+        callback(time);
+      });
+    const afterPaint = new MessageChannel();
+    afterPaint.port1.onmessage = stamp;
     new MutationObserver((records) => {
       for (const record of records) {
         for (const node of record.addedNodes) {
@@ -122,7 +137,10 @@ async function observeRows(): Promise<void> {
             const text = row.textContent ?? "";
             const match = /W(\d+\.\d) P(\d) S(\d+)/.exec(text);
             if (match) {
-              if (waiting.length === 0) requestAnimationFrame(stamp);
+              if (waiting.length === 0) {
+                if (inFrameCallbacks) afterPaint.port2.postMessage(null);
+                else requestFrame(() => afterPaint.port2.postMessage(null));
+              }
               waiting.push({ written: Number(match[1]), port: match[2], seq: Number(match[3]) });
             } else if (text.includes("not shown")) state.markers++;
           }
