@@ -20,8 +20,10 @@ namespace vellox::shell {
 
 inline constexpr std::string_view kSerialDataDropped = "serial-data-dropped";
 
-// How much display data may wait for one page, as encoded event text.
-inline constexpr std::size_t kOutboxDataLimit = 4 * 1024 * 1024;
+// How much display data may wait for one page, as encoded event text: each received byte travels
+// about four times over (text and hex), so this is about 0.75 s of four ports at 1 MB/s, enough to
+// ride out a page's garbage collection or a busy frame without a gap.
+inline constexpr std::size_t kOutboxDataLimit = 12 * 1024 * 1024;
 // How much event text one batch carries at most (a batch holds at least one event).
 inline constexpr std::size_t kOutboxBatchBytes = 256 * 1024;
 

@@ -37,12 +37,12 @@ describe("desktop window", () => {
   });
 
   it("keeps no copy of the event batches it handed to the page", async () => {
-    // About 240 MB of event text (each byte travels as text and as hex) pass to the page or are
+    // About 360 MB of event text (each byte travels as text and as hex) pass to the page or are
     // dropped for it; a program that kept each batch it sent would grow by the part the page took.
     const line = "0123456789".repeat(6) + "\r\n";
     const block = line.repeat(Math.floor((256 * 1024) / line.length));
     const before = anonymousMiB(window.programPid);
-    for (let sent = 0; sent < 60 * 1024 * 1024; sent += block.length) await pty.write(block);
+    for (let sent = 0; sent < 90 * 1024 * 1024; sent += block.length) await pty.write(block);
     await pty.write("stream end\n");
     await window.waitFor(
       () => [...document.querySelectorAll(".vx-console-row")].some((row) => row.textContent?.includes("stream end")),
@@ -51,6 +51,6 @@ describe("desktop window", () => {
       60_000,
     );
     const grown = anonymousMiB(window.programPid) - before;
-    expect(grown, `the program grew by ${grown.toFixed(1)} MiB`).toBeLessThan(20);
+    expect(grown, `the program grew by ${grown.toFixed(1)} MiB`).toBeLessThan(30);
   }, 120_000);
 });
