@@ -4,6 +4,7 @@
 // its own, shared with the header and the body.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useStableObject } from "../../common/useStableObject";
 import type { Comment } from "../../bindings/records";
 import { useStore } from "zustand";
 import type { ConsoleHandle } from "../console/ConsoleView";
@@ -141,7 +142,7 @@ export function SessionPane(props: SessionPaneProps) {
 
   const counter = filterCounter(filtered, session.lines.length);
   const filterInvalid = filtered.error !== null;
-  const filterCount = useMemo(() => ({ counter, invalid: filterInvalid }), [counter, filterInvalid]);
+  const filterCount = useStableObject({ counter, invalid: filterInvalid });
 
   const goLive = useCallback(() => {
     store.getState().put("options", (o) => ({ ...o, autoScroll: true }));
@@ -151,50 +152,27 @@ export function SessionPane(props: SessionPaneProps) {
   const isConnected = session.status === "connected";
   const hasFolder = props.sessionFolderPath !== null;
   const { showNotes, showComments, onNotesToggle, onCommentsToggle, onPopOut, onClearBuffer, onError } = props;
-  const headerParts: PaneHeaderParts = useMemo(
-    () => ({
-      sessionKey,
-      isLive,
-      isConnected,
-      narrow,
-      hasFolder,
-      showNotes,
-      showComments,
-      onNotesToggle,
-      onCommentsToggle,
-      onPopOut,
-      onClearBuffer,
-      onError,
-      highlightRules,
-      setHighlightRules,
-      extractRules,
-      setExtractRules,
-      markKey,
-      goLive,
-      clearScreen: clearScreenNow,
-    }),
-    [
-      sessionKey,
-      isLive,
-      isConnected,
-      narrow,
-      hasFolder,
-      showNotes,
-      showComments,
-      onNotesToggle,
-      onCommentsToggle,
-      onPopOut,
-      onClearBuffer,
-      onError,
-      highlightRules,
-      setHighlightRules,
-      extractRules,
-      setExtractRules,
-      markKey,
-      goLive,
-      clearScreenNow,
-    ],
-  );
+  const headerParts = useStableObject<PaneHeaderParts>({
+    sessionKey,
+    isLive,
+    isConnected,
+    narrow,
+    hasFolder,
+    showNotes,
+    showComments,
+    onNotesToggle,
+    onCommentsToggle,
+    onPopOut,
+    onClearBuffer,
+    onError,
+    highlightRules,
+    setHighlightRules,
+    extractRules,
+    setExtractRules,
+    markKey,
+    goLive,
+    clearScreen: clearScreenNow,
+  });
   const parts: PaneParts = {
     props,
     session,
