@@ -1,5 +1,5 @@
 // The road of received data in any window: the native events, a queue of "serial-data" payloads and
-// the 33 ms flush that folds them into the sessions store; status changes go to the same store.
+// the 33 ms fold that takes them into the sessions store; status changes go to the same store.
 import {
   on_recording_error,
   on_serial_data,
@@ -12,6 +12,7 @@ import type { SerialDataDroppedPayload, SerialDataPayload } from "../../bindings
 import { subscriptions } from "../../common/subscriptions";
 import { useActiveSessionStore } from "./activeSessionStore";
 import { useSessionStore } from "./sessionStore";
+import { drawFramedViewsNow } from "./useFramedRecord";
 import type { DataBatchItem } from "./sessionTypes";
 
 export const FLUSH_INTERVAL_MS = 33;
@@ -41,16 +42,59 @@ export class ChunkQueue {
   }
 }
 
-/** Every interval, hands a non-empty queue to `apply` in one call; returns the stop function. */
-export function startFlushTimer(
+// Frame times come in whole frames (16.7 ms at 60 Hz): two of them make a fold.
+const FRAME_SLACK_MS = 4;
+
+export interface FoldClock {
+  /** Data was queued: a fold is due at the next frame an interval after the last one. */
+  wake(): void;
+  stop(): void;
+}
+
+/**
+ * Hands a non-empty queue to `apply` at most once an interval, on the frame clock: the first animation
+ * frame at least an interval after the last fold takes the queue and the views draw it in that same
+ * frame, so a chunk waits for its fold and not then for a frame as well. Where frames stop (a hidden
+ * window) a timer folds two intervals after the data came. Nothing runs while the queue is empty.
+ */
+export function startFoldClock(
   queue: ChunkQueue,
   apply: (items: DataBatchItem[]) => void,
   intervalMs = FLUSH_INTERVAL_MS,
-): () => void {
-  const timer = window.setInterval(() => {
+): FoldClock {
+  let lastFold = -Infinity;
+  let frame = 0;
+  let timer = 0;
+  let stopped = false;
+
+  const fold = (at: number) => {
+    lastFold = at;
+    if (frame !== 0) cancelAnimationFrame(frame);
+    window.clearTimeout(timer);
+    frame = timer = 0;
     if (queue.size > 0) apply(queue.take());
-  }, intervalMs);
-  return () => window.clearInterval(timer);
+  };
+  const onFrame = (time: number) => {
+    frame = 0;
+    if (time - lastFold < intervalMs - FRAME_SLACK_MS) {
+      frame = requestAnimationFrame(onFrame);
+      return;
+    }
+    fold(time);
+    drawFramedViewsNow();
+  };
+  return {
+    wake() {
+      if (stopped || queue.size === 0) return;
+      if (frame === 0) frame = requestAnimationFrame(onFrame);
+      if (timer === 0) timer = window.setTimeout(() => fold(performance.now()), 2 * intervalMs);
+    },
+    stop() {
+      stopped = true;
+      if (frame !== 0) cancelAnimationFrame(frame);
+      window.clearTimeout(timer);
+    },
+  };
 }
 
 export interface SessionFeedOptions {
@@ -69,10 +113,18 @@ export function startSessionFeed({ onlySession, onError, onRecordingError }: Ses
   const sessions = () => useSessionStore.getState();
 
   const queue = new ChunkQueue();
-  keep(on_serial_data((payload) => wanted(payload.port) && queue.push(payload)));
+  const clock = startFoldClock(queue, (items) => sessions().appendDataBatch(items));
+  add(clock.stop);
+  const queued = (push: () => void) => {
+    push();
+    clock.wake();
+  };
+  keep(on_serial_data((payload) => wanted(payload.port) && queued(() => queue.push(payload))));
   const isRecording = (key: string) => Object.hasOwn(useActiveSessionStore.getState().sessionFoldersByPort, key);
   keep(
-    on_serial_data_dropped((payload) => wanted(payload.port) && queue.pushDropped(payload, isRecording(payload.port))),
+    on_serial_data_dropped(
+      (payload) => wanted(payload.port) && queued(() => queue.pushDropped(payload, isRecording(payload.port))),
+    ),
   );
   keep(
     on_serial_error((payload) => {
@@ -90,7 +142,6 @@ export function startSessionFeed({ onlySession, onError, onRecordingError }: Ses
     ),
   );
   keep(on_recording_error((payload) => wanted(payload.port) && onRecordingError(payload.port, payload.error)));
-  add(startFlushTimer(queue, (items) => sessions().appendDataBatch(items)));
 
   return stopAll;
 }

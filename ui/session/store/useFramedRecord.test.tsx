@@ -3,7 +3,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useSessionStore } from "./sessionStore";
 import type { ConnectSettings } from "./sessionTypes";
-import { useFramedRecord } from "./useFramedRecord";
+import { drawFramedViewsNow, useFramedRecord } from "./useFramedRecord";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -79,6 +79,17 @@ describe("useFramedRecord", () => {
     expect(frames).toHaveLength(1);
     runFrame();
     expect(renders.slice(-3)).toEqual(["A:1:connected", "A:1:connected", "B:1:connected"]);
+  });
+
+  it("draws a fold taken inside a frame in that frame when told to", () => {
+    act(() => root.render(<Shown sessionKey="A" />));
+    act(() => {
+      fold("A", "one\n");
+      drawFramedViewsNow();
+    });
+    expect(renders.at(-1)).toBe("A:1:connected");
+    runFrame();
+    expect(renders).toHaveLength(2);
   });
 
   it("shows the store as it is when rendered for another reason", () => {

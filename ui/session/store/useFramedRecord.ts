@@ -1,6 +1,6 @@
 // A session's record for a view that draws it: a fold (every 33 ms) is drawn at the next animation
-// frame, so several folds between two frames cost one render, and a hidden window, where frames stop,
-// renders nothing until it is shown again. Every view waiting for the same frame is told in one
+// frame, or in the frame that took it (see `drawFramedViewsNow`), so several folds between two frames
+// cost one render, and a hidden window, where frames stop, renders nothing until it is shown again. Every view waiting for the same frame is told in one
 // callback, so the page commits once per fold, not once per view. Other changes (another session
 // shown, a status) read the store as it is whenever the view renders for them.
 
@@ -11,15 +11,31 @@ import type { SessionRecord } from "./sessionTypes";
 const waiting = new Set<() => void>();
 let frame = 0;
 
+function tellWaiting(): void {
+  const due = [...waiting];
+  waiting.clear();
+  for (const tell of due) tell();
+}
+
 function tellAtNextFrame(changed: () => void): void {
   waiting.add(changed);
   if (frame !== 0) return;
   frame = requestAnimationFrame(() => {
     frame = 0;
-    const due = [...waiting];
-    waiting.clear();
-    for (const tell of due) tell();
+    tellWaiting();
   });
+}
+
+/**
+ * Tells the views waiting for a frame at once: called inside an animation frame callback after a fold,
+ * so the fold is drawn in that frame rather than the next.
+ */
+export function drawFramedViewsNow(): void {
+  if (frame !== 0) {
+    cancelAnimationFrame(frame);
+    frame = 0;
+  }
+  tellWaiting();
 }
 
 export function useFramedRecord(key: string | null): SessionRecord | undefined {
