@@ -291,6 +291,46 @@ async function idleCpuShare(): Promise<number> {
   return share;
 }
 
+/**
+ * The least a page can do to show lines as they come: a bare scrolled list laid over the idle page that
+ * takes `rate` bytes per second of the same lines once per 33 ms fold and follows the bottom. Its CPU,
+ * less the idle page's, is the floor under any console's figure on this machine and browser.
+ */
+async function bareListCpuShare(rate: number, idleCpu: number): Promise<number> {
+  const linesPerFold = Math.max(1, Math.round((rate / LINE_BYTES) * 0.033));
+  await page.evaluate(
+    ({ perFold, lineBytes }) => {
+      const view = document.createElement("div");
+      view.style.cssText = "position:fixed;inset:80px 0 24px 0;overflow:auto;z-index:1000;background:#111;color:#ddd;font:12px monospace";
+      document.body.append(view);
+      let seq = 0;
+      const timer = setInterval(() => {
+        for (let i = 0; i < perFold; i++) {
+          const row = document.createElement("div");
+          row.style.whiteSpace = "pre";
+          row.textContent = `W${Date.now()} P9 S${seq++} `.padEnd(lineBytes - 1, ".");
+          view.append(row);
+        }
+        while (view.childElementCount > 200) view.firstElementChild?.remove();
+        view.scrollTop = view.scrollHeight;
+      }, 33);
+      (window as unknown as { __bareList: () => void }).__bareList = () => {
+        clearInterval(timer);
+        view.remove();
+      };
+    },
+    { perFold: linesPerFold, lineBytes: LINE_BYTES },
+  );
+  await sleep(500);
+  const start = await page.cpuSeconds();
+  const wallStart = now();
+  await sleep(5000);
+  const share = ((await page.cpuSeconds()) - start) / ((now() - wallStart) / 1000);
+  await page.evaluate(() => (window as unknown as { __bareList: () => void }).__bareList());
+  await sleep(300);
+  return Math.max(0, share - idleCpu);
+}
+
 /** The benchmark over the page that `open` sets up, under `title`. */
 export function describeRoad(title: string, open: () => Promise<RoadSetup>): void {
   beforeAll(async () => {
@@ -309,9 +349,11 @@ export function describeRoad(title: string, open: () => Promise<RoadSetup>): voi
       const rssStart = rssMb(setup.programPid);
       const anonStart = rssMb(setup.programPid, "RssAnon");
       const idle: number[] = [];
+      const bareList: number[] = [];
       for (let run = 0; run < RUNS; run++) {
         const idleCpu = await idleCpuShare();
         idle.push(idleCpu);
+        if (PHASES.includes("10k")) bareList.push(await bareListCpuShare(10_000, idleCpu));
         if (PHASES.includes("10k")) await phase("10 KB/s, 1 port", [0], 10_000, PHASE_SECONDS, idleCpu);
         if (PHASES.includes("100k")) await phase("100 KB/s, 1 port", [0], 100_000, PHASE_SECONDS, idleCpu);
         if (PHASES.includes("1m")) {
@@ -331,6 +373,9 @@ export function describeRoad(title: string, open: () => Promise<RoadSetup>): voi
         [
           `${RUNS} run(s); each figure is the median (range) over the runs, of that run's own p50/p99`,
           `page CPU (${setup.cpuLabel}) with the ports open and no data: ${figure(idle.map((c) => c * 100))}% of a core`,
+          ...(bareList.length > 0
+            ? [`floor: a bare list in the idle page taking the 10 KB/s lines once per fold costs ${figure(bareList.map((c) => c * 100), 1)}% of a core more`]
+            : []),
           ...names.flatMap((name) => {
             const runs = results.filter((r) => r.name === name);
             const of = (pick: (r: PhaseResult) => number, digits = 0) => figure(runs.map(pick), digits);
