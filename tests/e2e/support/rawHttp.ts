@@ -31,15 +31,14 @@ export function postAnnouncing(
       resolve({ status, sentBeforeAnswer: sent });
       socket.destroy();
     };
+    // One piece a turn of the event loop: while the kernel takes every piece at once, a loop that
+    // kept writing would never read the answer, and would write on until the server closed.
     const pump = () => {
-      while (!answered && sent < contentLength) {
-        const size = Math.min(piece.length, contentLength - sent);
-        sent += size;
-        if (!socket.write(size === piece.length ? piece : piece.subarray(0, size))) {
-          socket.once("drain", pump);
-          return;
-        }
-      }
+      if (answered || sent >= contentLength) return;
+      const size = Math.min(piece.length, contentLength - sent);
+      sent += size;
+      if (socket.write(size === piece.length ? piece : piece.subarray(0, size))) setImmediate(pump);
+      else socket.once("drain", pump);
     };
     socket.on("connect", () => {
       const lines = [
