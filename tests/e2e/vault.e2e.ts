@@ -103,6 +103,13 @@ describe("vault browser", () => {
     const folder = await autoLogRow(page);
     expect(folder.startsWith("Auto Log/")).toBe(true);
     await row(page, "Auto Log").waitFor();
+    // The recording's two pulsing dots (the tree's and the recording bar's) keep one phase.
+    await eventually(async () => {
+      const phases = await page.evaluate(() =>
+        document.getAnimations().flatMap((a) => (a instanceof CSSAnimation && a.animationName.includes("pulse") ? [a.startTime] : [])),
+      );
+      return phases.length >= 2 && phases.every((start) => start === 0);
+    }, "the pulsing dots in one phase");
     await port.write("first line\r\nsecond line\r\n");
     await eventually(() => logText(folder).includes("second line"), "the recording on disk");
 
