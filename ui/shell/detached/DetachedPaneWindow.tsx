@@ -13,7 +13,7 @@ import { defaultVaultPath } from "../facilities";
 import type { PaneSnapshot } from "../paneSnapshot";
 import { SessionPane } from "../../session/pane/SessionPane";
 import { useLineComments } from "../../vault/useLineComments";
-import { SessionPanels } from "../tabs/SessionPanels";
+import { useSessionPanels } from "../tabs/SessionPanels";
 import { detachedStart } from "./handover";
 
 function statusClass(record: SessionRecord | null): string {
@@ -59,6 +59,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
   const [showNotes, setShowNotes] = useState(false);
   const [showComments, setShowComments] = useState(false);
   const lineComments = useLineComments(folder);
+  const renderPanels = useSessionPanels(folder, showNotes, showComments, lineComments);
   const callbacks = {
     onAppendTx: (key: string, text: string, ts: number, written: ArrayLike<number>) =>
       useSessionStore.getState().appendTx(key, text, ts, written),
@@ -121,15 +122,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
             onCommentsToggle={() => setShowComments((v) => !v)}
             commentsByLine={folder === null ? undefined : lineComments.byLine}
             onLineContextMenu={folder === null ? undefined : lineComments.openMenu}
-            renderPanels={(jump) => (
-              <SessionPanels
-                folder={folder}
-                showNotes={showNotes}
-                showComments={showComments}
-                lineComments={lineComments}
-                onJump={jump}
-              />
-            )}
+            renderPanels={renderPanels}
           />
         </ErrorBoundary>
       </div>

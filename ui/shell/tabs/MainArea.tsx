@@ -1,4 +1,4 @@
-import { useCallback, useMemo } from "react";
+import { useMemo } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { startSessionLogging, stopSessionLogging } from "../connectionControls";
 import { SessionPane } from "../../session/pane/SessionPane";
@@ -11,7 +11,7 @@ import { useShellStore } from "../shellStore";
 import { EmptyState } from "./EmptyState";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 import { useLineComments } from "../../vault/useLineComments";
-import { SessionPanels } from "./SessionPanels";
+import { useSessionPanels } from "./SessionPanels";
 
 const sessionActions = () => useSessionStore.getState();
 
@@ -53,18 +53,7 @@ export function MainArea() {
   // so that the parts drawn from it (header, recording bar, panels, console rows) are left as they are.
   const actions = useMemo(() => paneActions(key ?? "", setError), [key, setError]);
   const { showNotes, showComments } = shown;
-  const renderPanels = useCallback(
-    (jump: (lineIndex: number) => void) => (
-      <SessionPanels
-        folder={folder}
-        showNotes={showNotes}
-        showComments={showComments}
-        lineComments={lineComments}
-        onJump={jump}
-      />
-    ),
-    [folder, showNotes, showComments, lineComments],
-  );
+  const renderPanels = useSessionPanels(folder, showNotes, showComments, lineComments);
   if (key === null || !session) {
     return (
       <div className="vx-main-area">

@@ -1,5 +1,5 @@
 // The notes editor and comments list below the shown session, and its line-comment menu and editor.
-import { lazy, Suspense } from "react";
+import { lazy, Suspense, useCallback, type ReactNode } from "react";
 import { CommentsList } from "../../vault/CommentsList";
 import { LineCommentLayer } from "../../vault/LineCommentLayer";
 import type { LineComments } from "../../vault/useLineComments";
@@ -33,5 +33,29 @@ export function SessionPanels(props: {
       )}
       <LineCommentLayer lc={lineComments} />
     </>
+  );
+}
+
+/**
+ * The pane's `renderPanels` for a session's panels: it keeps its identity while the panels' inputs do,
+ * so that a fold of new lines leaves the panels as they are.
+ */
+export function useSessionPanels(
+  folder: string | null,
+  showNotes: boolean,
+  showComments: boolean,
+  lineComments: LineComments,
+): (jump: (lineIndex: number) => void) => ReactNode {
+  return useCallback(
+    (jump: (lineIndex: number) => void) => (
+      <SessionPanels
+        folder={folder}
+        showNotes={showNotes}
+        showComments={showComments}
+        lineComments={lineComments}
+        onJump={jump}
+      />
+    ),
+    [folder, showNotes, showComments, lineComments],
   );
 }
