@@ -171,6 +171,16 @@ describe("settings dialog", () => {
     expect(shell().rxColourChannel).toBe(5);
   });
 
+  it.each([
+    ["dark", 'button[title="Dark mode"]', -1],
+    ["light", 'button[title="Light mode"]', 0],
+  ] as const)("leaves %s theme and its received-text colour as they are when its own button is pressed", (theme, button, rx) => {
+    act(() => shell().patch({ settingsOpen: true, theme, rxColourChannel: rx }));
+    const view = render(<SettingsDialog />);
+    click(view, button);
+    expect(shell()).toMatchObject({ theme, rxColourChannel: rx });
+  });
+
   it("stores the default baud rate without touching the toolbar's rate, and closes only from outside the panel", () => {
     act(() => shell().patch({ settingsOpen: true, baudRate: 57600 }));
     const view = render(<SettingsDialog />);
