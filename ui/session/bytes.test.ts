@@ -77,7 +77,7 @@ describe("chunksSince", () => {
       hex: bytesToHex([(from + i) & 255]),
       ts: from + i,
     }));
-    return foldDataBatch({ p: record }, items).p ?? record;
+    return foldDataBatch(new Map([["p", record]]), items).get("p") ?? record;
   };
 
   it("gives the chunks appended after the drawn count, received and echoed", () => {

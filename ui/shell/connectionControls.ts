@@ -31,12 +31,12 @@ function hasSession(key: string): boolean {
 }
 
 function sessionCount(): number {
-  return Object.keys(sessions().sessions).length;
+  return sessions().sessions.size;
 }
 
 /** The first session in tab order other than `key`, or null. */
 export function firstOtherSession(key: string): string | null {
-  return Object.keys(sessions().sessions).find((k) => k !== key) ?? null;
+  return [...sessions().sessions.keys()].find((k) => k !== key) ?? null;
 }
 
 export function restorePortSettings(port: string): void {

@@ -30,7 +30,7 @@ const shell = () => useShellStore.getState();
 const active = () => useActiveSessionStore.getState();
 
 beforeEach(() => {
-  useSessionStore.setState({ availablePorts: [], sessions: {} });
+  useSessionStore.setState({ availablePorts: [], sessions: new Map() });
   useShellStore.setState({ ...initialShellState });
   useActiveSessionStore.setState({ ...initialActiveSessionState });
 });
