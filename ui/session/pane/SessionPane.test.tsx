@@ -137,6 +137,26 @@ describe("SessionPane", () => {
     expect(cleared).toEqual(["/dev/ttyUSB0"]);
   });
 
+  it.each<[string, number, string]>([
+    ["no comments loaded", 0, "Comments"],
+    ["one comment", 1, "Comments (1)"],
+    ["twelve comments", 12, "Comments (12)"],
+  ])("names the comments entry with the count loaded: %s", (_name, commentCount, label) => {
+    render(historicalRecord("Inbox/run", "run", lines(["x"]), [], 0), { sessionFolderPath: "Inbox/run", commentCount });
+    act(() => button("⋯")?.click());
+    const entry = [...container.querySelectorAll('[role="menuitem"]')].find((e) => e.textContent?.startsWith("Comments"));
+    expect(entry?.firstElementChild?.textContent).toBe(label);
+  });
+
+  it.each<[string, SessionRecord]>([
+    ["live", liveSession(["a"])],
+    ["historical", historicalRecord("Inbox/run", "run", lines(["x"]), [], 0)],
+  ])("puts the notes and comments panels below the stats bar and above the recording bar: %s", (_name, session) => {
+    render(session, { sessionFolderPath: "Inbox/run", renderPanels: () => <div className="vx-test-panels" /> });
+    const order = [...container.querySelectorAll(".vx-stats, .vx-test-panels, .vx-recbar")].map((e) => e.className);
+    expect(order).toEqual(["vx-stats", "vx-test-panels", expect.stringMatching(/^vx-recbar/)]);
+  });
+
   it("offers a historical session no live controls", () => {
     render(historicalRecord("Inbox/run", "run", lines(["x"]), [], 0));
     expect(query("input[aria-label='Send to device']")).toBeNull();

@@ -121,6 +121,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
             onNotesToggle={() => setShowNotes((v) => !v)}
             onCommentsToggle={() => setShowComments((v) => !v)}
             commentsByLine={folder === null ? undefined : lineComments.byLine}
+            commentCount={folder === null ? 0 : lineComments.comments.length}
             onLineContextMenu={folder === null ? undefined : lineComments.openMenu}
             renderPanels={renderPanels}
           />
