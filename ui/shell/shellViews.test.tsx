@@ -181,6 +181,19 @@ describe("settings dialog", () => {
     expect(shell()).toMatchObject({ theme, rxColourChannel: rx });
   });
 
+  it.each([
+    [0, ["INPUT Port", "BUTTON Apply"]],
+    [2, ["INPUT Port", "BUTTON Apply", "SPAN 2 connected"]],
+  ])("lays out the scripting port row as field, Apply, then the count of %i clients", (clients, row) => {
+    act(() => shell().patch({ settingsOpen: true, wsEnabled: true, wsClientCount: clients }));
+    const view = render(<SettingsDialog />);
+    const field = view.querySelector('input[aria-label="Port"]');
+    const parts = [...(field?.parentElement?.children ?? [])].map(
+      (e) => `${e.tagName} ${e.getAttribute("aria-label") ?? e.textContent}`,
+    );
+    expect(parts).toEqual(row);
+  });
+
   it("stores the default baud rate without touching the toolbar's rate, and closes only from outside the panel", () => {
     act(() => shell().patch({ settingsOpen: true, baudRate: 57600 }));
     const view = render(<SettingsDialog />);
