@@ -144,7 +144,8 @@ describe("notices and updates", () => {
         disabled: ["Skip this version", "Later", label],
         open: true,
       });
-      await dialog.getByRole("button", { name: "Retry" }).waitFor({ timeout: 20_000 });
+      // Pressable again once the refused install has ended.
+      await dialog.locator("button:enabled", { hasText: "Retry" }).waitFor({ timeout: 20_000 });
       expect(server.hits("/program") - downloads, label).toBe(1);
     }
     expect(await dialog.getByRole("alert").textContent()).toMatch(/signature/i);
