@@ -16,6 +16,8 @@ let device: PtyPair;
 let vellox: Vellox;
 let browser: Browser;
 let page: Page;
+/** A page of its own for the long recording: the packet settings of the journeys on `page` stay with that page. */
+let recordingPage: Page;
 let taken = 0;
 let home = "";
 
@@ -64,6 +66,9 @@ beforeAll(async () => {
   device = await openPtyPair();
   vellox = await startVellox({ home, extraPorts: [device.device] });
   browser = await launchBrowser();
+  // Started before the port records: a page that starts later offers that recording as left behind.
+  ({ page: recordingPage } = await openPage(browser, vellox.url));
+  await recordingPage.locator('.vx-vault-row[data-node-id="Recorded/polls"]').waitFor();
   ({ page } = await openPage(browser, vellox.url));
   await openPortFromToolbar(page, device.device);
   await page.locator("input[data-filter-box]").waitFor();
@@ -170,25 +175,21 @@ describe("byte views of a long recording", () => {
     ["Modbus", 10],
     ["Packets", 5],
   ])("%s keeps %i rows drawn above the followed end", async (mode, beyond) => {
-    // A page of its own: the packet settings of the journeys above stay with theirs.
-    const { page: own } = await openPage(browser, vellox.url);
-    try {
-      await own.locator('.vx-vault-row[data-node-id="Recorded/polls"]').click();
-      await own.locator('[role="tab"][data-session-key="Recorded/polls"]').waitFor();
-      await own.locator(".vx-pane-header button.vx-pane-button", { hasText: new RegExp(`^${mode}$`) }).click();
-      const drawnAboveView = () =>
-        own.evaluate(() => {
-          const scroll = document.querySelector(".vx-bytes-scroll:not([hidden])");
-          const top = scroll?.getBoundingClientRect().top ?? 0;
-          const slots = [...(scroll?.querySelectorAll(".vx-bytes-slot") ?? [])];
-          return {
-            last: slots.some((slot) => slot.getAttribute("data-index") === "299"),
-            above: slots.filter((slot) => slot.getBoundingClientRect().bottom <= top).length,
-          };
-        });
-      await expect.poll(drawnAboveView, { timeout: 15_000 }).toEqual({ last: true, above: beyond });
-    } finally {
-      await own.context().close();
-    }
+    const own = recordingPage;
+    const tab = own.locator('[role="tab"][data-session-key="Recorded/polls"]');
+    if ((await tab.count()) === 0) await own.locator('.vx-vault-row[data-node-id="Recorded/polls"]').click();
+    await tab.waitFor();
+    await own.locator(".vx-pane-header button.vx-pane-button", { hasText: new RegExp(`^${mode}$`) }).click();
+    const drawnAboveView = () =>
+      own.evaluate(() => {
+        const scroll = document.querySelector(".vx-bytes-scroll:not([hidden])");
+        const top = scroll?.getBoundingClientRect().top ?? 0;
+        const slots = [...(scroll?.querySelectorAll(".vx-bytes-slot") ?? [])];
+        return {
+          last: slots.some((slot) => slot.getAttribute("data-index") === "299"),
+          above: slots.filter((slot) => slot.getBoundingClientRect().bottom <= top).length,
+        };
+      });
+    await expect.poll(drawnAboveView, { timeout: 15_000 }).toEqual({ last: true, above: beyond });
   });
 });
