@@ -3,6 +3,7 @@
 import {
   close_port,
   create_autolog_folder,
+  discard_autolog,
   get_vault_tree,
   list_ports,
   open_port,
@@ -83,26 +84,39 @@ export async function connectPort(): Promise<void> {
   shell().setError(null);
   const { baudRate, dataBits, parity, stopBits, flowControl } = shell();
   const settings: PortSettings = { baudRate, dataBits, parity, stopBits, flowControl };
+  // The recording's folder exists before the port opens, so the port records from its first byte.
+  const folder = shell().autoLogEnabled ? await newAutoLogFolder(port, baudRate) : null;
   try {
-    await open_port(port, settings);
+    await open_port(port, settings, folder);
   } catch (failure) {
+    if (folder !== null) void discard_autolog(folder).catch(() => undefined);
     shell().setError(errorText(failure));
     return;
   }
   sessions().addSession(port, settings);
   active().setActiveSession(port);
   rememberPortSettings(port, settings);
-  if (shell().autoLogEnabled) await startAutoLog(port, baudRate);
+  if (folder !== null) {
+    active().setLoggingFolder(port, folder);
+    await refreshVaultTree();
+  }
 }
 
-async function startAutoLog(port: string, baudRate: number): Promise<void> {
+/** A fresh automatic-recording folder for `port`, or null when none can be made (the port opens unrecorded). */
+async function newAutoLogFolder(port: string, baudRate: number): Promise<string | null> {
   try {
-    const folder = await create_autolog_folder(port, baudRate);
-    await start_logging(port, folder);
-    active().setLoggingFolder(port, folder);
+    return await create_autolog_folder(port, baudRate);
+  } catch (failure) {
+    console.error("Auto-log failed:", errorText(failure));
+    return null;
+  }
+}
+
+async function refreshVaultTree(): Promise<void> {
+  try {
     useVaultStore.getState().setVaultTree(await get_vault_tree());
   } catch (failure) {
-    shell().setError(`Auto-log failed: ${errorText(failure)}`);
+    console.error("Auto-log failed:", errorText(failure));
   }
 }
 
