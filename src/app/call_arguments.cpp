@@ -50,8 +50,7 @@ Result<std::optional<std::string>> Call::optional_text(std::string_view key) con
     if (it == payload_->end() || it->is_null()) return std::optional<std::string>();
   }
   return read_argument<std::optional<std::string>>(
-      command_, payload_, key,
-      [](const nlohmann::json& v) -> Result<std::optional<std::string>> {
+      command_, payload_, key, [](const nlohmann::json& v) -> Result<std::optional<std::string>> {
         auto value = read_text(v);
         if (!value) return value.error();
         return std::optional<std::string>(std::move(*value));

@@ -5,8 +5,8 @@
 #include "serial/port_commands.hpp"
 #include "serial/port_lister.hpp"
 #include "serial/session_list.hpp"
-#include "vault/vault_files.hpp"
 #include "vault/session_logging.hpp"
+#include "vault/vault_files.hpp"
 #include "vault/vault_state.hpp"
 
 namespace vellox::app {
@@ -22,7 +22,8 @@ nlohmann::json relative_folder(const std::optional<std::filesystem::path>& folde
 }
 
 // [{portName, baudRate, dataBits, parity, stopBits, flowControl, relFolderPath, status}]
-Answer session_list_answer(const AppState& state, const std::optional<std::filesystem::path>& root) {
+Answer session_list_answer(const AppState& state,
+                           const std::optional<std::filesystem::path>& root) {
   auto list = nlohmann::json::array();
   for (const auto& item : serial::session_list(state)) {
     list.push_back({
@@ -49,23 +50,23 @@ void register_serial_commands(CommandTable& table) {
   });
   // With relFolderPath, the port records into that vault folder from its first
   // chunk on, so nothing received between the open and the recording is missed.
-  table.add("open_port",
-            {"portName", "baudRate", "dataBits", "parity", "stopBits", "flowControl",
-             "relFolderPath"},
-            [](Call& call, std::string port, uint32_t baud, uint8_t data_bits, std::string parity,
-               uint8_t stop_bits, std::string flow, std::optional<std::string> rel) -> Answer {
-              std::optional<std::filesystem::path> folder;
-              if (rel) {
-                auto joined = vault::recording_folder(call.vault_state().root(), *rel);
-                if (!joined) return joined.error();
-                folder = std::move(*joined);
-              }
-              serial::PortSettings settings{baud, data_bits, std::move(parity), stop_bits,
-                                            std::move(flow)};
-              return to_answer(serial::open_port(call.app(), call.app_state(),
-                                                 *serial::current_port_lister(), port,
-                                                 std::move(settings), std::move(folder)));
-            });
+  table.add(
+      "open_port",
+      {"portName", "baudRate", "dataBits", "parity", "stopBits", "flowControl", "relFolderPath"},
+      [](Call& call, std::string port, uint32_t baud, uint8_t data_bits, std::string parity,
+         uint8_t stop_bits, std::string flow, std::optional<std::string> rel) -> Answer {
+        std::optional<std::filesystem::path> folder;
+        if (rel) {
+          auto joined = vault::recording_folder(call.vault_state().root(), *rel);
+          if (!joined) return joined.error();
+          folder = std::move(*joined);
+        }
+        serial::PortSettings settings{baud, data_bits, std::move(parity), stop_bits,
+                                      std::move(flow)};
+        return to_answer(serial::open_port(call.app(), call.app_state(),
+                                           *serial::current_port_lister(), port,
+                                           std::move(settings), std::move(folder)));
+      });
   table.add("close_port", {"portName"}, [](Call& call, std::string port) -> Answer {
     return to_answer(serial::close_port(call.app_state(), port));
   });

@@ -6,10 +6,10 @@
 
 #include "records/hex_text.hpp"
 #include "records/timestamp.hpp"
+#include "records/utf8_lossy.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_discovery.hpp"
 #include "serial/port_session.hpp"
-#include "records/utf8_lossy.hpp"
 #include "serial/session_events.hpp"
 #include "serial/session_log.hpp"
 
@@ -47,8 +47,9 @@ Result<> send(core::AppHandle& app, const SerialState& state, const std::string&
   const std::string hex = records::hex_text(sent);
   std::string part_text;
   if (text && taken < bytes.size()) part_text = records::decode_utf8_lossy(sent);
-  const std::string_view data =
-      !text ? std::string_view(hex) : taken < bytes.size() ? std::string_view(part_text) : *text;
+  const std::string_view data = !text                  ? std::string_view(hex)
+                                : taken < bytes.size() ? std::string_view(part_text)
+                                                       : *text;
   if (auto logged = append_sent_line_locked(*session->log_folder, data, hex, ts); !logged) {
     app.emit(kRecordingError, recording_error_payload(port_name, logged.error().text));
   }
@@ -79,10 +80,9 @@ Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& l
   if (auto ports = lister.list_ports()) {
     if (const ListedPort* port = find_port_by_name(*ports, port_name)) usb_id = usb_id_of(*port);
   }
-  auto opened = open_session(
-      {port_name, std::move(settings), std::move(usb_id), port_name, std::move(log_folder),
-       std::nullopt},
-      app, state);
+  auto opened = open_session({port_name, std::move(settings), std::move(usb_id), port_name,
+                              std::move(log_folder), std::nullopt},
+                             app, state);
   if (!opened) return opened.error();
   return {};
 }

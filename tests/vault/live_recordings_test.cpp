@@ -58,7 +58,8 @@ TEST_F(LiveRecordingsTest, APortOpenedWithItsFolderRecordsFromTheFirstChunk) {
   ASSERT_TRUE(eventually([&] {
     logged = received_bytes(ok("read_log", {{"relFolderPath", rel}}));
     return logged.size() >= before.size() + after.size();
-  })) << logged.size() << " of " << before.size() + after.size() << " bytes recorded";
+  })) << logged.size()
+      << " of " << before.size() + after.size() << " bytes recorded";
   EXPECT_TRUE(logged == before + after) << "the recording differs from what the port received";
 
   const auto entries = ok("read_log", {{"relFolderPath", rel}});
@@ -96,8 +97,11 @@ TEST_F(LiveRecordingsTest, NoCommandListsDiscardsRenamesOrMovesALiveRecording) {
       open_recording(pty.path(), rel);
     } else {
       std::lock_guard lock(app_state_.disconnected_ports->mutex);
-      app_state_.disconnected_ports->ports.push_back(
-          {"COM7", {115200, 8, "none", 1, "none"}, serial::UsbDeviceId{1, 2, "SN"}, root_ / rel, 1});
+      app_state_.disconnected_ports->ports.push_back({"COM7",
+                                                      {115200, 8, "none", 1, "none"},
+                                                      serial::UsbDeviceId{1, 2, "SN"},
+                                                      root_ / rel,
+                                                      1});
     }
     const std::string other = new_recording("COM9");
     EXPECT_EQ(orphans(), std::vector<std::string>{other}) << "idle ones listed, the live one not";
@@ -112,7 +116,9 @@ TEST_F(LiveRecordingsTest, NoCommandListsDiscardsRenamesOrMovesALiveRecording) {
     const std::string move = "Cannot move a folder while it contains an active recording";
     const std::vector<Refusal> refusals = {
         {"discard_autolog", {{"relPath", rel}}, "Cannot discard a recording that is still running"},
-        {"discard_autolog", {{"relPath", rel + "/."}}, "Cannot discard a recording that is still running"},
+        {"discard_autolog",
+         {{"relPath", rel + "/."}},
+         "Cannot discard a recording that is still running"},
         {"rename_item", {{"relPath", rel}, {"newName", "n"}}, rename},
         {"rename_item", {{"relPath", "Auto Log"}, {"newName", "n"}}, rename},
         {"move_item", {{"relPath", rel}, {"newParent", "Bench"}}, move},
@@ -157,19 +163,25 @@ TEST_F(LiveRecordingsTest, APageThatStartsLaterReadsEverySessionWithItsRecording
   opened_.push_back(plain.path());
   {
     std::lock_guard lock(app_state_.disconnected_ports->mutex);
-    app_state_.disconnected_ports->ports.push_back(
-        {"COM7", {57600, 7, "odd", 2, "hardware"}, serial::UsbDeviceId{1, 2, "SN"}, root_ / "Inbox/run", 1});
-    app_state_.disconnected_ports->ports.push_back(
-        {"COM8", {57600, 8, "none", 1, "none"}, serial::UsbDeviceId{1, 3, "SN"}, tmp_.path() / "elsewhere", 2});
+    app_state_.disconnected_ports->ports.push_back({"COM7",
+                                                    {57600, 7, "odd", 2, "hardware"},
+                                                    serial::UsbDeviceId{1, 2, "SN"},
+                                                    root_ / "Inbox/run",
+                                                    1});
+    app_state_.disconnected_ports->ports.push_back({"COM8",
+                                                    {57600, 8, "none", 1, "none"},
+                                                    serial::UsbDeviceId{1, 3, "SN"},
+                                                    tmp_.path() / "elsewhere",
+                                                    2});
   }
   auto sessions = ok("get_open_sessions");
   ASSERT_EQ(sessions.size(), 4u);
   // The open sessions come in the map's order, the lost ports after them.
   if (sessions[0]["portName"] != recorded.path()) std::swap(sessions[0], sessions[1]);
-  const auto session = [](const std::string& port, int baud, int bits, const char* parity,
-                          int stop, const char* flow, nlohmann::json folder, const char* status) {
-    return nlohmann::json{{"portName", port}, {"baudRate", baud},       {"dataBits", bits},
-                          {"parity", parity}, {"stopBits", stop},       {"flowControl", flow},
+  const auto session = [](const std::string& port, int baud, int bits, const char* parity, int stop,
+                          const char* flow, nlohmann::json folder, const char* status) {
+    return nlohmann::json{{"portName", port},        {"baudRate", baud}, {"dataBits", bits},
+                          {"parity", parity},        {"stopBits", stop}, {"flowControl", flow},
                           {"relFolderPath", folder}, {"status", status}};
   };
   EXPECT_EQ(sessions[0], session(recorded.path(), 115200, 8, "none", 1, "none", rel, "connected"));

@@ -48,8 +48,7 @@ TEST_F(ReadLogTest, ReadsRecordsLeniently) {
       // A crash mid-write can cut a line inside a character: that line goes, the others stay.
       {"last line cut inside a character", std::string(kA) + "\n" + kB + "\n{\"data\":\"\xC3",
        kAnswerAB},
-      {"whole line with a bad byte", std::string(kA) + "\n{\"data\":\"\xFF\"}\n" + kB,
-       kAnswerAB},
+      {"whole line with a bad byte", std::string(kA) + "\n{\"data\":\"\xFF\"}\n" + kB, kAnswerAB},
   };
   for (const auto& c : cases) EXPECT_EQ(read(c.content), c.answer) << c.name;
 }
