@@ -1,6 +1,6 @@
 // Automatic recordings as a user meets them: data that arrives while the port opens, a second page on
 // the same program, and a reload while a port records.
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
@@ -104,15 +104,16 @@ describe("automatic recordings", () => {
     // The first line the console shows: scrolled to the top, the lowest number among the rows drawn.
     await page.locator('[data-testid="console"]').evaluate((el) => el.scrollTo({ top: 0 }));
     let firstShown = Number.POSITIVE_INFINITY;
+    let sameReadings = 0;
     await eventually(async () => {
       const numbers = (await page.locator(".vx-console-row").allTextContents()).flatMap((text) => {
         const match = /n (\d{5})/.exec(text);
         return match ? [Number(match[1])] : [];
       });
       const lowest = Math.min(...numbers);
-      const settled = lowest === firstShown;
+      sameReadings = lowest === firstShown ? sameReadings + 1 : 0;
       firstShown = lowest;
-      return settled && Number.isFinite(lowest);
+      return sameReadings >= 3 && Number.isFinite(lowest);
     }, "the console's first line");
 
     const recorded = recordedLines(folder);
