@@ -36,6 +36,12 @@ class RecordingErrorsTest : public SessionTest {
     }));
   }
 
+  // Sends `text` through the port and takes it off the other side, so the device never stalls.
+  void send_out(PtyPair& pty, const std::string& text) {
+    ASSERT_TRUE(send_data(app_, state_, "P", text));
+    EXPECT_EQ(pty.read(text.size()).size(), text.size());
+  }
+
   // Every line of the log as JSON; a line that is not whole fails the test.
   std::vector<nlohmann::json> parsed_log(const std::filesystem::path& folder) {
     std::ifstream in(folder / "log.jsonl", std::ios::binary);
@@ -80,7 +86,7 @@ TEST_F(RecordingErrorsTest, AFullDiskLosesOnlyWhatDidNotFitAndTheRecordingGoesOn
 
   // Received and sent lines that do not fit are lost, and the user is not told again.
   send_through(pty, block);
-  ASSERT_TRUE(send_data(app_, state_, "P", std::string(6000, 's')));
+  send_out(pty, std::string(6000, 's'));
   send_through(pty, block);
   EXPECT_EQ(app_.count("recording-error"), 1u) << "told once while the writes fail";
   EXPECT_EQ(parsed_log(disk).size(), kept);
@@ -88,7 +94,7 @@ TEST_F(RecordingErrorsTest, AFullDiskLosesOnlyWhatDidNotFitAndTheRecordingGoesOn
   // Room again: the next lines are written without anything from the user.
   std::filesystem::remove(disk / "filler");
   send_through(pty, "after");
-  ASSERT_TRUE(send_data(app_, state_, "P", "sent after"));
+  send_out(pty, "sent after");
   auto lines = parsed_log(disk);
   ASSERT_EQ(lines.size(), kept + 2);
   EXPECT_EQ(lines[kept].at("data"), "after");
@@ -98,7 +104,7 @@ TEST_F(RecordingErrorsTest, AFullDiskLosesOnlyWhatDidNotFitAndTheRecordingGoesOn
 
   // A later run of failures is told again, also when a sent line meets it first.
   std::ofstream(disk / "filler", std::ios::binary) << std::string(60 * 1024, 'f');
-  ASSERT_TRUE(send_data(app_, state_, "P", std::string(8000, 's')));
+  send_out(pty, std::string(8000, 's'));
   EXPECT_EQ(app_.count("recording-error"), 2u);
   send_through(pty, block);
   EXPECT_EQ(app_.count("recording-error"), 2u);

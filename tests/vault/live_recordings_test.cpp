@@ -34,7 +34,9 @@ class LiveRecordingsTest : public VaultTest {
     ok("open_port", args);
     opened_.push_back(port);
   }
-  std::vector<std::string> orphans() { return ok("scan_autolog_orphans"); }
+  std::vector<std::string> orphans() {
+    return ok("scan_autolog_orphans").get<std::vector<std::string>>();
+  }
   std::vector<std::string> opened_;
 };
 
