@@ -96,27 +96,44 @@ export async function connectPort(): Promise<void> {
   sessions().addSession(port, settings);
   active().setActiveSession(port);
   rememberPortSettings(port, settings);
-  if (folder !== null) {
-    active().setLoggingFolder(port, folder);
-    await refreshVaultTree();
-  }
+  if (folder !== null) await startAutoLog(port, folder);
 }
 
-/** A fresh automatic-recording folder for `port`, or null when none can be made (the port opens unrecorded). */
-async function newAutoLogFolder(port: string, baudRate: number): Promise<string | null> {
+/** The native steps of the recording started at Open; a test hands in its own to make one fail. */
+export interface AutoLogSteps {
+  createFolder: (portName: string, baudRate: number) => Promise<string>;
+  vaultTree: () => Promise<VaultNode[]>;
+}
+
+const AUTO_LOG_STEPS: AutoLogSteps = { createFolder: create_autolog_folder, vaultTree: get_vault_tree };
+
+/**
+ * A fresh "Auto Log" folder for `port`, made before the port opens so that it records from its first
+ * byte; null when none can be made (the port then opens unrecorded, told on the developer console).
+ */
+export async function newAutoLogFolder(
+  port: string,
+  baudRate: number,
+  steps: AutoLogSteps = AUTO_LOG_STEPS,
+): Promise<string | null> {
   try {
-    return await create_autolog_folder(port, baudRate);
+    return await steps.createFolder(port, baudRate);
   } catch (failure) {
-    console.error("Auto-log failed:", errorText(failure));
+    console.error("Auto-log failed:", failure);
     return null;
   }
 }
 
-async function refreshVaultTree(): Promise<void> {
+/**
+ * The port opened recording into `folder`: the recording maps and the tree follow. A failed tree read
+ * goes to the developer console only; the recording bar already shows that the port records.
+ */
+export async function startAutoLog(port: string, folder: string, steps: AutoLogSteps = AUTO_LOG_STEPS): Promise<void> {
+  active().setLoggingFolder(port, folder);
   try {
-    useVaultStore.getState().setVaultTree(await get_vault_tree());
+    useVaultStore.getState().setVaultTree(await steps.vaultTree());
   } catch (failure) {
-    console.error("Auto-log failed:", errorText(failure));
+    console.error("Auto-log failed:", failure);
   }
 }
 
