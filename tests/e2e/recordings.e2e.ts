@@ -116,9 +116,12 @@ describe("automatic recordings", () => {
       return sameReadings >= 3 && Number.isFinite(lowest);
     }, "the console's first line");
 
+    // The recording starts no later than the console (it may hold a first chunk that reached the port
+    // before the page had its tab) and goes on without a gap to the last line.
     const recorded = recordedLines(folder);
-    const expected = Array.from({ length: written - firstShown + 1 }, (_, i) => `n ${String(firstShown + i).padStart(5, "0")}`);
-    expect(recorded[0]).toBe(expected[0]);
+    const firstRecorded = Number(/n (\d{5})/.exec(recorded[0] ?? "")?.[1]);
+    expect(firstRecorded).toBeLessThanOrEqual(firstShown);
+    const expected = Array.from({ length: written - firstRecorded + 1 }, (_, i) => `n ${String(firstRecorded + i).padStart(5, "0")}`);
     expect(recorded).toEqual(expected);
     const meta = JSON.parse(readFileSync(onDisk(folder, "metadata.json"), "utf8")) as { startedAt: number };
     const firstTs = (JSON.parse(readFileSync(onDisk(folder, "log.jsonl"), "utf8").split("\n")[0] ?? "") as { ts: number }).ts;
