@@ -3,9 +3,10 @@
 
 import type { Direction, RawChunk } from "../../store/sessionTypes";
 import { hexByte } from "../byteText";
+import { gapFrameSpans } from "../gapFrames";
 import { frameRowSource, StreamRows } from "../streamRows";
 import { modbusCrcValid } from "./crc16Modbus";
-import { cutModbusFrames, isReceivedRequest, modbusCutter } from "./modbusFraming";
+import { cutRun, isReceivedRequest, modbusCutter } from "./modbusFraming";
 
 export interface ModbusDecoded {
   address: number;
@@ -152,9 +153,22 @@ function closeFrame(bytes: number[], ts: number, direction: Direction): ModbusFr
   return { bytes, ts, direction, crcValid: modbusCrcValid(bytes), decoded: decodeModbusFrame(bytes, direction) };
 }
 
+// The frames of a run, kept under the run's first chunk: a run with the same first and last chunk
+// holds the same bytes, so recomputing a growing chunk list decodes only the runs that are new or
+// still growing.
+const runFrames = new WeakMap<RawChunk, { last: RawChunk; frames: ModbusFrame[] }>();
+
 /** The frames of a whole chunk list, each with the time and direction of the chunk that holds its first byte. */
 export function splitModbusFrames(chunks: readonly RawChunk[], baud: number): ModbusFrame[] {
-  return cutModbusFrames(chunks, modbusGapMs(baud)).map(({ bytes, from }) => closeFrame(bytes, chunks[from].ts, chunks[from].direction));
+  return gapFrameSpans(chunks, modbusGapMs(baud)).flatMap((span) => {
+    const first = chunks[span.from];
+    const last = chunks[span.to - 1];
+    const held = runFrames.get(first);
+    if (held && held.last === last) return held.frames;
+    const frames = cutRun(chunks, span).map(({ bytes, from }) => closeFrame(bytes, chunks[from].ts, chunks[from].direction));
+    runFrames.set(first, { last, frames });
+    return frames;
+  });
 }
 
 /** The frames of the chunks as they arrive, cut at the gap of `baud` and after every whole frame. */

@@ -53,6 +53,16 @@ describe("frames that arrive in one read", () => {
     expect(hexOf(splitModbusFrames([chunk(hex, 0)], 9600))).toEqual([hex]);
   });
 
+  it("a grown chunk list keeps the frames of finished runs and cuts the growing run again", () => {
+    const chunks = [chunk(join(READ_REQUEST, READ_RESPONSE), 0), chunk("01 83", 100)];
+    const first = splitModbusFrames(chunks, 9600);
+    chunks.push(chunk("02 C0 F1", 101));
+    const second = splitModbusFrames(chunks, 9600);
+    expect(hexOf(second)).toEqual([READ_REQUEST, READ_RESPONSE, EXCEPTION]);
+    expect(second[0]).toBe(first[0]);
+    expect(second[1]).toBe(first[1]);
+  });
+
   it("a frame cut inside a chunk starts the next with that chunk's time", () => {
     const chunks = [chunk("01 03 00 00", 0), chunk("00 0A C5 CD 01 03 04", 1), chunk("00 0A 00 14 DA 3E", 2), chunk(EXCEPTION, 3)];
     const frames = splitModbusFrames(chunks, 9600);

@@ -7,7 +7,7 @@
 import type { RawChunk } from "../../store/sessionTypes";
 import { chunkBytes } from "../chunkBytes";
 import type { CutFrame, FrameCutter } from "../frameCutters";
-import { gapFrameSpans } from "../gapFrames";
+import { gapFrameSpans, type FrameSpan } from "../gapFrames";
 import { modbusCrcValid } from "./crc16Modbus";
 
 /**
@@ -81,22 +81,25 @@ export interface PlacedFrame {
   from: number;
 }
 
-/** The frames of a whole chunk list: the runs between silences and changes of direction, each cut after every whole frame. */
-export function cutModbusFrames(chunks: readonly RawChunk[], gapMs: number): PlacedFrame[] {
+/** The frames of the run of chunks `span`, cut after every whole frame. */
+export function cutRun(chunks: readonly RawChunk[], span: FrameSpan): PlacedFrame[] {
   const frames: PlacedFrame[] = [];
-  for (const span of gapFrameSpans(chunks, gapMs)) {
-    let frame: PlacedFrame = { bytes: [], from: span.from };
-    for (let i = span.from; i < span.to; i++) {
-      for (const b of chunkBytes(chunks[i])) {
-        if (frame.bytes.length === 0) frame.from = i;
-        frame.bytes.push(b);
-        if (modbusFrameComplete(frame.bytes)) {
-          frames.push(frame);
-          frame = { bytes: [], from: i };
-        }
+  let frame: PlacedFrame = { bytes: [], from: span.from };
+  for (let i = span.from; i < span.to; i++) {
+    for (const b of chunkBytes(chunks[i])) {
+      if (frame.bytes.length === 0) frame.from = i;
+      frame.bytes.push(b);
+      if (modbusFrameComplete(frame.bytes)) {
+        frames.push(frame);
+        frame = { bytes: [], from: i };
       }
     }
-    if (frame.bytes.length > 0) frames.push(frame);
   }
+  if (frame.bytes.length > 0) frames.push(frame);
   return frames;
+}
+
+/** The frames of a whole chunk list: the runs between silences and changes of direction, each cut after every whole frame. */
+export function cutModbusFrames(chunks: readonly RawChunk[], gapMs: number): PlacedFrame[] {
+  return gapFrameSpans(chunks, gapMs).flatMap((span) => cutRun(chunks, span));
 }
