@@ -142,7 +142,7 @@ TEST_F(VaultTreeTest, LinksToFoldersAreShownAsEmptyFoldersAndNeverWalked) {
   write_file(outside.path() / "file", "f");
   fs::create_symlink(outside.path() / "file", root_ / "L" / "file link");  // not a folder
   const auto tree = ok("get_vault_tree");
-  EXPECT_EQ(names(tree), (std::vector<std::string>{"Auto Log", "L", "linked", "linked run"}));
+  ASSERT_EQ(names(tree), (std::vector<std::string>{"Auto Log", "L", "linked", "linked run"}));
   for (const auto& link : {tree[2], tree[3]}) {
     SCOPED_TRACE(link.dump());
     EXPECT_EQ(link["nodeType"], "folder");
@@ -150,10 +150,10 @@ TEST_F(VaultTreeTest, LinksToFoldersAreShownAsEmptyFoldersAndNeverWalked) {
     EXPECT_TRUE(link["sessionId"].is_null());
   }
   EXPECT_EQ(tree[3]["id"], "linked run");
-  EXPECT_EQ(names(tree[1]["children"]), (std::vector<std::string>{"M", "back to root"}));
+  ASSERT_EQ(names(tree[1]["children"]), (std::vector<std::string>{"M", "back to root"}));
   EXPECT_TRUE(tree[1]["children"][1]["children"].empty());
   const auto& m = tree[1]["children"][0];
-  EXPECT_EQ(names(m["children"]), (std::vector<std::string>{"back to L"}));
+  ASSERT_EQ(names(m["children"]), (std::vector<std::string>{"back to L"}));
   EXPECT_TRUE(m["children"][0]["children"].empty());
 }
 
