@@ -11,7 +11,7 @@ function held(portName: string, status: OpenSession["status"], relFolderPath: st
 }
 
 beforeEach(() => {
-  useSessionStore.setState({ availablePorts: [], sessions: {} });
+  useSessionStore.setState({ availablePorts: [], sessions: new Map() });
   useActiveSessionStore.setState({ ...initialActiveSessionState });
 });
 
@@ -19,9 +19,9 @@ describe("taking in the sessions the program holds", () => {
   it("adds each as a tab with its settings, status and recording, and shows the first", () => {
     takeInSessions([held("/dev/pts/3", "connected", "Auto Log/pts-3_x"), held("COM7", "waiting")]);
     const { sessions } = useSessionStore.getState();
-    expect(Object.keys(sessions)).toEqual(["/dev/pts/3", "COM7"]);
-    expect(sessions["/dev/pts/3"]).toMatchObject({ status: "connected", ...settings });
-    expect(sessions["COM7"]?.status).toBe("waiting");
+    expect([...sessions.keys()]).toEqual(["/dev/pts/3", "COM7"]);
+    expect(sessions.get("/dev/pts/3")).toMatchObject({ status: "connected", ...settings });
+    expect(sessions.get("COM7")?.status).toBe("waiting");
     const active = useActiveSessionStore.getState();
     expect(active.sessionFoldersByPort).toEqual({ "/dev/pts/3": "Auto Log/pts-3_x" });
     expect(active.activeSessionKey).toBe("/dev/pts/3");
@@ -32,14 +32,14 @@ describe("taking in the sessions the program holds", () => {
     useActiveSessionStore.getState().setActiveSession("COM3");
     takeInSessions([held("COM3", "connected", "Inbox/run"), held("COM4", "connected")]);
     const { sessions } = useSessionStore.getState();
-    expect(sessions["COM3"]?.baudRate).toBe(115200);
-    expect(Object.keys(sessions)).toEqual(["COM3", "COM4"]);
+    expect(sessions.get("COM3")?.baudRate).toBe(115200);
+    expect([...sessions.keys()]).toEqual(["COM3", "COM4"]);
     expect(useActiveSessionStore.getState().sessionFoldersByPort).toEqual({});
     expect(useActiveSessionStore.getState().activeSessionKey).toBe("COM3");
   });
 
   it("stops at the session limit", () => {
     takeInSessions(["a", "b", "c", "d", "e"].map((port) => held(port, "connected")));
-    expect(Object.keys(useSessionStore.getState().sessions)).toEqual(["a", "b", "c", "d"]);
+    expect([...useSessionStore.getState().sessions.keys()]).toEqual(["a", "b", "c", "d"]);
   });
 });

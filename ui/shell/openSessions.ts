@@ -14,7 +14,7 @@ export function takeInSessions(open: readonly OpenSession[]): void {
   for (const held of open) {
     const key = held.portName;
     if (recordOf(sessions().sessions, key) !== undefined) continue;
-    if (Object.keys(sessions().sessions).length >= max_sessions) return;
+    if (sessions().sessions.size >= max_sessions) return;
     const { baudRate, dataBits, parity, stopBits, flowControl } = held;
     sessions().addSession(key, { baudRate, dataBits, parity, stopBits, flowControl });
     if (held.status === "waiting") sessions().setStatus(key, "waiting");
