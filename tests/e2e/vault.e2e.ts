@@ -366,6 +366,8 @@ describe("vault browser", () => {
     await page.locator('button[title="Settings"]').click();
     await page.locator('button[title="Light mode"]').click();
     await page.locator('[role=dialog][aria-label="Settings"] button', { hasText: "Close" }).click();
+    for (const toggle of ["Notes", "Comments"]) await page.locator(".vx-tab-toggles button", { hasText: toggle }).click();
+    await page.locator('[data-testid="comments-list"]').waitFor({ state: "detached" });
   });
 });
 
