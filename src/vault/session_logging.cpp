@@ -1,9 +1,22 @@
 #include "vault/session_logging.hpp"
 
 #include "serial/port_commands.hpp"
+#include "vault/vault_bounds.hpp"
 #include "vault/vault_path.hpp"
 
 namespace vellox::vault {
+namespace {
+
+// The log folder, links resolved, must lie inside the vault and out of its own
+// folder. The session keeps the folder path as joined.
+Result<> check_log_folder(const std::filesystem::path& root, std::string_view rel_folder_path) {
+  auto bounds = VaultBounds::of(root);
+  if (!bounds) return bounds.error();
+  if (auto folder = bounds->folder_at(rel_folder_path); !folder) return folder.error();
+  return {};
+}
+
+}  // namespace
 
 Result<> start_logging(const serial::SerialState& state,
                        const std::optional<std::filesystem::path>& vault_root,
@@ -11,6 +24,7 @@ Result<> start_logging(const serial::SerialState& state,
   if (!vault_root) return Error{"Vault not initialized"};
   auto folder = join_vault_path(*vault_root, rel_folder_path);
   if (!folder) return folder.error();
+  if (auto inside = check_log_folder(*vault_root, rel_folder_path); !inside) return inside;
   return serial::start_logging(state, port_name, std::move(*folder));
 }
 

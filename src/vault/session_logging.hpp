@@ -13,7 +13,8 @@ namespace vellox::vault {
 
 // Records the session of `port_name` into `vault_root` joined with
 // `rel_folder_path` (the vault path rule applies). Checks, in order: "Vault
-// not initialized" (no root), "Invalid path", "Port {} is not open".
+// not initialized" (no root), "Invalid path", a folder whose links lead out
+// of the vault or into its own folder (see VaultBounds), "Port {} is not open".
 [[nodiscard]] Result<> start_logging(const serial::SerialState& state,
                                      const std::optional<std::filesystem::path>& vault_root,
                                      const std::string& port_name,
