@@ -11,6 +11,11 @@
 
 namespace vellox::vault {
 
+// The absolute folder a session records into for `rel_folder_path`: "Vault
+// not initialized" (no root), then "Invalid path".
+[[nodiscard]] Result<std::filesystem::path> recording_folder(
+    const std::optional<std::filesystem::path>& vault_root, std::string_view rel_folder_path);
+
 // Records the session of `port_name` into `vault_root` joined with
 // `rel_folder_path` (the vault path rule applies). Checks, in order: "Vault
 // not initialized" (no root), "Invalid path", a folder whose links lead out

@@ -49,9 +49,8 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
       onlySession: sessionKey,
       onError: setError,
       onRecordingError: (port, failure) => {
-        setLogging(false);
         setRecordingError(failure);
-        setError(`${port}: recording stopped: ${failure}`);
+        setError(`${port}: recording write failed: ${failure}`);
       },
     });
   }, [sessionKey]);
@@ -78,6 +77,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
     onStopLogging: async () => {
       await stop_logging(sessionKey).catch(() => undefined);
       setLogging(false);
+      setRecordingError(null);
     },
   };
 
