@@ -148,18 +148,22 @@ Result<HttpsOutcome> https_get(const HttpsRequest& request, const HttpsHandlers&
   return HttpsOutcome{exchange.head, exchange.stopped};
 }
 
-Result<HttpsResponse> https_get_body(const HttpsRequest& request) {
+Result<HttpsResponse> https_get_body(const HttpsRequest& request, uint64_t max_body_bytes) {
   HttpsResponse response;
+  bool too_long = false;
   HttpsHandlers handlers;
   handlers.on_head = [&](const HttpsHead& head) {
     response.status = head.status;
-    return head.status >= 200 && head.status <= 299 && head.status != 204;
+    too_long = head.content_length && *head.content_length > max_body_bytes;
+    return !too_long && head.status >= 200 && head.status <= 299 && head.status != 204;
   };
   handlers.on_chunk = [&](std::string_view chunk) {
-    response.body.append(chunk);
-    return true;
+    too_long = response.body.size() + chunk.size() > max_body_bytes;
+    if (!too_long) response.body.append(chunk);
+    return !too_long;
   };
   auto outcome = https_get(request, handlers);
+  if (too_long) return Error{fmt::format("the answer is longer than {} bytes", max_body_bytes)};
   if (!outcome) return outcome.error();
   response.status = outcome->head.status;
   return response;

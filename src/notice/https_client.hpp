@@ -59,7 +59,9 @@ struct HttpsResponse {
 };
 
 // The whole response at once: the body is read only for a 2xx status other
-// than 204.
-[[nodiscard]] Result<HttpsResponse> https_get_body(const HttpsRequest& request);
+// than 204. Fails without reading further once the body is announced or
+// found to be longer than `max_body_bytes`.
+[[nodiscard]] Result<HttpsResponse> https_get_body(const HttpsRequest& request,
+                                                   uint64_t max_body_bytes);
 
 }  // namespace vellox::notice

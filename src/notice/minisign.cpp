@@ -113,24 +113,19 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view text) {
   return signature;
 }
 
-Result<> verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
-                         std::string_view message) {
+namespace {
+
+// `signed_bytes` is the message itself for a legacy signature, its hash for a prehashed one.
+Result<> verify_signed_bytes(const MinisignPublicKey& key, const MinisignSignature& signature,
+                             std::string_view signed_bytes) {
   if (!sodium_ready()) return Error{"cannot initialise the signature library"};
   if (signature.key_id != key.key_id) {
     return Error{fmt::format("the update was signed with key {}, not with the trusted key {}",
                              key_id_text(signature.key_id), key_id_text(key.key_id))};
   }
-
-  std::array<uint8_t, crypto_generichash_BYTES_MAX> digest{};
-  const auto* signed_bytes = reinterpret_cast<const unsigned char*>(message.data());
-  unsigned long long signed_length = message.size();
-  if (signature.prehashed) {
-    crypto_generichash(digest.data(), digest.size(), signed_bytes, message.size(), nullptr, 0);
-    signed_bytes = digest.data();
-    signed_length = digest.size();
-  }
-  if (crypto_sign_verify_detached(signature.signature.data(), signed_bytes, signed_length,
-                                  key.key.data()) != 0) {
+  if (crypto_sign_verify_detached(signature.signature.data(),
+                                  reinterpret_cast<const unsigned char*>(signed_bytes.data()),
+                                  signed_bytes.size(), key.key.data()) != 0) {
     return Error{"the update's signature does not match the downloaded file"};
   }
 
@@ -142,6 +137,44 @@ Result<> verify_minisign(const MinisignPublicKey& key, const MinisignSignature& 
     return Error{"the update signature's trusted comment has been altered"};
   }
   return {};
+}
+
+std::string_view bytes_of(const MinisignPrehash& prehash) {
+  return {reinterpret_cast<const char*>(prehash.data()), prehash.size()};
+}
+
+}  // namespace
+
+Result<> verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
+                         std::string_view message) {
+  if (!signature.prehashed) return verify_signed_bytes(key, signature, message);
+  MinisignHasher hasher;
+  hasher.update(message);
+  return verify_signed_bytes(key, signature, bytes_of(hasher.finish()));
+}
+
+MinisignHasher::MinisignHasher() {
+  (void)sodium_ready();
+  crypto_generichash_init(&state_, nullptr, 0, crypto_generichash_BYTES_MAX);
+}
+
+void MinisignHasher::update(std::string_view bytes) {
+  crypto_generichash_update(&state_, reinterpret_cast<const unsigned char*>(bytes.data()),
+                            bytes.size());
+}
+
+MinisignPrehash MinisignHasher::finish() {
+  MinisignPrehash prehash{};
+  crypto_generichash_final(&state_, prehash.data(), prehash.size());
+  return prehash;
+}
+
+Result<> verify_minisign_prehash(const MinisignPublicKey& key, const MinisignSignature& signature,
+                                 const MinisignPrehash& prehash) {
+  if (!signature.prehashed) {
+    return Error{"a legacy signature covers the file itself, not its hash"};
+  }
+  return verify_signed_bytes(key, signature, bytes_of(prehash));
 }
 
 }  // namespace vellox::notice

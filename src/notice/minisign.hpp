@@ -3,6 +3,8 @@
 // (Ed25519 over the file itself, or over its BLAKE2b-512 hash for the
 // prehashed form). Pure apart from libsodium's one-time set-up; any thread.
 
+#include <sodium.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -39,6 +41,26 @@ struct MinisignSignature {
 [[nodiscard]] Result<> verify_minisign(const MinisignPublicKey& key,
                                        const MinisignSignature& signature,
                                        std::string_view message);
+
+using MinisignPrehash = std::array<uint8_t, 64>;
+
+// The BLAKE2b-512 hash that a prehashed signature covers, fed piece by piece.
+class MinisignHasher {
+ public:
+  MinisignHasher();
+  void update(std::string_view bytes);
+  [[nodiscard]] MinisignPrehash finish();
+
+ private:
+  crypto_generichash_state state_{};
+};
+
+// The same check as verify_minisign for a prehashed signature, given the hash
+// of the message instead of the message. Fails for a legacy signature, which
+// covers the bytes themselves.
+[[nodiscard]] Result<> verify_minisign_prehash(const MinisignPublicKey& key,
+                                               const MinisignSignature& signature,
+                                               const MinisignPrehash& prehash);
 
 // The key id as minisign prints it: 16 upper-case hexadecimal digits.
 [[nodiscard]] std::string key_id_text(const MinisignKeyId& id);

@@ -13,7 +13,7 @@ std::optional<records::Notice> fetch_notice(const NoticeSource& source,
   request.headers = {"Accept: application/json"};
   request.total_timeout = source.timeout;
   request.extra_ca_file = source.extra_ca_file;
-  auto response = https_get_body(request);
+  auto response = https_get_body(request, kMaxNoticeBytes);
   if (!response) return std::nullopt;
   if (response->status == 204 || response->status < 200 || response->status > 299) {
     return std::nullopt;

@@ -5,6 +5,7 @@
 // nothing between calls.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ namespace vellox::notice {
 inline constexpr std::string_view kNoticeEndpoint = "https://notices.pelmu.com/v1/notice";
 // The whole exchange, from sending the request to the body's last byte.
 inline constexpr std::chrono::milliseconds kNoticeTimeout{8000};
+// Far above any real notice (its texts are cut to a few hundred characters);
+// a longer body is not read.
+inline constexpr uint64_t kMaxNoticeBytes = uint64_t{1} << 20;
 
 struct NoticeSource {
   std::string endpoint{kNoticeEndpoint};
@@ -25,8 +29,8 @@ struct NoticeSource {
 };
 
 // The current notice for `app_version`, or nothing: on any network, TLS,
-// status, time-out or reading failure, for 204 and for the JSON literal null,
-// for a blank id or title, and outside the notice's version window.
+// status, time-out or reading failure, for a body longer than kMaxNoticeBytes, for 204 and for the
+// JSON literal null, for a blank id or title, and outside the notice's version window.
 [[nodiscard]] std::optional<records::Notice> fetch_notice(const NoticeSource& source,
                                                           std::string_view app_version);
 

@@ -9,28 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/unique_fd.hpp"
 
 namespace vellox::notice {
 namespace {
-
-// Removes the temporary file unless it was renamed into place.
-class TempFile {
- public:
-  explicit TempFile(std::string path) : path_(std::move(path)) {}
-  ~TempFile() {
-    if (!kept_) ::unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  void keep() { kept_ = true; }
-  [[nodiscard]] const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  bool kept_ = false;
-};
 
 Error failure(const std::filesystem::path& target, std::string_view step) {
   return Error{fmt::format("cannot install the update at {}: {} ({})", target.string(), step,
@@ -63,33 +47,58 @@ std::string_view update_platform_key() {
 #endif
 }
 
-Result<> replace_program_file(const std::filesystem::path& target, std::string_view contents) {
+Result<StagedProgram> StagedProgram::create(const std::filesystem::path& target) {
   struct stat info {};
   if (::stat(target.c_str(), &info) != 0) return failure(target, "cannot read the program file");
   if (!S_ISREG(info.st_mode)) {
     errno = EINVAL;
     return failure(target, "the program is not a regular file");
   }
-
   std::string pattern =
       (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
+  // Read back for the signature check, so opened for reading as well as writing.
   UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (fd.get() < 0) return failure(target, "cannot create a file beside it");
-  TempFile temp(pattern);
+  return StagedProgram(target, std::move(pattern), std::move(fd), info.st_mode & 07777);
+}
 
-  if (!write_all(fd.get(), contents)) return failure(target, "cannot write the new program");
-  if (::fchmod(fd.get(), info.st_mode & 07777) != 0) {
-    return failure(target, "cannot set the new program's permissions");
+StagedProgram::StagedProgram(std::filesystem::path target, std::string temp_path, UniqueFd fd,
+                             unsigned mode)
+    : target_(std::move(target)),
+      temp_path_(std::move(temp_path)),
+      fd_(std::move(fd)),
+      mode_(mode) {}
+
+StagedProgram::StagedProgram(StagedProgram&& other) noexcept
+    : target_(std::move(other.target_)),
+      temp_path_(std::exchange(other.temp_path_, {})),
+      fd_(std::move(other.fd_)),
+      mode_(other.mode_),
+      size_(other.size_) {}
+
+StagedProgram::~StagedProgram() {
+  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+}
+
+Result<> StagedProgram::append(std::string_view bytes) {
+  if (!write_all(fd_.get(), bytes)) return failure(target_, "cannot write the new program");
+  size_ += bytes.size();
+  return {};
+}
+
+Result<> StagedProgram::install() {
+  if (::fchmod(fd_.get(), mode_) != 0) {
+    return failure(target_, "cannot set the new program's permissions");
   }
-  if (::fsync(fd.get()) != 0) return failure(target, "cannot flush the new program to disk");
-  if (!fd.close()) return failure(target, "cannot close the new program");
-  if (::rename(temp.path().c_str(), target.c_str()) != 0) {
-    return failure(target, "cannot move the new program into place");
+  if (::fsync(fd_.get()) != 0) return failure(target_, "cannot flush the new program to disk");
+  if (!fd_.close()) return failure(target_, "cannot close the new program");
+  if (::rename(temp_path_.c_str(), target_.c_str()) != 0) {
+    return failure(target_, "cannot move the new program into place");
   }
-  temp.keep();
+  temp_path_.clear();
 
   // Make the rename itself durable; the update is in place even if this fails.
-  UniqueFd dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(target_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return {};
 }

@@ -7,6 +7,8 @@
 #include <boost/asio/strand.hpp>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -16,12 +18,16 @@
 
 #include "core/accept_pause.hpp"
 #include "ws_server/connection.hpp"
+#include "ws_server/handshake_limits.hpp"
 
 namespace vellox::ws_server {
 namespace {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
+
+// How often a listener at its cap of handshakes looks for a free slot.
+constexpr auto kHandshakeCapPoll = std::chrono::milliseconds(20);
 
 // The ports held by this process's listeners. A listener that was told to stop
 // closes a moment later on its own strand; a new listener for the same port
@@ -106,10 +112,18 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
   void report_bind_error(const boost::system::error_code& ec) {
     const std::string text = ec.message();
     std::fputs(fmt::format("[ws] failed to bind on port {}: {}\n", port_, text).c_str(), stderr);
+    state_.ws_bind_failure->record(stop_.state(), text);
     app_.emit("ws-bind-error", nlohmann::json{{"error", text}, {"port", port_}}.dump());
   }
 
   void do_accept() {
+    if (handshakes_->load() >= kMaxHandshakes) {
+      pause_.expires_after(kHandshakeCapPoll);
+      pause_.async_wait([self = shared_from_this()](boost::system::error_code) {
+        if (self->listening_) self->do_accept();
+      });
+      return;
+    }
     acceptor_.async_accept(
         asio::make_strand(app_.runtime()),
         [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
@@ -120,7 +134,7 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
   void on_accept(boost::system::error_code ec, tcp::socket socket) {
     if (!listening_) return;
     if (!ec) {
-      start_connection(std::move(socket), app_, state_);
+      start_connection(std::move(socket), HandshakeSlot(handshakes_), app_, state_);
     } else {
       errors_.report(ec);
       if (core::is_resource_shortage(ec)) {
@@ -159,7 +173,9 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
   tcp::acceptor acceptor_;                // on strand_
   asio::steady_timer pause_;              // on strand_
   core::AcceptErrorLog errors_{"[ws] "};  // on strand_
-  core::AppHandle& app_;                  // outlives the loop
+  // Connections of this listener still in their handshake; each holds a slot.
+  const std::shared_ptr<std::atomic<int>> handshakes_ = std::make_shared<std::atomic<int>>(0);
+  core::AppHandle& app_;  // outlives the loop
   ServerState state_;
   StopReceiver stop_;
   const uint16_t port_;      // as asked, 0 included

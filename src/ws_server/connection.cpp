@@ -24,9 +24,11 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 class Connection : public std::enable_shared_from_this<Connection>, public FanOutSubscriber {
  public:
-  Connection(asio::ip::tcp::socket socket, core::AppHandle& app, ServerState state)
+  Connection(asio::ip::tcp::socket socket, HandshakeSlot handshake, core::AppHandle& app,
+             ServerState state)
       : ws_(std::move(socket)),
         strand_(ws_.get_executor()),
+        handshake_(std::move(handshake)),
         app_(app),
         state_(std::move(state)),
         queue_([this] { do_write(); }) {}
@@ -47,6 +49,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public FanOu
   // Handshake.
 
   void do_read_request() {
+    // Covers the answer too, whether the upgrade or a refusal.
+    ws_.next_layer().expires_after(kHandshakeDeadline);
     http::async_read(ws_.next_layer(), buffer_, request_,
                      beast::bind_front_handler(&Connection::on_read_request, shared_from_this()));
   }
@@ -79,6 +83,9 @@ class Connection : public std::enable_shared_from_this<Connection>, public FanOu
 
   void on_accept(beast::error_code ec) {
     if (ec) return;  // failed handshake: no count, no event, no message
+    handshake_.release();
+    // An open connection has no time limit.
+    ws_.next_layer().expires_never();
     const uint64_t count = state_.ws_client_count->fetch_add(1) + 1;
     app_.emit("ws-client-count-changed", std::to_string(count));
     member_.emplace(FanOut::of(app_, state_), weak_from_this());
@@ -152,6 +159,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public FanOu
   beast::flat_buffer buffer_;
   http::request<http::string_body> request_;
   asio::any_io_executor strand_;  // the socket's strand; constant after construction
+  HandshakeSlot handshake_;       // held until the handshake has ended
 
   core::AppHandle& app_;  // outlives every connection
   ServerState state_;
@@ -167,8 +175,10 @@ class Connection : public std::enable_shared_from_this<Connection>, public FanOu
 
 }  // namespace
 
-void start_connection(asio::ip::tcp::socket socket, core::AppHandle& app, ServerState state) {
-  std::make_shared<Connection>(std::move(socket), app, std::move(state))->run();
+void start_connection(asio::ip::tcp::socket socket, HandshakeSlot handshake, core::AppHandle& app,
+                      ServerState state) {
+  std::make_shared<Connection>(std::move(socket), std::move(handshake), app, std::move(state))
+      ->run();
 }
 
 }  // namespace vellox::ws_server

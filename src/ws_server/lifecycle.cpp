@@ -44,8 +44,9 @@ void set_ws_port(core::AppHandle& app, ServerState state, uint16_t port) {
 void stop_ws_server(ServerState& state) { signal_running_server(*state.ws_shutdown); }
 
 std::string get_ws_status(const ServerState& state) {
-  const nlohmann::json status{{"client_count", state.ws_client_count->load()},
-                              {"port", state.ws_port->load()}};
+  nlohmann::json status{{"client_count", state.ws_client_count->load()},
+                        {"port", state.ws_port->load()}};
+  if (auto failure = state.ws_bind_failure->current()) status["bind_error"] = *failure;
   return status.dump();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The shared state of the WebSocket server beside the serial sessions it
-// serves: the client count, the running server's shutdown slot and the port.
+// serves: the client count, the running server's shutdown slot, the port and
+// the bind failure of the latest start.
 // Copies share every part; ws_shutdown is never held together with another
 // lock of this state.
 
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "serial/serial_state.hpp"
+#include "ws_server/bind_failure.hpp"
 #include "ws_server/shutdown_slot.hpp"
 
 namespace vellox::ws_server {
@@ -19,6 +21,7 @@ struct ServerState : serial::SerialState {
   std::shared_ptr<std::atomic<uint64_t>> ws_client_count;
   std::shared_ptr<ShutdownSlot> ws_shutdown;
   std::shared_ptr<std::atomic<uint16_t>> ws_port;
+  std::shared_ptr<LastBindFailure> ws_bind_failure;
 
   // A fresh state: fresh serial sessions, 0 clients, no server, port 7825.
   [[nodiscard]] static ServerState create() {
@@ -27,6 +30,7 @@ struct ServerState : serial::SerialState {
         std::make_shared<std::atomic<uint64_t>>(0),
         std::make_shared<ShutdownSlot>(),
         std::make_shared<std::atomic<uint16_t>>(kDefaultWsPort),
+        std::make_shared<LastBindFailure>(),
     };
   }
 };

@@ -1,8 +1,9 @@
 // The bridge under hostile or unlucky load: unauthenticated requests with huge bodies, idle
-// connections, and a process out of file descriptors.
+// connections, scripts whose WebSocket handshakes never finish, and a process out of file descriptors.
 import { execFileSync } from "node:child_process";
 import { connect, createServer } from "node:net";
 import { afterEach, describe, expect, it } from "vitest";
+import WebSocket from "ws";
 import { cpuShareOver, openDescriptors, residentKiB } from "./support/processStats";
 import { call, openIdleConnections, postAnnouncing } from "./support/rawHttp";
 import { startVellox, type Vellox } from "./support/vellox";
@@ -132,4 +133,46 @@ describe("bridge limits", () => {
       true,
     );
   }, 60_000);
+
+  it("keeps answering while scripts' handshakes never finish, and closes them at their deadline", async () => {
+    const program = await startVellox();
+    vellox = program;
+    const pid = program.process.pid ?? 0;
+    const wsPort = await freePort();
+    expect((await call(program, "set_ws_port", { port: wsPort })).status).toBe(200);
+    expect(await until(() => canConnect(wsPort), 10_000)).toBe(true);
+    execFileSync("prlimit", [`--pid=${pid}`, "--nofile=256:256"]);
+    await sleep(500);
+    const before = openDescriptors(pid);
+
+    // More unfinished handshakes than the program may hold descriptors.
+    const unfinished = await openIdleConnections(wsPort, 300);
+    let closedByServer = 0;
+    for (const socket of unfinished) {
+      socket.on("close", () => (closedByServer += 1));
+      socket.resume();
+      socket.write("GET / HTTP/1.1\r\n");
+    }
+    await sleep(1000);
+    // 64 handshakes at once, and room for a descriptor the program may open meanwhile on its own.
+    expect(openDescriptors(pid) - before).toBeLessThanOrEqual(66);
+    expect((await call(program, "get_ws_status")).status).toBe(200);
+    expect(closedByServer).toBe(0);
+
+    // The first handshakes end at their deadline, closed by the program.
+    expect(await until(() => closedByServer >= 64, 30_000)).toBe(true);
+    expect((await call(program, "plugin:app|version")).status).toBe(200);
+
+    // Once the rest let go, a script is welcomed.
+    for (const socket of unfinished) socket.destroy();
+    const welcome = await new Promise<string>((resolve, reject) => {
+      const client = new WebSocket(`ws://127.0.0.1:${wsPort}`);
+      client.once("message", (data) => {
+        resolve(String(data));
+        client.terminate();
+      });
+      client.once("error", reject);
+    });
+    expect(welcome).toBe('{"type":"welcome","version":"0.1.0"}');
+  }, 90_000);
 });

@@ -1,5 +1,7 @@
 // The desktop window on a virtual display, driven through its web view's remote inspector: received
-// data reaches its console, and what the program hands to the page is not kept once the page took it.
+// data reaches its console, what the program hands to the page is not kept once the page took it, and
+// closing the window ends the program cleanly. Run against the debug build (the one the helpers pick
+// first), so the web view's whole life, its teardown under gtk_main included, runs under the sanitizers.
 import { readFileSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openPortInWindow, startDesktopWindow, type DesktopWindow } from "./support/desktopWindow";
@@ -53,4 +55,19 @@ describe("desktop window", () => {
     const grown = anonymousMiB(window.programPid) - before;
     expect(grown, `the program grew by ${grown.toFixed(1)} MiB`).toBeLessThan(30);
   }, 120_000);
+
+  it("ends by itself when its window is closed, with no sanitizer report", async () => {
+    // The page asks for its own window to close, as the window's close does; the page is gone before
+    // it could answer, so the call is not awaited.
+    void window
+      .evaluate(() => {
+        const ipc = (window as unknown as { webkit: { messageHandlers: { ipc: { postMessage(m: string): void } } } }).webkit
+          .messageHandlers.ipc;
+        ipc.postMessage(JSON.stringify({ id: 1_000_000, cmd: "plugin:window|close", args: {} }));
+        return true;
+      })
+      .catch(() => undefined);
+    expect(await window.ended()).toBe(0);
+    expect(window.output()).not.toMatch(/runtime error|Sanitizer/);
+  }, 60_000);
 });

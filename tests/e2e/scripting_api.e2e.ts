@@ -1,6 +1,6 @@
 // The scripting API settings move and stop the real WebSocket server; the status bar counts the
 // scripts connected to it.
-import { createServer, type Server } from "node:net";
+import { connect as connectTcp, createServer, type Server } from "node:net";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
@@ -96,6 +96,61 @@ describe("scripting API settings", () => {
     }
   });
 });
+
+describe("scripting API settings after a launch whose port is taken", () => {
+  let holder: Server | undefined;
+  let vellox: Vellox;
+  let browser: Browser;
+
+  beforeAll(async () => {
+    holder = await holdOrFindHeld(7825);
+    vellox = await startVellox();
+    browser = await launchBrowser();
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await vellox?.stop();
+    if (holder) await new Promise<void>((resolve) => holder?.close(() => resolve()));
+  });
+
+  it("shows the failure that went out before the page listened, and keeps the chosen state", async () => {
+    await expect.poll(() => vellox.stderr()).toContain("[ws] failed to bind on port 7825: Address already in use");
+    const { page } = await openPage(browser, vellox.url);
+    await page.getByTitle("Settings").click();
+    const section = page.getByRole("region", { name: "Scripting API" });
+    const error = section.getByTestId("ws-error");
+    await error.waitFor({ timeout: 15_000 });
+    expect(await error.textContent()).toBe("Address already in use");
+    expect(await section.getByRole("button", { name: "Enabled" }).getAttribute("aria-pressed")).toBe("true");
+    expect(await section.getByTestId("ws-address").textContent()).toBe("ws://127.0.0.1:7825");
+  });
+});
+
+/**
+ * Makes sure another program listens on `port`: listens there, or finds a listener already there.
+ * Gives the listener made here, to be closed by the caller.
+ */
+async function holdOrFindHeld(port: number): Promise<Server | undefined> {
+  for (let attempt = 0; attempt < 100; attempt++) {
+    const server = createServer();
+    const held = await new Promise<boolean>((resolve) => {
+      server.once("error", () => resolve(false));
+      server.listen(port, "127.0.0.1", () => resolve(true));
+    });
+    if (held) return server;
+    const listening = await new Promise<boolean>((resolve) => {
+      const probe = connectTcp(port, "127.0.0.1", () => {
+        probe.destroy();
+        resolve(true);
+      });
+      probe.once("error", () => resolve(false));
+    });
+    if (listening) return undefined;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`port ${port} is neither free nor listened on`);
+}
 
 /** The server binds after `set_ws_port` answers: retry briefly until it listens. */
 async function connectWhenListening(port: number): Promise<WebSocket> {

@@ -91,6 +91,39 @@ TEST_F(NoticeFetchTest, GivesUpOnASlowServerWithinTheTimeOut) {
   EXPECT_EQ(answer_for(Reply{200, kNotice, 5s}, s), "null");
 }
 
+TEST_F(NoticeFetchTest, ReadsNoBodyLongerThanItsLimit) {
+  using testing::Announce;
+  // The notice itself, after white space that JSON allows.
+  auto padded = [](std::size_t size) { return std::string(size - kNotice.size(), ' ') + kNotice; };
+  struct Case {
+    const char* name;
+    std::size_t size;
+    Announce announce;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"at the limit, announced", kMaxNoticeBytes, Announce::Length, true},
+      {"at the limit, unannounced", kMaxNoticeBytes, Announce::Nothing, true},
+      {"one byte over, announced", kMaxNoticeBytes + 1, Announce::Length, false},
+      {"one byte over, unannounced", kMaxNoticeBytes + 1, Announce::Nothing, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reply reply{200, padded(c.size)};
+    reply.announce = c.announce;
+    EXPECT_EQ(answer_for(reply) != "null", c.answered);
+  }
+}
+
+TEST_F(NoticeFetchTest, TheTimeOutCoversABodyThatKeepsComing) {
+  NoticeSource s = source();
+  s.timeout = 300ms;
+  // The head comes at once and every piece soon after the last; the whole takes about 1 s.
+  Reply trickle{200, std::string(4 * 64 * 1024, ' ') + kNotice};
+  trickle.pause_between_pieces = 250ms;
+  EXPECT_EQ(answer_for(trickle, s), "null");
+}
+
 TEST_F(NoticeFetchTest, AnswersNullForAServerOutsideTheTrustedAuthorities) {
   NoticeSource s = source();
   s.extra_ca_file.reset();

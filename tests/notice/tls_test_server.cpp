@@ -8,6 +8,7 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <istream>
@@ -137,13 +138,38 @@ struct TlsTestServer::Impl {
       if (stop_signal.wait_for(lock, reply.delay_before_head, [this] { return stopping; })) return;
     }
 
-    std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " +
-                      reason_phrase(reply.status) + "\r\nContent-Type: application/json\r\n" +
-                      "Content-Length: " + std::to_string(reply.body.size()) +
-                      "\r\nConnection: close\r\n\r\n";
-    out += reply.body.substr(0, reply.send_only.value_or(reply.body.size()));
-    asio::write(stream, asio::buffer(out), ec);
+    const uint64_t length = reply.filler_bytes.value_or(reply.body.size());
+    std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " " +
+                         reason_phrase(reply.status) + "\r\nContent-Type: application/json\r\n";
+    if (reply.announce == Announce::Length) {
+      answer += "Content-Length: " + std::to_string(length) + "\r\n";
+    }
+    answer += "Connection: close\r\n\r\n";
+    asio::write(stream, asio::buffer(answer), ec);
+    if (!ec) write_body(stream, reply);
     stream.shutdown(ec);
+  }
+
+  // Writes the body in pieces of 64 KiB; stops early when the client goes away or the server stops.
+  void write_body(asio::ssl::stream<tcp::socket>& stream, const Reply& reply) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    const std::string filler(kPiece, 'x');
+    const uint64_t total = reply.filler_bytes.value_or(
+        std::min(reply.send_only.value_or(reply.body.size()), reply.body.size()));
+    boost::system::error_code ec;
+    for (uint64_t sent = 0; sent < total && !ec;) {
+      const auto size = static_cast<std::size_t>(std::min<uint64_t>(kPiece, total - sent));
+      asio::const_buffer piece = reply.filler_bytes ? asio::buffer(filler.data(), size)
+                                                    : asio::buffer(reply.body.data() + sent, size);
+      asio::write(stream, piece, ec);
+      sent += size;
+      if (reply.pause_between_pieces.count() > 0 && sent < total) {
+        std::unique_lock lock(mutex);
+        if (stop_signal.wait_for(lock, reply.pause_between_pieces, [this] { return stopping; })) {
+          return;
+        }
+      }
+    }
   }
 };
 

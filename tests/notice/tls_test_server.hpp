@@ -6,6 +6,7 @@
 // change the table and read the recorded requests.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,6 +18,8 @@
 
 namespace vellox::notice::testing {
 
+enum class Announce { Length, Nothing };
+
 struct Reply {
   Reply() = default;
   Reply(int status_, std::string body_, std::chrono::milliseconds delay = {},
@@ -27,6 +30,20 @@ struct Reply {
   std::string body;
   std::chrono::milliseconds delay_before_head{0};  // server waits before answering
   std::optional<std::size_t> send_only;  // send the full Content-Length but only this many bytes
+  // Instead of `body`: this many filler bytes, made and written 64 KiB at a time,
+  // so that the server holds none of it.
+  std::optional<uint64_t> filler_bytes;
+  // Nothing: no Content-Length; the body ends when the server closes the connection.
+  Announce announce = Announce::Length;
+  std::chrono::milliseconds pause_between_pieces{0};  // between 64 KiB pieces of the body
+
+  // `bytes` filler bytes, sent as fast as the client takes them.
+  static Reply filler(uint64_t bytes, Announce announce) {
+    Reply reply;
+    reply.filler_bytes = bytes;
+    reply.announce = announce;
+    return reply;
+  }
 };
 
 struct SeenRequest {

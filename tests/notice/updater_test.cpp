@@ -24,6 +24,7 @@ namespace vellox::notice {
 namespace {
 
 using nlohmann::json;
+using namespace std::chrono_literals;
 using testing::read_file;
 using testing::Reply;
 using testing::run_program;
@@ -336,6 +337,150 @@ TEST_F(UpdaterTest, InstallNeedsAValidKeyAndTheVersionThatWasOffered) {
   ASSERT_FALSE(nothing_newer);
   EXPECT_EQ(nothing_newer.error().text, "no update is offered for this platform");
   expect_program_untouched();
+}
+
+// A manifest offering 1.0.6 whose text is padded with spaces to exactly `size` bytes.
+std::string padded_manifest(const std::string& program_url, std::size_t size) {
+  std::string text = json{{"version", "1.0.6"},
+                          {"platforms", {{kPlatform, {{"url", program_url}, {"signature", "s"}}}}}}
+                         .dump();
+  text.insert(0, size - text.size(), ' ');
+  return text;
+}
+
+TEST_F(UpdaterTest, RefusesAManifestBeyondItsLimitWithoutReadingItWhole) {
+  using testing::Announce;
+  const std::string too_large = "update check failed: the update manifest is larger than 1 MiB";
+  struct Case {
+    const char* name;
+    Reply reply;
+  };
+  const Case cases[] = {
+      {"announced one byte over", Reply::filler(kMaxManifestBytes + 1, Announce::Length)},
+      {"unannounced one byte over", Reply::filler(kMaxManifestBytes + 1, Announce::Nothing)},
+      {"a gigabyte unannounced", Reply::filler(uint64_t{1} << 30, Announce::Nothing)},
+      {"a gigabyte announced", Reply::filler(uint64_t{1} << 30, Announce::Length)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_->set("/latest.json", c.reply);
+    auto answer = check_for_update(settings());
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().text, too_large);
+  }
+
+  for (Announce announce : {Announce::Length, Announce::Nothing}) {
+    Reply at_limit{200, padded_manifest(server_->url("/program"), kMaxManifestBytes)};
+    at_limit.announce = announce;
+    server_->set("/latest.json", at_limit);
+    auto answer = check_for_update(settings());
+    ASSERT_TRUE(answer) << "a manifest of exactly the limit is read: " << answer.error().text;
+    EXPECT_EQ((*answer)["version"], "1.0.6");
+  }
+}
+
+TEST_F(UpdaterTest, TheManifestDeadlineCoversTheWholeBody) {
+  // Each piece comes well within any stall limit; the whole body takes about 3 s.
+  Reply trickle{200, padded_manifest(server_->url("/program"), 10 * 64 * 1024)};
+  trickle.pause_between_pieces = 300ms;
+  server_->set("/latest.json", trickle);
+  auto s = settings();
+  s.manifest_deadline = 1s;
+  auto answer = check_for_update(s);
+  ASSERT_FALSE(answer);
+  EXPECT_TRUE(answer.error().text.starts_with("update check failed: ")) << answer.error().text;
+  EXPECT_NE(answer.error().text.find("imeout"), std::string::npos) << answer.error().text;
+}
+
+TEST_F(UpdaterTest, RefusesAProgramBeyondItsLimitAndLeavesNothingBehind) {
+  using testing::Announce;
+  constexpr uint64_t kLimit = 256 * 1024;
+  struct Case {
+    const char* name;
+    Reply download;
+    uint64_t limit;
+    const char* text;
+    bool started;  // whether the download began before it was refused
+  };
+  const Case cases[] = {
+      {"announced one byte over", Reply::filler(kLimit + 1, Announce::Length), kLimit,
+       "update download failed: the update is larger than 256 KiB", false},
+      {"unannounced one byte over", Reply::filler(kLimit + 1, Announce::Nothing), kLimit,
+       "update download failed: the update is larger than 256 KiB", true},
+      {"two gigabytes announced, at the built-in limit",
+       Reply::filler(uint64_t{2} << 30, Announce::Length), kMaxPackageBytes,
+       "update download failed: the update is larger than 512 MiB", false},
+  };
+  offer("1.0.6", sign("unused", "trusted", Form::Prehashed));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_->set("/program", c.download);
+    auto s = settings();
+    s.max_package_bytes = c.limit;
+    std::vector<json> events;
+    auto installed = download_and_install_update(s, [&](const json& e) { events.push_back(e); });
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().text, c.text);
+    EXPECT_EQ(!events.empty(), c.started);
+    for (const auto& e : events) EXPECT_NE(e["event"], "Finished");
+    expect_program_untouched();
+  }
+
+  std::string at_limit(kLimit, 'x');
+  at_limit.replace(0, 10, "#!/bin/sh\n");
+  Reply unannounced{200, at_limit};
+  unannounced.announce = Announce::Nothing;
+  server_->set("/program", unannounced);
+  offer("1.0.6", sign(at_limit, "trusted", Form::Prehashed));
+  auto s = settings();
+  s.max_package_bytes = kLimit;
+  auto installed = download_and_install_update(s, [](const json&) {});
+  ASSERT_TRUE(installed) << "a program of exactly the limit installs: " << installed.error().text;
+  EXPECT_EQ(read_file(program_), at_limit);
+}
+
+TEST_F(UpdaterTest, StreamsTheProgramToAFileBesideItAndReportsProgressAFewTimesASecond) {
+  std::string next(4 << 20, 'y');
+  next.replace(0, 10, "#!/bin/sh\n");
+  Reply slow{200, next};
+  slow.pause_between_pieces = 5ms;  // 64 pieces of 64 KiB
+  server_->set("/program", slow);
+  offer("1.0.6", sign(next, "trusted", Form::Prehashed));
+
+  struct Seen {
+    uint64_t received;
+    uintmax_t staged_bytes;  // the largest temporary file beside the program
+    bool program_unchanged;
+  };
+  std::vector<Seen> seen;
+  std::size_t progress_events = 0;
+  uint64_t received = 0;
+  auto on_event = [&](const json& e) {
+    if (e["event"] != "Progress") return;
+    ++progress_events;
+    received += e["data"]["chunkLength"].get<uint64_t>();
+    uintmax_t staged = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      if (entry.path().filename().string().starts_with(".vellox.update-")) {
+        staged = std::max(staged, entry.file_size());
+      }
+    }
+    seen.push_back({received, staged, read_file(program_) == kOldProgram});
+  };
+  auto started = std::chrono::steady_clock::now();
+  auto installed = download_and_install_update(settings(), on_event);
+  auto elapsed = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(installed) << installed.error().text;
+
+  EXPECT_EQ(received, next.size());
+  EXPECT_LE(progress_events, 2 + static_cast<std::size_t>(elapsed / kProgressInterval))
+      << "one event per 64 KiB piece would be 64";
+  for (const auto& s : seen) {
+    EXPECT_GE(s.staged_bytes, s.received) << "what was received is on disk beside the program";
+    EXPECT_TRUE(s.program_unchanged) << "the program is replaced only after the check";
+  }
+  EXPECT_EQ(read_file(program_), next);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
 }
 
 TEST(UpdaterConfigurationTest, TheBuildsEndpointAndKeyAreUsable) {

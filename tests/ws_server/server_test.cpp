@@ -6,6 +6,7 @@
 #include <boost/asio/post.hpp>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <string>
 
@@ -351,12 +352,60 @@ TEST_F(WsServerTest, PortHeldByAnotherProgramGivesABindError) {
       log.find(fmt::format("[ws] failed to bind on port {}: Address already in use\n", taken)),
       std::string::npos)
       << log;
-  EXPECT_EQ(get_ws_status(state_), fmt::format(R"({{"client_count":1,"port":{}}})", taken));
+  EXPECT_EQ(get_ws_status(state_),
+            fmt::format(R"({{"bind_error":"Address already in use","client_count":1,"port":{}}})",
+                        taken));
   // The listener moved away from is closed.
   EXPECT_TRUE(eventually([&] { return !tcp_connects("127.0.0.1", port_); }));
   // The next move starts afresh.
   set_ws_port(app_, state_, port_);
   sync(connect());
+  EXPECT_EQ(get_ws_status(state_), fmt::format(R"({{"client_count":2,"port":{}}})", port_));
+}
+
+// A page that opens after "ws-bind-error" went out reads the failure from the
+// status, for as long as no later start, move or stop has replaced it.
+TEST_F(WsServerTest, StatusKeepsTheLatestBindFailureUntilTheServerIsMovedOrStopped) {
+  boost::asio::io_context ioc;
+  boost::asio::ip::tcp::acceptor other(ioc, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  const uint16_t taken = other.local_endpoint().port();
+  const std::string failed =
+      fmt::format(R"({{"bind_error":"Address already in use","client_count":0,"port":{}}})", taken);
+  auto status_of = [](uint16_t port) {
+    return fmt::format(R"({{"client_count":0,"port":{}}})", port);
+  };
+
+  struct Case {
+    const char* name;
+    std::function<void()> then;
+    std::string status;
+    bool listens;
+  };
+  const Case cases[] = {
+      {"moved to a free port", [&] { set_ws_port(app_, state_, port_); }, status_of(port_), true},
+      {"stopped", [&] { stop_ws_server(state_); }, status_of(taken), false},
+      {"moved to the taken port again", [&] { set_ws_port(app_, state_, taken); }, failed, false},
+  };
+  ::testing::internal::CaptureStderr();
+  std::size_t failures = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // As at launch: the failure goes out before any page listens.
+    state_.ws_port->store(taken);
+    start_server(app_, state_, taken);
+    ASSERT_TRUE(app_.wait_for_events("ws-bind-error", ++failures));
+    EXPECT_EQ(get_ws_status(state_), failed);
+
+    c.then();
+    if (c.status == failed) {
+      ASSERT_TRUE(app_.wait_for_events("ws-bind-error", ++failures));
+    }
+    if (c.listens) {
+      EXPECT_TRUE(eventually([&] { return tcp_connects("127.0.0.1", port_); }));
+    }
+    EXPECT_EQ(get_ws_status(state_), c.status);
+  }
+  (void)::testing::internal::GetCapturedStderr();
 }
 
 // A client that stops reading loses frames once its 64 places are full; the

@@ -60,6 +60,8 @@ export interface Macro {
 }
 
 export interface WsStatus {
+  /** Present while the server's latest start failed to bind `port`: the failure's display text. */
+  bind_error?: string;
   client_count: number;
   port: number;
 }

@@ -21,6 +21,10 @@ export interface DesktopWindow {
   programPid: number;
   /** The web content process that runs the page. */
   webProcessPid(): number;
+  /** Everything the program wrote on standard output and error so far. */
+  output(): string;
+  /** Resolves once the program has ended by itself, with its exit status (or the signal that ended it). */
+  ended(): Promise<number | NodeJS.Signals>;
   close(): Promise<void>;
 }
 
@@ -170,11 +174,13 @@ export async function startDesktopWindow(extraPorts: string[], env: Record<strin
     stream.setEncoding("utf8");
     stream.on("data", (text: string) => (output += text));
   }
+  const ended = new Promise<number | NodeJS.Signals>((done) =>
+    program.once("exit", (code, signal) => done(code ?? signal ?? "SIGKILL")),
+  );
   let inspector: PageInspector | undefined;
   const close = async () => {
     inspector?.close();
     if (program.exitCode === null && program.signalCode === null) {
-      const ended = new Promise((done) => program.once("exit", done));
       program.kill("SIGTERM");
       const killer = setTimeout(() => program.kill("SIGKILL"), 5000);
       await ended;
@@ -214,6 +220,8 @@ export async function startDesktopWindow(extraPorts: string[], env: Record<strin
       evaluate: (fn, arg) => page.evaluate(fn, arg),
       waitFor,
       programPid: program.pid ?? 0,
+      output: () => output,
+      ended: () => ended,
       webProcessPid: () => {
         const web = descendants(program.pid ?? 0).find((p) => p.name.startsWith("WebKitWebProces"));
         if (!web) throw new Error("the desktop window has no web process");

@@ -2,6 +2,7 @@
 // requests from a table of routes. The program trusts the authority through VELLOX_CA_BUNDLE.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import type { ServerResponse } from "node:http";
 import { createServer, type Server } from "node:https";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
@@ -15,11 +16,21 @@ export interface Route {
   pauseMs?: number;
 }
 
+/**
+ * A body of `bytes` filler bytes made as it is sent, 1 MiB at a time as fast as the client takes
+ * it, so that the server holds none of it; `announce: false` leaves out the Content-Length.
+ */
+export interface FillerRoute {
+  status?: number;
+  fillerBytes: number;
+  announce: boolean;
+}
+
 export interface HttpsServer {
   /** "https://127.0.0.1:<port>" followed by `path`. */
   url(path: string): string;
   caFile: string;
-  set(path: string, route: Route): void;
+  set(path: string, route: Route | FillerRoute): void;
   /** How many requests reached `path`. */
   hits(path: string): number;
   close(): Promise<void>;
@@ -36,10 +47,29 @@ function makeCertificates(dir: string): void {
     "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf");
 }
 
+function sendFiller(response: ServerResponse, route: FillerRoute): void {
+  const headers: Record<string, string> = route.announce ? { "Content-Length": String(route.fillerBytes) } : {};
+  response.writeHead(route.status ?? 200, headers);
+  const piece = Buffer.alloc(1024 * 1024, 0x78);
+  let sent = 0;
+  const pump = () => {
+    while (sent < route.fillerBytes && !response.destroyed) {
+      const size = Math.min(piece.length, route.fillerBytes - sent);
+      sent += size;
+      if (!response.write(size === piece.length ? piece : piece.subarray(0, size))) {
+        response.once("drain", pump);
+        return;
+      }
+    }
+    if (!response.destroyed) response.end();
+  };
+  pump();
+}
+
 export async function startHttpsServer(): Promise<HttpsServer> {
   const dir = mkdtempSync(join(tmpdir(), "vellox-https-"));
   makeCertificates(dir);
-  const routes = new Map<string, Route>();
+  const routes = new Map<string, Route | FillerRoute>();
   const hits = new Map<string, number>();
   const server: Server = createServer(
     { key: readFileSync(join(dir, "server.key")), cert: readFileSync(join(dir, "server.pem")) },
@@ -49,6 +79,10 @@ export async function startHttpsServer(): Promise<HttpsServer> {
       const route = routes.get(path);
       if (!route) {
         response.writeHead(404).end();
+        return;
+      }
+      if ("fillerBytes" in route) {
+        sendFiller(response, route);
         return;
       }
       const body = Buffer.from(route.body);

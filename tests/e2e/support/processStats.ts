@@ -7,6 +7,12 @@ export function residentKiB(pid: number): number {
   return match ? Number(match[1]) : 0;
 }
 
+/** The largest resident memory the program has had so far, in KiB. */
+export function peakResidentKiB(pid: number): number {
+  const match = /VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+  return match ? Number(match[1]) : 0;
+}
+
 /** User and system CPU time spent so far, in seconds. */
 export function cpuSeconds(pid: number): number {
   const stat = readFileSync(`/proc/${pid}/stat`, "utf8");

@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
+import type { WsStatus } from "../../bindings/records";
 import {
+  bindErrorAtStart,
   connectedText,
   parseApplyPort,
   portToApplyAtStart,
@@ -33,6 +35,18 @@ describe("start-up with the stored choice", () => {
   ])("%s", (_name, enabled, applied, running, stops, moveTo) => {
     expect(stopAtStart(enabled)).toBe(stops);
     expect(portToApplyAtStart(enabled, applied, { client_count: 0, port: running })).toBe(moveTo);
+  });
+});
+
+describe("a bind failure at launch, read from the status at start", () => {
+  const failed = { bind_error: "Address already in use", client_count: 0, port: 7825 };
+  it.each<[string, boolean, number, WsStatus, string | null]>([
+    ["enabled on the port that failed: shown", true, 7825, failed, "Address already in use"],
+    ["listening: nothing", true, 7825, { client_count: 0, port: 7825 }, null],
+    ["stored port differs: the move reports its own outcome", true, 9000, failed, null],
+    ["disabled: stopped, nothing shown", false, 7825, failed, null],
+  ])("%s", (_name, enabled, applied, status, shown) => {
+    expect(bindErrorAtStart(enabled, applied, status)).toBe(shown);
   });
 });
 

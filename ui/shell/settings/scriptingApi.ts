@@ -22,6 +22,14 @@ export function portToApplyAtStart(enabled: boolean, appliedPort: number, status
   return enabled && status.port !== appliedPort ? appliedPort : null;
 }
 
+/**
+ * The bind failure to show once the status is known: the server failed on the port the user chose
+ * before this window started listening. Null when it listens, or is about to be moved or stopped.
+ */
+export function bindErrorAtStart(enabled: boolean, appliedPort: number, status: WsStatus): string | null {
+  return enabled && status.port === appliedPort ? (status.bind_error ?? null) : null;
+}
+
 export function wsAddress(port: number): string {
   return `ws://127.0.0.1:${port}`;
 }

@@ -4,18 +4,23 @@ import { get_ws_status, set_ws_port, stop_ws_server } from "../../bindings/comma
 import { errorText } from "../../common/errorText";
 import { writeText } from "../../common/storage";
 import { useShellStore } from "../shellStore";
-import { parseApplyPort, portToApplyAtStart, stopAtStart } from "./scriptingApi";
+import { bindErrorAtStart, parseApplyPort, portToApplyAtStart, stopAtStart } from "./scriptingApi";
 
 const shell = () => useShellStore.getState();
 const showFailure = (failure: unknown) => shell().patch({ wsBindError: errorText(failure) });
 
-/** Reads the server's state, then moves or stops it as the stored choice says. */
+/**
+ * Reads the server's state, then moves or stops it as the stored choice says; a failed bind that
+ * happened before this window listened is shown as "ws-bind-error" would have shown it.
+ */
 export function applyStoredWsChoice(isGone: () => boolean): void {
   const { wsEnabled, wsPort } = shell();
   get_ws_status()
     .then((status) => {
       if (isGone()) return;
       shell().patch({ wsClientCount: status.client_count });
+      const failure = bindErrorAtStart(wsEnabled, wsPort, status);
+      if (failure !== null) shell().patch({ wsBindError: failure });
       const port = portToApplyAtStart(wsEnabled, wsPort, status);
       if (port !== null) set_ws_port(port).catch((failure: unknown) => !isGone() && showFailure(failure));
     })
