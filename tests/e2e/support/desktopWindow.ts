@@ -21,6 +21,8 @@ export interface DesktopWindow {
   programPid: number;
   /** The web content process that runs the page. */
   webProcessPid(): number;
+  /** Lets go of the page's inspector, so the page runs as a user's does; `evaluate` fails after it. */
+  detachInspector(): void;
   close(): Promise<void>;
 }
 
@@ -219,6 +221,7 @@ export async function startDesktopWindow(extraPorts: string[], env: Record<strin
         if (!web) throw new Error("the desktop window has no web process");
         return web.pid;
       },
+      detachInspector: () => inspector?.close(),
       close,
     };
   } catch (error) {
