@@ -2,7 +2,7 @@
 // CRC-checked, and decoded (sent frames as requests, received as responses).
 
 import type { Direction, RawChunk } from "../../store/sessionTypes";
-import { hexByte } from "../byteText";
+import { hexByte } from "../../../common/hex";
 import { gapCutter } from "../frameCutters";
 import { decodeFramesByGap, type CachedFrame } from "../gapFrames";
 import { frameRowSource, StreamRows } from "../streamRows";
