@@ -399,7 +399,9 @@ export function describeRoad(title: string, open: () => Promise<RoadSetup>): voi
             return [
               `${name}:`,
               `  write-to-screen p50 ${of((r) => r.p50)} ms, p99 ${of((r) => r.p99)} ms; rows seen ${of((r) => r.rows)}; last line ${of((r) => r.lastLineMs)} ms after the feed stopped`,
-              `  page CPU ${of((r) => r.cpu * 100)}% = ${of((r) => r.cpu / r.idleCpu, 1)}× idle; lines stored/written ${storedOverRuns(runs)}; drop markers ${of((r) => r.markers)}`,
+              `  page CPU ${of((r) => r.cpu * 100)}% = ${of((r) => r.cpu / r.idleCpu, 1)}× idle${
+                name.startsWith("10 KB/s") && bareList.length === runs.length ? ` = ${figure(runs.map((r, i) => r.cpu / bareList[i]), 2)}× the floor` : ""
+              }; lines stored/written ${storedOverRuns(runs)}; drop markers ${of((r) => r.markers)}`,
               `  write backlog ${of((r) => r.backlog)} B; program peak RSS ${of((r) => r.peakRssMb)} MB, of it anonymous ${of((r) => r.peakAnonMb)} MB`,
               `  page JS heap after a forced collection ${of((r) => r.heapMb)} MB, array buffers beside it ${of((r) => r.buffersMb)} MB`,
             ];
@@ -407,6 +409,7 @@ export function describeRoad(title: string, open: () => Promise<RoadSetup>): voi
           `program memory (RSS): ${fmt(rssStart)} MB at start, ${fmt(rssEnd)} MB at the end; anonymous ${fmt(anonStart)} MB at start, ${fmt(anonEnd)} MB at the end`,
           `machine load average (1 min) ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores`,
           `machine load average before the benchmark (1 min) ${LOAD_BEFORE.toFixed(1)}`,
+          "goals (with the hog): 4 ports all lines, p99 ≤ 250 ms, JS heap ≤ 120 MB; 10 KB/s CPU ≤ 1.5× the floor",
           "goals: 10 KB/s CPU ≤ 2× idle, p99 ≤ 60 ms; 100 KB/s p99 ≤ 80 ms, all lines; 1 MB/s full p99 ≤ 150 ms, last line ≤ 200 ms; 4 ports all lines, RSS ≤ 150 MB",
         ].join("\n"),
       );

@@ -206,7 +206,7 @@ describe("data road, desktop window soak", () => {
         ),
         `summary: web process peak RSS ${fmt(peakWeb)} MB while fed, ${fmt(lastFed?.webRssMb ?? NaN)} MB at the feed's end, ${fmt(samples.at(-1)?.webRssMb ?? NaN)} MB after ${QUIET_SECONDS} s quiet`,
         `  web process CPU while fed: median ${fmt(median(fed.map((s) => s.webCpu * 100)))}% of a core; program ${fmt(median(fed.map((s) => s.programCpu * 100)))}%; after the feed: web ${fmt(quiet.web * 100)}%, program ${fmt(quiet.program * 100)}%`,
-        `  shown tab: last line ${final?.seq ?? "—"} of ${written[shown] - 1} written (line number ${final?.lineIndex ?? "—"}; equal to the sequence number when no line was lost); drop markers ${final?.markers ?? "—"}; median lag while fed ${fmt(median(fed.map(lagOf)))} ms, largest ${fmt(Math.max(...fed.map(lagOf)))} ms; largest write backlog ${maxBacklog} B`,
+        `  shown tab: last line ${final?.seq ?? "—"} of ${written[shown] - 1} written, line number ${final?.lineIndex ?? "—"}: about ${final ? final.seq - final.lineIndex : "—"} lines lost (a lost run of lines leaves a marker line, so the line number falls behind the sequence number); drop markers drawn ${final?.markers ?? "—"}; median lag while fed ${fmt(median(fed.map(lagOf)))} ms, largest ${fmt(Math.max(...fed.map(lagOf)))} ms; largest write backlog ${maxBacklog} B`,
       ].join("\n"),
     );
   }, (SOAK_SECONDS + QUIET_SECONDS + 180) * 1000);
