@@ -95,14 +95,27 @@ export async function connectPort(): Promise<void> {
   if (shell().autoLogEnabled) await startAutoLog(port, baudRate);
 }
 
-async function startAutoLog(port: string, baudRate: number): Promise<void> {
+/** The native steps of the recording started at Open; a test hands in its own to make one fail. */
+export interface AutoLogSteps {
+  createFolder: (portName: string, baudRate: number) => Promise<string>;
+  startLogging: (portName: string, folder: string) => Promise<unknown>;
+  vaultTree: () => Promise<VaultNode[]>;
+}
+
+const AUTO_LOG_STEPS: AutoLogSteps = { createFolder: create_autolog_folder, startLogging: start_logging, vaultTree: get_vault_tree };
+
+/**
+ * Records a newly opened port into a new "Auto Log" folder. A failure goes to the developer console
+ * only: the session stays open, and its recording bar already shows whether it records.
+ */
+export async function startAutoLog(port: string, baudRate: number, steps: AutoLogSteps = AUTO_LOG_STEPS): Promise<void> {
   try {
-    const folder = await create_autolog_folder(port, baudRate);
-    await start_logging(port, folder);
+    const folder = await steps.createFolder(port, baudRate);
+    await steps.startLogging(port, folder);
     active().setLoggingFolder(port, folder);
-    useVaultStore.getState().setVaultTree(await get_vault_tree());
+    useVaultStore.getState().setVaultTree(await steps.vaultTree());
   } catch (failure) {
-    shell().setError(`Auto-log failed: ${errorText(failure)}`);
+    console.error("Auto-log failed:", failure);
   }
 }
 

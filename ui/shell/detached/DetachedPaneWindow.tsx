@@ -58,7 +58,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
 
   const [showNotes, setShowNotes] = useState(false);
   const [showComments, setShowComments] = useState(false);
-  const lineComments = useLineComments(folder);
+  const lineComments = useLineComments(folder, record.lines, record._v);
   const renderPanels = useSessionPanels(folder, showNotes, showComments, lineComments);
   const callbacks = {
     onAppendTx: (key: string, text: string, ts: number, written: ArrayLike<number>) =>
