@@ -42,7 +42,7 @@ export async function runFold(
   ticks: number,
 ): Promise<FoldRun> {
   const store = useSessionStore.getState();
-  useSessionStore.setState({ sessions: {} });
+  useSessionStore.setState({ sessions: new Map() });
   const keys = Array.from({ length: sessions }, (_, i) => `/dev/pts/${i}`);
   for (const key of keys) {
     store.addSession(key, { baudRate: 921600, dataBits: 8, parity: "none", stopBits: 1, flowControl: "none" });
@@ -50,7 +50,7 @@ export async function runFold(
   // A subscriber like the views': it reads the shown session's change counter on every update.
   let seen = 0;
   const unsubscribe = useSessionStore.subscribe((s) => {
-    seen += s.sessions[keys[0] ?? ""]?._v ?? 0;
+    seen += s.sessions.get(keys[0] ?? "")?._v ?? 0;
   });
 
   const stream = makeStream(1 << 20);
@@ -80,7 +80,7 @@ export async function runFold(
   }
   unsubscribe();
   const sorted = [...times].sort((a, b) => a - b);
-  const linesKept = Object.values(useSessionStore.getState().sessions).reduce((n, r) => n + r.lines.length, 0);
+  const linesKept = [...useSessionStore.getState().sessions.values()].reduce((n, r) => n + r.lines.length, 0);
   return {
     sessions,
     targetBytesPerSecond,

@@ -2,6 +2,9 @@
 // a Modbus request and its responses decoded and checked, a packet format defined in the settings
 // editor, and bytes sent as hex input shown as those bytes.
 
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { launchBrowser, openPage } from "./support/browser";
@@ -13,7 +16,10 @@ let device: PtyPair;
 let vellox: Vellox;
 let browser: Browser;
 let page: Page;
+/** A page of its own for the long recording: the packet settings of the journeys on `page` stay with that page. */
+let recordingPage: Page;
 let taken = 0;
+let home = "";
 
 /** The next `count` bytes the program wrote to the port, read on the device's side. */
 async function readFromProgram(count: number): Promise<number[]> {
@@ -39,10 +45,30 @@ async function sendHex(bytes: string) {
   await expect.poll(() => field.inputValue()).toBe("");
 }
 
+/** A recording of 300 Modbus polls 100 ms apart, each its own chunk: long enough to scroll in every byte view. */
+function writePollRecording(vault: string): void {
+  const folder = join(vault, "Recorded", "polls");
+  mkdirSync(folder, { recursive: true });
+  const poll = "01 03 00 00 00 0A C5 CD";
+  const records = Array.from({ length: 300 }, (_, i) =>
+    JSON.stringify({ ts: 1_700_000_000_000 + i * 100, data: "\u0001\u0003\u0000\u0000\u0000\n", dir: "rx", hex: poll }),
+  );
+  writeFileSync(join(folder, "log.jsonl"), records.join("\n") + "\n");
+  writeFileSync(
+    join(folder, "metadata.json"),
+    JSON.stringify({ id: "s_polls", name: "polls", portName: "/dev/ttyFIX", deviceId: null, baudRate: 9600, dataBits: 8, parity: "none", stopBits: 1, startedAt: 1_700_000_000_000, endedAt: 1_700_000_030_000, lineCount: 300, byteCount: 2400 }),
+  );
+}
+
 beforeAll(async () => {
+  home = mkdtempSync(join(tmpdir(), "vellox-bytes-e2e-"));
+  writePollRecording(join(home, "Lumadorix", "Vault"));
   device = await openPtyPair();
-  vellox = await startVellox({ extraPorts: [device.device] });
+  vellox = await startVellox({ home, extraPorts: [device.device] });
   browser = await launchBrowser();
+  // Started before the port records: a page that starts later offers that recording as left behind.
+  ({ page: recordingPage } = await openPage(browser, vellox.url));
+  await recordingPage.locator('.vx-vault-row[data-node-id="Recorded/polls"]').waitFor();
   ({ page } = await openPage(browser, vellox.url));
   await openPortFromToolbar(page, device.device);
   await page.locator("input[data-filter-box]").waitFor();
@@ -52,6 +78,7 @@ afterAll(async () => {
   await browser?.close();
   await vellox?.stop();
   await device?.close();
+  if (home) rmSync(home, { recursive: true, force: true });
 });
 
 // Each journey starts from an empty buffer in the console.
@@ -139,5 +166,30 @@ describe("byte views", () => {
 
     const stored = JSON.parse((await page.evaluate(() => localStorage.getItem("serial_packet_config"))) ?? "{}");
     expect(stored).toMatchObject({ mode: "delimiter", startByte: "02", endByte: "03", types: [{ name: "Telemetry", matchOffset: 1, matchValue: "2E" }] });
+  });
+});
+
+describe("byte views of a long recording", () => {
+  it.each([
+    ["Hex", 5],
+    ["Modbus", 10],
+    ["Packets", 5],
+  ])("%s keeps %i rows drawn above the followed end", async (mode, beyond) => {
+    const own = recordingPage;
+    const tab = own.locator('[role="tab"][data-session-key="Recorded/polls"]');
+    if ((await tab.count()) === 0) await own.locator('.vx-vault-row[data-node-id="Recorded/polls"]').click();
+    await tab.waitFor();
+    await own.locator(".vx-pane-header button.vx-pane-button", { hasText: new RegExp(`^${mode}$`) }).click();
+    const drawnAboveView = () =>
+      own.evaluate(() => {
+        const scroll = document.querySelector(".vx-bytes-scroll:not([hidden])");
+        const top = scroll?.getBoundingClientRect().top ?? 0;
+        const slots = [...(scroll?.querySelectorAll(".vx-bytes-slot") ?? [])];
+        return {
+          last: slots.some((slot) => slot.getAttribute("data-index") === "299"),
+          above: slots.filter((slot) => slot.getBoundingClientRect().bottom <= top).length,
+        };
+      });
+    await expect.poll(drawnAboveView, { timeout: 15_000 }).toEqual({ last: true, above: beyond });
   });
 });

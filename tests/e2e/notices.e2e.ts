@@ -22,6 +22,28 @@ const NOTICE = {
 
 const base64 = (path: string) => readFileSync(path).toString("base64");
 
+/**
+ * Presses the update dialog's main button twice in one go, as a double click does, then tries to close
+ * the dialog from its backdrop: answers which buttons were disabled once the page had drawn the press,
+ * and whether the dialog stayed open.
+ */
+async function pressTwiceThenTryToClose(page: Page, label: string): Promise<{ disabled: string[]; open: boolean }> {
+  return page.evaluate(async (label) => {
+    const dialog = () => document.querySelector('[role="dialog"][aria-label="Update"]');
+    const buttons = () => [...(dialog()?.querySelectorAll("button") ?? [])];
+    const main = buttons().find((b) => b.textContent === label);
+    main?.click();
+    main?.click();
+    await new Promise((drawn) => requestAnimationFrame(drawn));
+    const disabled = buttons()
+      .filter((b) => b.disabled)
+      .map((b) => b.textContent ?? "");
+    dialog()?.parentElement?.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+    await new Promise((drawn) => requestAnimationFrame(drawn));
+    return { disabled, open: dialog() !== null };
+  }, label);
+}
+
 describe("notices and updates", () => {
   let server: HttpsServer;
   let scratch: string;
@@ -116,8 +138,16 @@ describe("notices and updates", () => {
     await dialog.waitFor({ timeout: 20_000 });
     expect(await dialog.getByRole("heading").textContent()).toBe("Vellox 99.0.0 is available");
     expect(await dialog.textContent()).toContain("Fewer dropped bytes.");
-    await dialog.getByRole("button", { name: "Download & install" }).click();
-    await dialog.getByRole("button", { name: "Retry" }).waitFor({ timeout: 20_000 });
+    for (const label of ["Download & install", "Retry"]) {
+      const downloads = server.hits("/program");
+      expect(await pressTwiceThenTryToClose(page, label), label).toEqual({
+        disabled: ["Skip this version", "Later", label],
+        open: true,
+      });
+      // Pressable again once the refused install has ended.
+      await dialog.locator("button:enabled", { hasText: "Retry" }).waitFor({ timeout: 20_000 });
+      expect(server.hits("/program") - downloads, label).toBe(1);
+    }
     expect(await dialog.getByRole("alert").textContent()).toMatch(/signature/i);
     expect(readFileSync(program).equals(original())).toBe(true);
 

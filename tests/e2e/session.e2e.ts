@@ -205,4 +205,37 @@ describe("session pane", () => {
     await device.write(lines(400, 50));
     await expect.poll(() => row(page, "line 449").isVisible()).toBe(true);
   });
+  it("keeps 20 rows drawn above a followed console, and in raw mode takes the keys into the console area itself", async () => {
+    const { page, device } = await openSession();
+    const fromDevice = deviceReader(device);
+    const lines = (from: number, count: number) => Array.from({ length: count }, (_, i) => `line ${from + i}\r\n`).join("");
+    await device.write(lines(0, 300));
+    await row(page, "line 299").waitFor();
+    const rowsAboveView = () =>
+      page.evaluate(() => {
+        const top = document.querySelector(".vx-console")?.getBoundingClientRect().top ?? 0;
+        return [...document.querySelectorAll(".vx-console-row")].filter((r) => r.getBoundingClientRect().bottom <= top).length;
+      });
+    await expect.poll(rowsAboveView).toBe(20);
+
+    await page.locator('button[title^="Input Mode"]').click();
+    await page.locator('[role="menuitemradio"]', { hasText: "Raw mode" }).click();
+    await row(page, "line 290").click();
+    const focus = () =>
+      page.evaluate(() => ({
+        onArea: document.activeElement?.matches("[data-raw-area]") ?? false,
+        ringsInside: document.querySelectorAll("[data-raw-area] :focus-visible").length,
+        areaOutline: getComputedStyle(document.querySelector("[data-raw-area]") as Element).outlineStyle,
+      }));
+    expect(await focus()).toEqual({ onArea: true, ringsInside: 0, areaOutline: "none" });
+    expect(await page.getByTestId("raw-echo").textContent()).toBe("RAWtyping…");
+
+    for (const key of ["PageUp", "Home", "ArrowUp"]) await page.keyboard.press(key);
+    expect(await fromDevice(10)).toEqual([27, 91, 53, 126, 27, 91, 72, 27, 91, 65]);
+    // Still following: the next line shows at the bottom and "Go Live" is not offered.
+    await device.write(lines(300, 1));
+    await expect.poll(() => row(page, "line 300").isVisible()).toBe(true);
+    expect(await page.locator('button[title="Resume live scrolling"]').count()).toBe(0);
+    expect(await focus()).toEqual({ onArea: true, ringsInside: 0, areaOutline: "none" });
+  });
 });

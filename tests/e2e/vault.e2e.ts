@@ -39,6 +39,22 @@ const row = (p: Page, id: string) => p.locator(`.vx-vault-row[data-node-id="${id
 const menuItem = (p: Page, label: string | RegExp) => p.locator(".vx-vault-menu [role=menuitem]", { hasText: label });
 const dialog = (p: Page, title: string) => p.locator(`[role=dialog][aria-label="${title}"]`);
 
+/** A dialog button's computed `property`, beside what the same property shows when given `token`. */
+async function buttonLook(p: Page, dialogTitle: string, label: string, property: "color" | "backgroundColor", token: string) {
+  return p.evaluate(
+    ([dialogTitle, label, property, token]) => {
+      const probe = document.createElement("div");
+      probe.style[property] = token;
+      document.body.append(probe);
+      const expected = getComputedStyle(probe)[property];
+      probe.remove();
+      const button = [...document.querySelectorAll(`[role=dialog][aria-label="${dialogTitle}"] button`)].find((b) => b.textContent === label);
+      return { shown: button ? getComputedStyle(button)[property] : null, expected };
+    },
+    [dialogTitle, label, property, token] as const,
+  );
+}
+
 /** A drag with the mouse, in steps, so that the tree's drag and drop sees it hover the target. */
 async function dragOnto(p: Page, from: Locator, to: Locator): Promise<void> {
   const a = await from.boundingBox();
@@ -78,6 +94,18 @@ async function exportLog(p: Page, id: string, format: string, notes: string): Pr
   const box = dialog(p, "Export Log");
   await box.locator("button", { hasText: format }).click();
   await box.locator("button", { hasText: notes }).click();
+  // The two choices are drawn in amber, and only they.
+  const choices = await p.evaluate(() => {
+    const probe = document.createElement("div");
+    probe.style.borderTopColor = "var(--vellox-warn)";
+    document.body.append(probe);
+    const amber = getComputedStyle(probe).borderTopColor;
+    probe.remove();
+    return [...document.querySelectorAll('[role=dialog][aria-label="Export Log"] button[aria-pressed]')]
+      .filter((b) => getComputedStyle(b).borderTopColor === amber)
+      .map((b) => b.textContent);
+  });
+  expect(choices).toEqual([format, notes]);
   const downloads: Array<{ name: string; text: string }> = [];
   const separateNotes = notes.startsWith("Export as") || (format.startsWith("CSV") && notes !== "Don't include");
   const expected = separateNotes ? 2 : 1;
@@ -279,6 +307,67 @@ describe("vault browser", () => {
     expect(await page.evaluate(() => (window as { __pwned?: unknown }).__pwned)).toBeUndefined();
     expect(await page.locator('[data-testid="notes-editor"] img, [data-testid="notes-editor"] script').count()).toBe(0);
     expect(pageErrors).toEqual([]);
+  });
+  it("shows notes and comments below the stats bar in the dark theme's colours, and counts the comments in the pane menu", async () => {
+    await page.locator('button[title="Settings"]').click();
+    await page.locator('button[title="Dark mode"]').click();
+    await page.locator('[role=dialog][aria-label="Settings"] button', { hasText: "Close" }).click();
+    await row(page, "Fixtures/Bench Run #1").click();
+    await page.locator('[role="tab"][data-session-key="Fixtures/Bench Run #1"].vx-tab-active').waitFor();
+    for (const toggle of ["Notes", "Comments"]) {
+      const button = page.locator(".vx-tab-toggles button", { hasText: toggle });
+      if ((await button.getAttribute("aria-pressed")) !== "true") await button.click();
+    }
+    await page.locator('[data-testid="notes-editor"] .w-md-editor-toolbar-divider').first().waitFor();
+    await page.locator('[data-testid="comments-list"]', { hasText: "3 comments" }).waitFor();
+
+    const shown = await page.evaluate(() => {
+      const colour = (value: string) => {
+        const probe = document.createElement("div");
+        probe.style.color = value;
+        document.body.append(probe);
+        const computed = getComputedStyle(probe).color;
+        probe.remove();
+        return computed;
+      };
+      const box = (selector: string) => document.querySelector(selector)?.getBoundingClientRect();
+      const editor = document.querySelector('[data-testid="notes-editor"] .w-md-editor') as HTMLElement;
+      const toolbar = editor.querySelector(".w-md-editor-toolbar") as HTMLElement;
+      const divider = editor.querySelector(".w-md-editor-toolbar-divider") as HTMLElement;
+      const stats = box("[data-testid=stats-bar]");
+      const notes = box('[data-testid="notes-editor"]');
+      const comments = box('[data-testid="comments-list"]');
+      const footer = box(".vx-pane .vx-recbar");
+      return {
+        colourMode: editor.closest("[data-color-mode]")?.getAttribute("data-color-mode"),
+        divider: getComputedStyle(divider).backgroundColor === colour("var(--vellox-border)"),
+        accent: colour(getComputedStyle(editor).getPropertyValue("--color-accent-fg")) === colour("var(--vellox-accent)"),
+        canvasSubtle: colour(getComputedStyle(editor).getPropertyValue("--color-canvas-subtle")) === colour("var(--vellox-surface-2)"),
+        toolbarPadding: getComputedStyle(toolbar).padding,
+        heights: [notes?.height, comments?.height],
+        order: stats && notes && comments && footer ? [stats.bottom <= notes.top, notes.bottom <= comments.top, comments.bottom <= footer.top] : null,
+        activeTabShadow: getComputedStyle(document.querySelector(".vx-tab-active") as Element).boxShadow,
+      };
+    });
+    expect(shown).toEqual({
+      colourMode: "dark",
+      divider: true,
+      accent: true,
+      canvasSubtle: true,
+      toolbarPadding: "4px 6px",
+      heights: [224, 192],
+      order: [true, true, true],
+      activeTabShadow: "none",
+    });
+
+    await page.locator('button[title="Pane options"]').click();
+    expect(await page.locator(".vx-menu [role=menuitem] > span:first-child", { hasText: /^Comments/ }).textContent()).toBe("Comments (3)");
+    await page.locator('button[title="Pane options"]').click();
+    await page.locator('button[title="Settings"]').click();
+    await page.locator('button[title="Light mode"]').click();
+    await page.locator('[role=dialog][aria-label="Settings"] button', { hasText: "Close" }).click();
+    for (const toggle of ["Notes", "Comments"]) await page.locator(".vx-tab-toggles button", { hasText: toggle }).click();
+    await page.locator('[data-testid="comments-list"]').waitFor({ state: "detached" });
   });
 });
 
@@ -505,6 +594,13 @@ describe("recordings left by a killed program", () => {
         const offer = dialog(p2, "Unsaved sessions found");
         await offer.waitFor();
         expect(await offer.textContent()).toContain("Found 1 unsaved auto-log session from a previous run.");
+        for (const [label, property, token] of [
+          ["Restore to Inbox", "backgroundColor", "var(--vellox-warn)"],
+          ["Discard all", "color", "var(--vellox-danger)"],
+        ] as const) {
+          const look = await buttonLook(p2, "Unsaved sessions found", label, property, token);
+          expect(look.shown, label).toBe(look.expected);
+        }
         await offer.locator("button", { hasText: "Restore to Inbox" }).click();
         await offer.waitFor({ state: "detached" });
         const name = folder.slice(folder.lastIndexOf("/") + 1);

@@ -20,7 +20,7 @@ export function NoticeBannerSlot() {
 }
 
 function LiveUpdateModal({ info }: { info: UpdateInfo }) {
-  const live = useSessionStore((s) => hasLiveSession(Object.values(s.sessions).map((session) => session.status)));
+  const live = useSessionStore((s) => hasLiveSession([...s.sessions.values()].map((session) => session.status)));
   return <UpdateModal info={info} hasLiveSession={live} onClose={() => patch({ updateDialogOpen: false })} />;
 }
 

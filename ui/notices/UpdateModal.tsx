@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { restart_app } from "../bindings/commands";
 import { updateFlow } from "./updater";
 import {
@@ -54,11 +54,27 @@ function ProgressArea({ progress, hasLiveSession }: { progress: UpdateProgress; 
 export function UpdateModal(props: { info: UpdateInfo; hasLiveSession: boolean; onClose: () => void }) {
   const { info, onClose } = props;
   const [progress, setProgress] = useState<UpdateProgress>({ phase: "idle" });
-  const busy = isBusy(progress);
+  // Set from the press until the install reports its end: the first progress event comes later, and
+  // a second press or a close in between would start a second install or hide the running one. The
+  // ref also stops a second press that arrives before the page is drawn again.
+  const [installing, setInstalling] = useState(false);
+  const installingRef = useRef(false);
+  const busy = installing || isBusy(progress);
   const notes = info.body.trim();
+  const install = async () => {
+    if (installingRef.current) return;
+    installingRef.current = true;
+    setInstalling(true);
+    try {
+      await updateFlow.downloadAndInstall(setProgress);
+    } finally {
+      installingRef.current = false;
+      setInstalling(false);
+    }
+  };
   const main = () => {
     if (progress.phase === "done") void restart_app().catch(() => undefined);
-    else void updateFlow.downloadAndInstall(setProgress);
+    else void install();
   };
   return (
     <div

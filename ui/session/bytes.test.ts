@@ -32,7 +32,7 @@ describe("chunksSince", () => {
       bytes: Uint8Array.of((from + i) & 255),
       ts: from + i,
     }));
-    return foldDataBatch({ p: record }, items).p ?? record;
+    return foldDataBatch(new Map([["p", record]]), items).get("p") ?? record;
   };
 
   it("gives the chunks appended after the drawn count, received and echoed", () => {

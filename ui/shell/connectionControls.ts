@@ -3,6 +3,7 @@
 import {
   close_port,
   create_autolog_folder,
+  discard_autolog,
   get_vault_tree,
   list_ports,
   open_port,
@@ -31,12 +32,12 @@ function hasSession(key: string): boolean {
 }
 
 function sessionCount(): number {
-  return Object.keys(sessions().sessions).length;
+  return sessions().sessions.size;
 }
 
 /** The first session in tab order other than `key`, or null. */
 export function firstOtherSession(key: string): string | null {
-  return Object.keys(sessions().sessions).find((k) => k !== key) ?? null;
+  return [...sessions().sessions.keys()].find((k) => k !== key) ?? null;
 }
 
 export function restorePortSettings(port: string): void {
@@ -83,36 +84,53 @@ export async function connectPort(): Promise<void> {
   shell().setError(null);
   const { baudRate, dataBits, parity, stopBits, flowControl } = shell();
   const settings: PortSettings = { baudRate, dataBits, parity, stopBits, flowControl };
+  // The recording's folder exists before the port opens, so the port records from its first byte.
+  const folder = shell().autoLogEnabled ? await newAutoLogFolder(port, baudRate) : null;
   try {
-    await open_port(port, settings);
+    await open_port(port, settings, folder);
   } catch (failure) {
+    if (folder !== null) void discard_autolog(folder).catch(() => undefined);
     shell().setError(errorText(failure));
     return;
   }
   sessions().addSession(port, settings);
   active().setActiveSession(port);
   rememberPortSettings(port, settings);
-  if (shell().autoLogEnabled) await startAutoLog(port, baudRate);
+  if (folder !== null) await startAutoLog(port, folder);
 }
 
 /** The native steps of the recording started at Open; a test hands in its own to make one fail. */
 export interface AutoLogSteps {
   createFolder: (portName: string, baudRate: number) => Promise<string>;
-  startLogging: (portName: string, folder: string) => Promise<unknown>;
   vaultTree: () => Promise<VaultNode[]>;
 }
 
-const AUTO_LOG_STEPS: AutoLogSteps = { createFolder: create_autolog_folder, startLogging: start_logging, vaultTree: get_vault_tree };
+const AUTO_LOG_STEPS: AutoLogSteps = { createFolder: create_autolog_folder, vaultTree: get_vault_tree };
 
 /**
- * Records a newly opened port into a new "Auto Log" folder. A failure goes to the developer console
- * only: the session stays open, and its recording bar already shows whether it records.
+ * A fresh "Auto Log" folder for `port`, made before the port opens so that it records from its first
+ * byte; null when none can be made (the port then opens unrecorded, told on the developer console).
  */
-export async function startAutoLog(port: string, baudRate: number, steps: AutoLogSteps = AUTO_LOG_STEPS): Promise<void> {
+export async function newAutoLogFolder(
+  port: string,
+  baudRate: number,
+  steps: AutoLogSteps = AUTO_LOG_STEPS,
+): Promise<string | null> {
   try {
-    const folder = await steps.createFolder(port, baudRate);
-    await steps.startLogging(port, folder);
-    active().setLoggingFolder(port, folder);
+    return await steps.createFolder(port, baudRate);
+  } catch (failure) {
+    console.error("Auto-log failed:", failure);
+    return null;
+  }
+}
+
+/**
+ * The port opened recording into `folder`: the recording maps and the tree follow. A failed tree read
+ * goes to the developer console only; the recording bar already shows that the port records.
+ */
+export async function startAutoLog(port: string, folder: string, steps: AutoLogSteps = AUTO_LOG_STEPS): Promise<void> {
+  active().setLoggingFolder(port, folder);
+  try {
     useVaultStore.getState().setVaultTree(await steps.vaultTree());
   } catch (failure) {
     console.error("Auto-log failed:", failure);

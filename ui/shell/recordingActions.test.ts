@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { VaultNode } from "../bindings/records";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
 import { useVaultStore } from "../vault/vaultStore";
-import { startAutoLog, type AutoLogSteps } from "./connectionControls";
+import { newAutoLogFolder, startAutoLog, type AutoLogSteps } from "./connectionControls";
 import { confirmSaveAutoLog, type SaveSteps } from "./recordingActions";
 import { useShellStore } from "./shellStore";
 
@@ -95,21 +95,25 @@ describe("the recording started at Open", () => {
     };
     const given: AutoLogSteps = {
       createFolder: async () => (fail("createFolder", "No space left on device"), AUTO),
-      startLogging: async () => fail("startLogging", `Port ${PORT} is not connected`),
       vaultTree: async () => (fail("vaultTree", "Vault not initialized"), TREE),
     };
     return given;
   }
 
+  // As connectPort does: the folder first, the port opened with it (here: opened), then the maps.
+  async function recordAtOpen(given: AutoLogSteps): Promise<void> {
+    const folder = await newAutoLogFolder(PORT, 115200, given);
+    if (folder !== null) await startAutoLog(PORT, folder, given);
+  }
+
   it.each<[string, keyof AutoLogSteps | null, string | undefined]>([
     ["records into a new Auto Log folder", null, AUTO],
     ["a failed folder: unrecorded, told on the console only", "createFolder", undefined],
-    ["a failed start: unrecorded, told on the console only", "startLogging", undefined],
     ["a failed tree read: still recording, told on the console only", "vaultTree", AUTO],
   ])("%s", async (_name, failing, folder) => {
     const console = vi.spyOn(globalThis.console, "error").mockImplementation(() => undefined);
     useShellStore.getState().setError("COM3: Connection lost");
-    await startAutoLog(PORT, 115200, steps(failing));
+    await recordAtOpen(steps(failing));
     expect(useShellStore.getState().errorText).toBe("COM3: Connection lost");
     expect(folders()).toEqual({ now: folder, last: folder });
     if (failing === null) expect(console).not.toHaveBeenCalled();

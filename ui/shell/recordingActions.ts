@@ -82,7 +82,7 @@ export function replaceLoggingFolder(oldPath: string, newPath: string): void {
 
 /** Closes every tab whose session lies at or under a deleted path. */
 export function closeSessionsUnder(path: string): void {
-  for (const key of keysUnderPath(Object.keys(useSessionStore.getState().sessions), path)) void requestCloseSession(key);
+  for (const key of keysUnderPath([...useSessionStore.getState().sessions.keys()], path)) void requestCloseSession(key);
 }
 
 async function settleOrphans(each: (path: string) => Promise<unknown>): Promise<void> {

@@ -30,7 +30,7 @@ const shell = () => useShellStore.getState();
 const active = () => useActiveSessionStore.getState();
 
 beforeEach(() => {
-  useSessionStore.setState({ availablePorts: [], sessions: {} });
+  useSessionStore.setState({ availablePorts: [], sessions: new Map() });
   useShellStore.setState({ ...initialShellState });
   useActiveSessionStore.setState({ ...initialActiveSessionState });
 });
@@ -169,6 +169,29 @@ describe("settings dialog", () => {
     click(view, 'button[title="Channel 5"]');
     click(view, 'button[title="Light mode"]');
     expect(shell().rxColourChannel).toBe(5);
+  });
+
+  it.each([
+    ["dark", 'button[title="Dark mode"]', -1],
+    ["light", 'button[title="Light mode"]', 0],
+  ] as const)("leaves %s theme and its received-text colour as they are when its own button is pressed", (theme, button, rx) => {
+    act(() => shell().patch({ settingsOpen: true, theme, rxColourChannel: rx }));
+    const view = render(<SettingsDialog />);
+    click(view, button);
+    expect(shell()).toMatchObject({ theme, rxColourChannel: rx });
+  });
+
+  it.each([
+    [0, ["INPUT Port", "BUTTON Apply"]],
+    [2, ["INPUT Port", "BUTTON Apply", "SPAN 2 connected"]],
+  ])("lays out the scripting port row as field, Apply, then the count of %i clients", (clients, row) => {
+    act(() => shell().patch({ settingsOpen: true, wsEnabled: true, wsClientCount: clients }));
+    const view = render(<SettingsDialog />);
+    const field = view.querySelector('input[aria-label="Port"]');
+    const parts = [...(field?.parentElement?.children ?? [])].map(
+      (e) => `${e.tagName} ${e.getAttribute("aria-label") ?? e.textContent}`,
+    );
+    expect(parts).toEqual(row);
   });
 
   it("stores the default baud rate without touching the toolbar's rate, and closes only from outside the panel", () => {

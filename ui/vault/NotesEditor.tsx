@@ -18,7 +18,8 @@ export function NotesEditor({ sessionFolderPath }: { sessionFolderPath: string }
   useEffect(() => () => autosave.close(), [autosave]);
   useEffect(() => autosave.show(sessionFolderPath), [autosave, sessionFolderPath]);
   return (
-    <div className="vx-notes" data-testid="notes-editor" data-color-mode="light">
+    // No colour mode of its own: the editor takes the document's, which follows the theme.
+    <div className="vx-notes notes-editor" data-testid="notes-editor">
       <div className="vx-notes-status">
         <span className="vx-section-heading">Notes</span>
         {view.error !== null ? (

@@ -56,7 +56,7 @@ export interface ConsoleViewProps {
 }
 
 const ESTIMATED_ROW_HEIGHT = 20;
-const OVERSCAN_ROWS = 8;
+const OVERSCAN_ROWS = 20;
 const BOTTOM_SLACK = 50;
 // While the view follows the newest lines it lays out only this many of the last rows, so a fold costs
 // the same however full the buffer is; scrolling away lays out the whole list from the same first line.
@@ -239,14 +239,16 @@ export function ConsoleView(props: ConsoleViewProps) {
   // Following, the rows drawn are the bottom ones whatever the scroll position read last; otherwise
   // those around the scroll position.
   const measured = useRef<Virtualizer<HTMLDivElement, Element> | null>(null);
+  const paddingBottom = props.paddingBottom ?? 0;
   const rangeExtractor = useCallback(
     (range: Range) => {
       const instance = measured.current;
-      const height = instance?.scrollRect?.height ?? 0;
+      // The bottom padding (room for the raw-mode echo bar) holds no rows.
+      const height = (instance?.scrollRect?.height ?? 0) - paddingBottom;
       if (!autoScroll || dragging.current || !instance || height <= 0) return defaultRangeExtractor(range);
       return bottomRows(range, instance.measurementsCache, height);
     },
-    [autoScroll],
+    [autoScroll, paddingBottom],
   );
   const virtualizer = useVirtualizer({
     count: rowCount,
@@ -258,7 +260,7 @@ export function ConsoleView(props: ConsoleViewProps) {
     overscan: OVERSCAN_ROWS,
     getItemKey,
     paddingStart: skippedHeight,
-    paddingEnd: props.paddingBottom ?? 0,
+    paddingEnd: paddingBottom,
   });
   measured.current = virtualizer;
   useRowSizeCache(virtualizer.itemSizeCache, lines);

@@ -34,7 +34,7 @@ function installNative() {
 let container: HTMLDivElement;
 let root: Root;
 let native: ReturnType<typeof installNative>;
-let echoed: Array<[string, string]>;
+let echoed: Array<[string, string, number[]]>;
 
 function session(status: SessionStatus): SessionRecord {
   const record = newLiveRecord("/dev/ttyUSB0", { baudRate: 115200, dataBits: 8, parity: "none", stopBits: 1, flowControl: "none" }, 1);
@@ -52,7 +52,7 @@ function render(status: SessionStatus) {
     isLogging: false,
     lastLoggingFolder: null,
     onClearBuffer: () => {},
-    onAppendTx: (key, text) => echoed.push([key, text]),
+    onAppendTx: (key, text, _ts, written) => echoed.push([key, text, Array.from(written)]),
     onError: () => {},
     onStartLogging: () => {},
     onStopLogging: () => {},
@@ -114,7 +114,8 @@ describe("raw key mode in the console", () => {
     await press("Enter");
     expect(await press("c", { ctrlKey: true })).toBe(true);
     expect(native.sent).toEqual([[0x61], [0x62], [0x7f], [0x63], [0x0a], [3]]);
-    expect(echoed).toEqual([["/dev/ttyUSB0", "ac"]]);
+    // The line's chunk holds what reached the port: the failed "c" is not in it, the DEL and LF are.
+    expect(echoed).toEqual([["/dev/ttyUSB0", "ac", [0x61, 0x62, 0x7f, 0x0a]]]);
   });
 
   it("empties the echo when a mode is chosen again", async () => {
@@ -126,6 +127,9 @@ describe("raw key mode in the console", () => {
     expect(echoBar()).toBe("RAWclick to focus");
     await press("Enter");
     expect(echoed).toEqual([]);
+    await press("y");
+    await press("Enter");
+    expect(echoed).toEqual([["/dev/ttyUSB0", "y", [0x79, 0x0a]]]);
   });
 
   it("leaves keys with nothing to send, and every key of a session that is not connected, to their normal effect", async () => {

@@ -14,8 +14,8 @@ export interface RawKeyAreaProps {
   lineEnding: string;
   /** The text typed since the last Enter, shown in the echo bar. */
   echoBuffer: string;
-  /** A key press whose bytes were written (or failed to be): the pane folds it into its echo. */
-  onKeySent: (sessionKey: string, key: RawKey) => void;
+  /** A key press whose bytes were written (`written`), or failed to be (null): the pane folds it into its echo. */
+  onKeySent: (sessionKey: string, key: RawKey, written: readonly number[] | null) => void;
   /** When raw mode was last chosen (ms); the banner shows for three seconds after it. */
   bannerAt: number;
   children: ReactNode;
@@ -48,9 +48,10 @@ export function RawKeyArea(props: RawKeyAreaProps) {
     event.preventDefault();
     // The key went to the device; the window's own shortcuts must not act on it as well.
     event.stopPropagation();
-    void sendPayload(sessionKey, { kind: "bytes", bytes }, "", null)
-      .catch(() => {})
-      .then(() => onKeySent(sessionKey, key));
+    void sendPayload(sessionKey, { kind: "bytes", bytes }, "", null).then(
+      () => onKeySent(sessionKey, key, bytes),
+      () => onKeySent(sessionKey, key, null),
+    );
   };
 
   const idleText = focused ? "typing…" : "click to focus";
@@ -61,7 +62,12 @@ export function RawKeyArea(props: RawKeyAreaProps) {
       tabIndex={0}
       data-raw-area=""
       onKeyDown={onKeyDown}
-      onFocus={() => setFocused(true)}
+      onFocus={(event) => {
+        // The console inside can take the focus on a click (it scrolls by keys in line mode); the area
+        // takes it back, so its frame is the one focus mark and keys reach the device, not the list.
+        if (event.target !== areaRef.current) areaRef.current?.focus({ preventScroll: true });
+        setFocused(true);
+      }}
       onBlur={(event) => {
         if (!areaRef.current?.contains(event.relatedTarget as Node | null)) setFocused(false);
       }}

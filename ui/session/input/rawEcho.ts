@@ -17,3 +17,19 @@ export function applyEchoKey(buffer: string, event: RawKey): EchoStep {
   }
   return { buffer };
 }
+
+export interface EchoBytesStep {
+  /** The bytes written since the last Enter, this key's included. */
+  pending: number[];
+  /** At Enter: every byte written for the line, its line ending last; the echo line's chunk. */
+  line?: number[];
+}
+
+/**
+ * The bytes behind the echo after one key press: what was actually written (`written`, null when the
+ * write failed) since the last Enter, so the echo line's chunk holds them and not the typed text.
+ */
+export function applyEchoBytes(pending: readonly number[], event: RawKey, written: readonly number[] | null): EchoBytesStep {
+  const all = written === null ? [...pending] : [...pending, ...written];
+  return event.key === "Enter" ? { pending: [], line: all } : { pending: all };
+}

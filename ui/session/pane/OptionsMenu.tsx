@@ -19,6 +19,8 @@ interface OptionsMenuProps {
   hasFolder: boolean;
   showNotes: boolean;
   showComments: boolean;
+  /** Comments loaded for the session; shown after the entry's name while there are any. */
+  commentCount: number;
   onNotesToggle: () => void;
   onCommentsToggle: () => void;
   inputMode: InputMode;
@@ -88,7 +90,7 @@ export function OptionsMenu(props: OptionsMenuProps) {
         onClick={props.hasFolder ? then(props.onCommentsToggle) : () => {}}
         trailing={props.showComments ? "open" : "off"}
       >
-        Comments
+        {props.commentCount > 0 ? `Comments (${props.commentCount})` : "Comments"}
       </Entry>
       {props.narrow && props.isLive && (
         <div className="vx-menu-row">

@@ -137,6 +137,26 @@ describe("SessionPane", () => {
     expect(cleared).toEqual(["/dev/ttyUSB0"]);
   });
 
+  it.each<[string, number, string]>([
+    ["no comments loaded", 0, "Comments"],
+    ["one comment", 1, "Comments (1)"],
+    ["twelve comments", 12, "Comments (12)"],
+  ])("names the comments entry with the count loaded: %s", (_name, commentCount, label) => {
+    render(historicalRecord("Inbox/run", "run", lines(["x"]), [], 0), { sessionFolderPath: "Inbox/run", commentCount });
+    act(() => button("⋯")?.click());
+    const entry = [...container.querySelectorAll('[role="menuitem"]')].find((e) => e.textContent?.startsWith("Comments"));
+    expect(entry?.firstElementChild?.textContent).toBe(label);
+  });
+
+  it.each<[string, SessionRecord]>([
+    ["live", liveSession(["a"])],
+    ["historical", historicalRecord("Inbox/run", "run", lines(["x"]), [], 0)],
+  ])("puts the notes and comments panels below the stats bar and above the recording bar: %s", (_name, session) => {
+    render(session, { sessionFolderPath: "Inbox/run", renderPanels: () => <div className="vx-test-panels" /> });
+    const order = [...container.querySelectorAll(".vx-stats, .vx-test-panels, .vx-recbar")].map((e) => e.className);
+    expect(order).toEqual(["vx-stats", "vx-test-panels", expect.stringMatching(/^vx-recbar/)]);
+  });
+
   it("offers a historical session no live controls", () => {
     render(historicalRecord("Inbox/run", "run", lines(["x"]), [], 0));
     expect(query("input[aria-label='Send to device']")).toBeNull();
@@ -209,10 +229,12 @@ describe("SessionPane", () => {
     expect(resumed).toEqual(["Bench/run 1"]);
   });
 
-  it("says why recording stopped by itself, and still offers Resume", () => {
-    render(liveSession(["a"]), { lastLoggingFolder: "Bench/run 1", recordingError: "No space left on device" });
-    expect(text()).toContain("Recording stopped: No space left on device");
-    expect(text()).not.toContain("Not logging");
-    expect(button("Resume")).toBeDefined();
+  it.each<[string, string]>([
+    ["Auto Log/2026-12-16_13-00 ttyUSB0", "Auto-logging — not saved to vault"],
+    ["Bench/run 1", "Logging to Bench/run 1"],
+  ])("says that writes into %s fail while the recording goes on", (folder, recording) => {
+    render(liveSession(["a"]), { isLogging: true, sessionFolderPath: folder, recordingError: "No space left on device" });
+    expect(text()).toContain(recording);
+    expect(text()).toContain("write failed: No space left on device");
   });
 });

@@ -1,7 +1,7 @@
 // The view of one session: header (filter, rules, view modes, split,
-// options), rules panel, body (one view or a split of two), stats bar, and
-// for a live session the recording bar. Its view choices live in a store of
-// its own, shared with the header and the body.
+// options), rules panel, body (one view or a split of two), stats bar, the
+// notes and comments panels, and for a live session the recording bar. Its
+// view choices live in a store of its own, shared with the header and the body.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useStableObject } from "../../common/useStableObject";
@@ -41,7 +41,7 @@ export interface SessionPaneProps {
   sessionFolderPath: string | null;
   isLogging: boolean;
   lastLoggingFolder: string | null;
-  /** Why recording stopped by itself (a full disk, a deleted folder). */
+  /** Why writes into the recording failed lately (a full disk, a deleted folder). */
   recordingError?: string | null;
   onClearBuffer: (sessionKey: string) => void;
   onAppendTx: (sessionKey: string, text: string, ts: number, written: ArrayLike<number>) => void;
@@ -57,6 +57,8 @@ export interface SessionPaneProps {
   onPlotDataChange?: (channels: PlotChannel[]) => void;
   /** Comments by line, while the session has a folder: the console shows a dot on each. */
   commentsByLine?: ReadonlyMap<number, Comment>;
+  /** How many comments are loaded for the session's folder; the options menu shows it. */
+  commentCount?: number;
   onLineContextMenu?: (lineIndex: number, text: string, x: number, y: number) => void;
   /** The notes and comments panels below the body; `jump` shows a line in the console. */
   renderPanels?: (jump: (lineIndex: number) => void) => ReactNode;
@@ -160,6 +162,7 @@ export function SessionPane(props: SessionPaneProps) {
     hasFolder,
     showNotes,
     showComments,
+    commentCount: props.commentCount ?? 0,
     onNotesToggle,
     onCommentsToggle,
     onPopOut,
@@ -210,7 +213,6 @@ export function SessionPane(props: SessionPaneProps) {
             <SessionPaneBody parts={parts} />
           </PlotPaneContext>
         </PaneFilterCountContext>
-        {panels}
         {plotSetupOpen && (
           <PlotSetupDialog
             config={plotConfig}
@@ -222,6 +224,7 @@ export function SessionPane(props: SessionPaneProps) {
           />
         )}
         <StatsBar session={session} isLive={isLive} />
+        {panels}
         {isLive ? (
           <RecordingBar
             isLogging={props.isLogging}

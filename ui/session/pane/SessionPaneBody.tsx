@@ -2,7 +2,7 @@
 import { useCallback, useRef } from "react";
 import { ConsoleView, type ConsoleViewProps } from "../console/ConsoleView";
 import { InputBar } from "../input/InputBar";
-import { applyEchoKey } from "../input/rawEcho";
+import { applyEchoBytes, applyEchoKey } from "../input/rawEcho";
 import { RawKeyArea } from "../input/RawKeyArea";
 import type { RawKey } from "../input/rawKeyBytes";
 import { effectiveMode, viewFor, type PaneViewContext } from "../views/registry";
@@ -79,6 +79,7 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
     historicalWithoutBytes: session.status === "historical" && props.rawChunks.length === 0,
     packetConfig: parts.packetConfig,
     onPacketConfigChange: parts.setPacketConfig,
+    onError: parts.props.onError,
   };
   const halfFilter = <PaneFilterBox withRules={false} activeRules={0} />;
 
@@ -111,12 +112,14 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
   const fullMode = effectiveMode(viewMode, false);
   const fullView = viewFor(fullMode);
   // Read after the send's answer: the echo goes by the pane's choices of that moment.
-  const onRawKeySent = (key: string, event: RawKey) => {
-    const { options: now, echoBuffer: buffer, put: putNow } = paneStore.getState();
+  const onRawKeySent = (key: string, event: RawKey, written: readonly number[] | null) => {
+    const { options: now, echoBuffer: buffer, echoWritten, put: putNow } = paneStore.getState();
     if (!now.localEcho) return;
     const step = applyEchoKey(buffer, event);
+    const bytes = applyEchoBytes(echoWritten, event, written);
     putNow("echoBuffer", step.buffer);
-    if (step.line !== undefined) props.onAppendTx(key, step.line, Date.now(), new TextEncoder().encode(step.line));
+    putNow("echoWritten", bytes.pending);
+    if (step.line !== undefined) props.onAppendTx(key, step.line, Date.now(), bytes.line ?? []);
   };
   const consoleView = (
     <ConsoleView {...consoleProps} paddingBottom={isLive ? LIVE_CONSOLE_PADDING : 0} ref={parts.consoleRef} />

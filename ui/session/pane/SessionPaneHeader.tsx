@@ -84,6 +84,7 @@ export const SessionPaneHeader = memo(function SessionPaneHeader({ parts }: { pa
               hasFolder={parts.hasFolder}
               showNotes={parts.showNotes}
               showComments={parts.showComments}
+              commentCount={parts.commentCount}
               onNotesToggle={parts.onNotesToggle}
               onCommentsToggle={parts.onCommentsToggle}
               inputMode={inputMode}

@@ -19,6 +19,7 @@ export interface PaneHeaderParts {
   hasFolder: boolean;
   showNotes: boolean;
   showComments: boolean;
+  commentCount: number;
   onNotesToggle: () => void;
   onCommentsToggle: () => void;
   onPopOut?: () => void;

@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import type { LogEntry } from "../../bindings/records";
 import { bytesToHex } from "../../common/hex";
 import { parseHexInput, textToBytes } from "../bytes";
-import { applyEchoKey } from "../input/rawEcho";
+import { applyEchoBytes, applyEchoKey } from "../input/rawEcho";
 import { rawKeyBytes } from "../input/rawKeyBytes";
 import { controlKeySend, planSend } from "../input/inputEncoding";
 import { buildHistoricalLines } from "./lineSplitting";
@@ -31,6 +31,7 @@ type Step =
 function play(steps: readonly Step[]): { live: SessionRecord; log: LogEntry[] } {
   let live = newLiveRecord(KEY, SETTINGS, 0);
   let rawEcho = "";
+  let rawWritten: number[] = [];
   const log: LogEntry[] = [];
   let ts = 1000;
   const sent = (bytes: ArrayLike<number>, text?: string) =>
@@ -40,7 +41,7 @@ function play(steps: readonly Step[]): { live: SessionRecord; log: LogEntry[] } 
     if ("rx" in step) {
       const bytes = textToBytes(step.rx);
       log.push({ ts: ++ts, data: step.rx, dir: "rx", hex: bytesToHex(bytes) });
-      live = foldDataBatch({ [KEY]: live }, [{ portName: KEY, data: step.rx, bytes, ts }])[KEY]!;
+      live = foldDataBatch(new Map([[KEY, live]]), [{ portName: KEY, data: step.rx, bytes, ts }]).get(KEY)!;
     } else if ("typed" in step) {
       const plan = planSend(step.typed, false, step.ending);
       if (plan.kind !== "text") throw new Error("not a text send");
@@ -60,10 +61,13 @@ function play(steps: readonly Step[]): { live: SessionRecord; log: LogEntry[] } 
       // Raw mode sends every key by itself; the pane echoes the typed text once Enter ends it.
       for (const key of [...step.rawKeys, "Enter"]) {
         const event = { key, ctrlKey: false, metaKey: false, altKey: false };
-        sent(rawKeyBytes(event, step.ending) ?? []);
+        const bytes = rawKeyBytes(event, step.ending) ?? [];
+        sent(bytes);
         const next = applyEchoKey(rawEcho, event);
+        const written = applyEchoBytes(rawWritten, event, bytes);
         rawEcho = next.buffer;
-        if (next.line !== undefined) echo(next.line, textToBytes(next.line));
+        rawWritten = written.pending;
+        if (next.line !== undefined) echo(next.line, written.line ?? []);
       }
     } else if ("file" in step) {
       // The file sender's chunks are not echoed.

@@ -16,13 +16,13 @@ const item = (portName: string, data: string, ts = 1, hex = "00"): DataBatchItem
 const asHex = (chunks: readonly RawChunk[]) => chunks.map(({ bytes, ts, direction }) => ({ hex: bytesToHex(bytes), ts, direction }));
 const store = () => useSessionStore.getState();
 const record = (key: string) => {
-  const r = store().sessions[key];
+  const r = store().sessions.get(key);
   if (!r) throw new Error(`no session ${key}`);
   return r;
 };
 
 beforeEach(() => {
-  useSessionStore.setState({ availablePorts: [], sessions: {} });
+  useSessionStore.setState({ availablePorts: [], sessions: new Map() });
 });
 
 describe("live sessions", () => {
@@ -94,7 +94,7 @@ describe("live sessions", () => {
       ["3", 1],
     ]);
     expect(record("B").lines.map((l) => l.data)).toEqual(["2"]);
-    expect(store().sessions).not.toHaveProperty("gone");
+    expect(store().sessions.has("gone")).toBe(false);
   });
 
   it("does not mistake inherited object keys for sessions", () => {
@@ -185,10 +185,16 @@ describe("live sessions", () => {
     expect(record("COM3")._v).toBe(0);
   });
 
-  it("keeps tabs in insertion order and removes by key", () => {
-    for (const key of ["B", "A", "C"]) store().addSession(key, settings);
-    store().removeSession("A");
-    expect(Object.keys(store().sessions)).toEqual(["B", "C"]);
+  it.each<[string, string[], string, string[]]>([
+    ["plain keys", ["B", "A", "C"], "A", ["B", "C"]],
+    ["integer-like keys after others", ["/dev/ttyUSB0", "2024", "0", "Inbox/x"], "0", ["/dev/ttyUSB0", "2024", "Inbox/x"]],
+    ["integer-like keys out of numeric order", ["10", "2", "COM3", "1"], "COM3", ["10", "2", "1"]],
+  ])("keeps tabs in insertion order and removes by key: %s", (_name, added, removed, expected) => {
+    for (const key of added) store().addSession(key, settings);
+    store().setStatus(added[0] ?? "", "waiting");
+    store().appendDataBatch(added.map((key) => item(key, "x\n")));
+    store().removeSession(removed);
+    expect([...store().sessions.keys()]).toEqual(expected);
   });
 });
 

@@ -15,8 +15,11 @@ import {
 
 export interface SessionsStore {
   availablePorts: PortListItem[];
-  /** Session key → record, in insertion order (the order of the tabs). */
-  sessions: Record<string, SessionRecord>;
+  /**
+   * Session key → record, in insertion order (the order of the tabs). A Map and not an object: an
+   * object lists integer-like keys (a recording folder named "2024") before all others.
+   */
+  sessions: SessionMap;
   setAvailablePorts: (list: PortListItem[]) => void;
   addSession: (key: string, settings: ConnectSettings) => void;
   /** Puts a record built elsewhere (a detached window's first record) under `key`. */
@@ -35,20 +38,21 @@ export interface SessionsStore {
   clearBuffer: (key: string) => void;
 }
 
-/** The record under `key`, own properties only (a key such as "constructor" is just a key). */
-export function recordOf(
-  sessions: Record<string, SessionRecord>,
-  key: string,
-): SessionRecord | undefined {
-  return Object.hasOwn(sessions, key) ? sessions[key] : undefined;
+export type SessionMap = ReadonlyMap<string, SessionRecord>;
+
+/** The record under `key`. */
+export function recordOf(sessions: SessionMap, key: string): SessionRecord | undefined {
+  return sessions.get(key);
 }
 
-function withRecord(
-  sessions: Record<string, SessionRecord>,
-  key: string,
-  record: SessionRecord,
-): Record<string, SessionRecord> {
-  return { ...sessions, [key]: record };
+/** The session keys in tab order. */
+export function sessionKeys(sessions: SessionMap): string[] {
+  return [...sessions.keys()];
+}
+
+/** A new map with `record` under `key`; a key already present keeps its place. */
+function withRecord(sessions: SessionMap, key: string, record: SessionRecord): SessionMap {
+  return new Map(sessions).set(key, record);
 }
 
 interface PendingFold {
@@ -84,10 +88,7 @@ function foldGap(fold: PendingFold, ts: number, gap: { bytes: number; recorded: 
  * New lines and chunks are gathered per session and appended (and trimmed) once per batch, so a busy
  * batch never shifts a full 100,000-line list once per chunk.
  */
-export function foldDataBatch(
-  sessions: Record<string, SessionRecord>,
-  items: readonly DataBatchItem[],
-): Record<string, SessionRecord> {
+export function foldDataBatch(sessions: SessionMap, items: readonly DataBatchItem[]): SessionMap {
   const pending = new Map<string, PendingFold>();
   for (const item of items) {
     let fold = pending.get(item.portName);
@@ -121,12 +122,12 @@ export function foldDataBatch(
     fold.changes += 1;
   }
   if (pending.size === 0) return sessions;
-  let next = sessions;
+  const next = new Map(sessions);
   for (const [key, fold] of pending) {
     const { record } = fold;
     appendCapped(record.rawChunks, fold.chunks, MAX_RAW_CHUNKS);
     if (fold.lines.length > 0) appendCapped(record.lines, fold.lines, MAX_SESSION_LINES);
-    next = withRecord(next, key, {
+    next.set(key, {
       ...record,
       lineBuffer: fold.lineBuffer,
       nextLineIndex: fold.nextLineIndex,
@@ -236,16 +237,16 @@ export function historicalRecord(
 
 export const useSessionStore = create<SessionsStore>()((set) => ({
   availablePorts: [],
-  sessions: {},
+  sessions: new Map(),
   setAvailablePorts: (list) => set({ availablePorts: list }),
   addSession: (key, settings) =>
     set((s) => ({ sessions: withRecord(s.sessions, key, newLiveRecord(key, settings, Date.now())) })),
   putSession: (key, record) => set((s) => ({ sessions: withRecord(s.sessions, key, record) })),
   removeSession: (key) =>
     set((s) => {
-      if (!Object.hasOwn(s.sessions, key)) return s;
-      const rest = { ...s.sessions };
-      delete rest[key];
+      if (!s.sessions.has(key)) return s;
+      const rest = new Map(s.sessions);
+      rest.delete(key);
       return { sessions: rest };
     }),
   appendDataBatch: (items) =>

@@ -35,7 +35,7 @@ beforeEach(() => {
   vi.stubGlobal("cancelAnimationFrame", (id: number) => {
     if (id > 0) frames.splice(id - 1, 1, () => undefined);
   });
-  useSessionStore.setState({ availablePorts: [], sessions: {} });
+  useSessionStore.setState({ availablePorts: [], sessions: new Map() });
   sessions().addSession("A", settings);
   sessions().addSession("B", settings);
   root = createRoot(document.createElement("div"));

@@ -49,9 +49,8 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
       onlySession: sessionKey,
       onError: setError,
       onRecordingError: (port, failure) => {
-        setLogging(false);
         setRecordingError(failure);
-        setError(`${port}: recording stopped: ${failure}`);
+        setError(`${port}: recording write failed: ${failure}`);
       },
     });
   }, [sessionKey]);
@@ -78,6 +77,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
     onStopLogging: async () => {
       await stop_logging(sessionKey).catch(() => undefined);
       setLogging(false);
+      setRecordingError(null);
     },
   };
 
@@ -121,6 +121,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
             onNotesToggle={() => setShowNotes((v) => !v)}
             onCommentsToggle={() => setShowComments((v) => !v)}
             commentsByLine={folder === null ? undefined : lineComments.byLine}
+            commentCount={folder === null ? 0 : lineComments.comments.length}
             onLineContextMenu={folder === null ? undefined : lineComments.openMenu}
             renderPanels={renderPanels}
           />

@@ -20,7 +20,6 @@ function PortRows() {
       <div className="vx-settings-row">
         <span>Port</span>
         <span className="vx-ws-port">
-          {connected !== null && <span className="vx-scripts">{connected}</span>}
           <input
             type="number"
             className="vx-select vx-ws-port-field"
@@ -33,6 +32,7 @@ function PortRows() {
           <button type="button" className="vx-btn" onClick={() => void applyWsPort(text)}>
             Apply
           </button>
+          {connected !== null && <span className="vx-scripts">{connected}</span>}
         </span>
       </div>
       {error !== null && (

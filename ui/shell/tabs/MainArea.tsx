@@ -87,6 +87,7 @@ export function MainArea() {
           onCommentsToggle={shown.toggleComments}
           onPlotDataChange={shown.setPlotChannels}
           commentsByLine={folder === null ? undefined : lineComments.byLine}
+          commentCount={folder === null ? 0 : lineComments.comments.length}
           onLineContextMenu={folder === null ? undefined : lineComments.openMenu}
           renderPanels={renderPanels}
         />

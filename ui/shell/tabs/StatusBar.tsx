@@ -39,7 +39,7 @@ function LoggingMark({ sessionKey }: { sessionKey: string }) {
 }
 
 export function StatusBar() {
-  const count = useSessionStore((s) => Object.keys(s.sessions).length);
+  const count = useSessionStore((s) => s.sessions.size);
   const activeKey = useActiveSessionStore((s) => s.activeSessionKey);
   const clients = useShellStore((s) => s.wsClientCount);
   return (

@@ -77,7 +77,7 @@ function PanelToggles({ sessionKey }: { sessionKey: string }) {
 }
 
 export function TabBar() {
-  const keys = useSessionStore(useShallow((s) => Object.keys(s.sessions)));
+  const keys = useSessionStore(useShallow((s) => [...s.sessions.keys()]));
   const activeKey = useActiveSessionStore((s) => s.activeSessionKey);
   const activeExists = activeKey !== null && keys.includes(activeKey);
   return (

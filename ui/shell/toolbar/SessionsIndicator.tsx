@@ -4,7 +4,7 @@ import { display_port_name, max_sessions } from "../constants";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 
 export function SessionsIndicator() {
-  const keys = useSessionStore(useShallow((s) => Object.keys(s.sessions)));
+  const keys = useSessionStore(useShallow((s) => [...s.sessions.keys()]));
   const setActive = useActiveSessionStore((s) => s.setActiveSession);
   const slots = Array.from({ length: max_sessions }, (_, i) => keys[i]);
   return (

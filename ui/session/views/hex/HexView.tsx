@@ -20,7 +20,7 @@ export interface HexDumpViewProps {
   onAutoScrollChange: (atBottom: boolean) => void;
 }
 
-const OVERSCAN_CARDS = 2;
+const OVERSCAN_CARDS = 5;
 const estimateSize = (entry: HexDumpEntry) => entry.estimatedHeight;
 const renderCard = (entry: HexDumpEntry) => <HexCard entry={entry} />;
 

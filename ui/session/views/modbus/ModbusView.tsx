@@ -25,7 +25,7 @@ export interface ModbusViewProps {
 }
 
 const ESTIMATED_ROW_PX = 34;
-const OVERSCAN_ROWS = 5;
+const OVERSCAN_ROWS = 10;
 const estimateSize = () => ESTIMATED_ROW_PX;
 const COLUMNS = ["Time", "Dir", "Addr", "Function", "Details", "CRC", ""];
 

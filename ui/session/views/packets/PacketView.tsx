@@ -29,7 +29,7 @@ export interface PacketViewProps {
 
 /** Typing in the editor reaches the decoder only once it paused this long. */
 export const CONFIG_SETTLE_MS = 300;
-const OVERSCAN_CARDS = 2;
+const OVERSCAN_CARDS = 5;
 const estimateSize = (packet: DecodedPacket) => packet.estimatedHeight;
 const renderCard = (packet: DecodedPacket) => <PacketCard packet={packet} />;
 

@@ -15,7 +15,7 @@ function collect(key: () => string | null) {
 }
 
 beforeEach(() => {
-  useSessionStore.setState({ availablePorts: [], sessions: {} });
+  useSessionStore.setState({ availablePorts: [], sessions: new Map() });
   store().addSession("A", settings);
   store().addSession("B", settings);
 });
