@@ -59,6 +59,11 @@ function chromiumRoadPage(page: BarePage): RoadPage {
       const { profile } = await page.send<{ profile: unknown }>("Profiler.stop");
       writeFileSync(phaseFile(PROFILE_DIR, name, ".cpuprofile"), JSON.stringify(profile));
     },
+    heapAfterGc: async () => {
+      await page.send("HeapProfiler.collectGarbage");
+      const usage = await page.send<{ usedSize: number; backingStorageSize?: number }>("Runtime.getHeapUsage");
+      return { heapMb: usage.usedSize / 2 ** 20, buffersMb: (usage.backingStorageSize ?? NaN) / 2 ** 20 };
+    },
   };
 }
 

@@ -10,20 +10,24 @@
 //
 // ROAD_PHASES=10k,100k runs only those phases (10k, 100k, 1m, 4x1m; the 1 MB/s one-port phase fills
 // the buffer in its first run). ROAD_SECONDS (60) is the four-port phase's length, ROAD_PHASE_SECONDS
-// (10) the others', ROAD_RUNS (3) the number of runs.
+// (10) the others', ROAD_RUNS (3) the number of runs. ROAD_HOG=4 keeps four busy threads running beside
+// the whole benchmark (`npm run bench:road:hog`), so the figures hold on a machine that is not idle.
 
 import { readFileSync } from "node:fs";
 import os from "node:os";
 import { afterAll, beforeAll, describe, it } from "vitest";
 import type { PtyPair } from "../../tests/e2e/support/pty";
+import { startCpuHog, type CpuHog } from "./cpuHog";
 
 const LINE_BYTES = 64;
 const FOUR_PORT_SECONDS = Number(process.env.ROAD_SECONDS ?? 60);
 const PHASE_SECONDS = Number(process.env.ROAD_PHASE_SECONDS ?? 10);
 const RUNS = Number(process.env.ROAD_RUNS ?? 3);
 const SETTLE_MS = 20_000;
+const HOG_THREADS = Number(process.env.ROAD_HOG ?? 0);
 const PHASES = process.env.ROAD_PHASES?.split(",").map((p) => p.trim()) ?? ["10k", "100k", "1m", "4x1m"];
 
+const LOAD_BEFORE = os.loadavg()[0];
 const now = () => performance.timeOrigin + performance.now();
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
@@ -36,6 +40,8 @@ export interface RoadPage {
   /** Optional recording of one phase (a profile or trace), named after it. */
   startRecording?(): Promise<void>;
   stopRecording?(name: string): Promise<void>;
+  /** The script heap after a forced garbage collection, and the array buffers' stores beside it, in MB. */
+  heapAfterGc?(): Promise<{ heapMb: number; buffersMb: number }>;
 }
 
 export interface RoadSetup {
@@ -50,6 +56,7 @@ export interface RoadSetup {
 }
 
 let setup: RoadSetup;
+let hog: CpuHog | undefined;
 let page: RoadPage;
 let ptys: PtyPair[] = [];
 
@@ -202,6 +209,9 @@ interface PhaseResult {
   peakRssMb: number;
   peakAnonMb: number;
   markers: number;
+  /** Taken once the shown tab caught up, with every tab's store as the phase left it. */
+  heapMb: number;
+  buffersMb: number;
 }
 const results: PhaseResult[] = [];
 const seq = [0, 0, 0, 0];
@@ -245,6 +255,7 @@ async function phase(name: string, ports: number[], rate: number, seconds: numbe
     road.markers = 0;
     return seen;
   });
+  const heap = (await page.heapAfterGc?.()) ?? { heapMb: NaN, buffersMb: NaN };
   results.push({
     name,
     p50: percentile(latencies, 50),
@@ -258,6 +269,7 @@ async function phase(name: string, ports: number[], rate: number, seconds: numbe
     peakRssMb: fed.peakRssMb,
     peakAnonMb: fed.peakAnonMb,
     markers,
+    ...heap,
   });
 }
 
@@ -334,6 +346,7 @@ async function bareListCpuShare(rate: number, idleCpu: number): Promise<number> 
 /** The benchmark over the page that `open` sets up, under `title`. */
 export function describeRoad(title: string, open: () => Promise<RoadSetup>): void {
   beforeAll(async () => {
+    if (HOG_THREADS > 0) hog = startCpuHog(HOG_THREADS);
     setup = await open();
     ({ page, ptys } = setup);
     await showTab(0);
@@ -342,10 +355,12 @@ export function describeRoad(title: string, open: () => Promise<RoadSetup>): voi
 
   afterAll(async () => {
     await setup?.close();
+    await hog?.stop();
   });
 
   describe(title, () => {
     it("measures write-to-screen, lines stored, program memory and page CPU", async () => {
+      const heapStart = (await page.heapAfterGc?.()) ?? { heapMb: NaN, buffersMb: NaN };
       const rssStart = rssMb(setup.programPid);
       const anonStart = rssMb(setup.programPid, "RssAnon");
       const idle: number[] = [];
@@ -372,6 +387,8 @@ export function describeRoad(title: string, open: () => Promise<RoadSetup>): voi
       console.log(
         [
           `${RUNS} run(s); each figure is the median (range) over the runs, of that run's own p50/p99`,
+          `CPU hog beside the benchmark: ${hog ? `${hog.threads} busy threads` : "none"}`,
+          `page JS heap after a forced collection with the ports open and no data: ${fmt(heapStart.heapMb)} MB, array buffers ${fmt(heapStart.buffersMb)} MB`,
           `page CPU (${setup.cpuLabel}) with the ports open and no data: ${figure(idle.map((c) => c * 100))}% of a core`,
           ...(bareList.length > 0
             ? [`floor: a bare list in the idle page taking the 10 KB/s lines once per fold costs ${figure(bareList.map((c) => c * 100), 1)}% of a core more`]
@@ -382,12 +399,17 @@ export function describeRoad(title: string, open: () => Promise<RoadSetup>): voi
             return [
               `${name}:`,
               `  write-to-screen p50 ${of((r) => r.p50)} ms, p99 ${of((r) => r.p99)} ms; rows seen ${of((r) => r.rows)}; last line ${of((r) => r.lastLineMs)} ms after the feed stopped`,
-              `  page CPU ${of((r) => r.cpu * 100)}% = ${of((r) => r.cpu / r.idleCpu, 1)}× idle; lines stored/written ${storedOverRuns(runs)}; drop markers ${of((r) => r.markers)}`,
+              `  page CPU ${of((r) => r.cpu * 100)}% = ${of((r) => r.cpu / r.idleCpu, 1)}× idle${
+                name.startsWith("10 KB/s") && bareList.length === runs.length ? ` = ${figure(runs.map((r, i) => r.cpu / bareList[i]), 2)}× the floor` : ""
+              }; lines stored/written ${storedOverRuns(runs)}; drop markers ${of((r) => r.markers)}`,
               `  write backlog ${of((r) => r.backlog)} B; program peak RSS ${of((r) => r.peakRssMb)} MB, of it anonymous ${of((r) => r.peakAnonMb)} MB`,
+              `  page JS heap after a forced collection ${of((r) => r.heapMb)} MB, array buffers beside it ${of((r) => r.buffersMb)} MB`,
             ];
           }),
           `program memory (RSS): ${fmt(rssStart)} MB at start, ${fmt(rssEnd)} MB at the end; anonymous ${fmt(anonStart)} MB at start, ${fmt(anonEnd)} MB at the end`,
           `machine load average (1 min) ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores`,
+          `machine load average before the benchmark (1 min) ${LOAD_BEFORE.toFixed(1)}`,
+          "goals (with the hog): 4 ports all lines, p99 ≤ 250 ms, JS heap ≤ 120 MB; 10 KB/s CPU ≤ 1.5× the floor",
           "goals: 10 KB/s CPU ≤ 2× idle, p99 ≤ 60 ms; 100 KB/s p99 ≤ 80 ms, all lines; 1 MB/s full p99 ≤ 150 ms, last line ≤ 200 ms; 4 ports all lines, RSS ≤ 150 MB",
         ].join("\n"),
       );

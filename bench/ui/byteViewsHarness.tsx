@@ -5,11 +5,10 @@
 import { useState } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { bytesToHex } from "../../ui/session/bytes";
+import { bytesToHex, decodeHex } from "../../ui/common/hex";
+import { payloadBytes } from "../../ui/session/store/sessionFeed";
 import { recordOf, useSessionStore } from "../../ui/session/store/sessionStore";
 import type { DataBatchItem, RawChunk } from "../../ui/session/store/sessionTypes";
-import { parseHexBytes } from "../../ui/session/views/byteText";
-import { chunkBytes } from "../../ui/session/views/chunkBytes";
 import { hexDumpEntry } from "../../ui/session/views/hex/hexDump";
 import { HexDumpView } from "../../ui/session/views/hex/HexView";
 import { modbusCrc16 } from "../../ui/session/views/modbus/crc16Modbus";
@@ -86,7 +85,7 @@ function feed(pieces: Piece[]) {
   for (const piece of pieces) {
     clock += CHUNK_SPACING_MS;
     if (piece.direction === "rx") {
-      batch.push({ portName: PORT, data: "", hex: bytesToHex(piece.bytes), ts: clock });
+      batch.push({ portName: PORT, data: "", bytes: payloadBytes({ port: PORT, data: "", hex: bytesToHex(piece.bytes), ts: clock }), ts: clock });
       continue;
     }
     if (batch.length > 0) store.appendDataBatch(batch);
@@ -155,12 +154,13 @@ async function runTicks({ view, ticks, bytesPerSecond }: { view: ViewName; ticks
 function decoderThroughput(rounds = 5) {
   const pieces = traffic(CAP, 0);
   let ts = 0;
-  const template: RawChunk[] = pieces.map((p) => ({ hex: bytesToHex(p.bytes), ts: (ts += CHUNK_SPACING_MS), direction: p.direction }));
+  const template: RawChunk[] = pieces.map((p) => ({ bytes: Uint8Array.from(p.bytes), ts: (ts += CHUNK_SPACING_MS), direction: p.direction }));
+  const hexTexts = template.map((c) => bytesToHex(c.bytes));
   const totalBytes = pieces.reduce((n, p) => n + p.bytes.length, 0);
   const fresh = () => template.map((c) => ({ ...c }));
-  const parsed = template.map((c) => parseHexBytes(c.hex));
+  const parsed = template.map((c) => Array.from(c.bytes));
   const decoders: Record<string, (chunks: RawChunk[]) => unknown> = {
-    "baseline: hex text parse": (chunks) => chunks.map((c) => parseHexBytes(c.hex)),
+    "baseline: hex text parse": () => hexTexts.map(decodeHex),
     "hex dump cards": (chunks) => chunks.map(hexDumpEntry),
     "CRC-16 (bytes parsed)": () => parsed.map(modbusCrc16),
     "Modbus split + decode": (chunks) => splitModbusFrames(chunks, 115200),
@@ -176,7 +176,6 @@ function decoderThroughput(rounds = 5) {
   for (const [name, run] of Object.entries(decoders)) {
     const speeds: number[] = [];
     const cached = fresh();
-    for (const c of cached) chunkBytes(c);
     for (let r = 0; r < rounds + 1; r++) {
       const chunks = name.includes("already") ? cached : fresh();
       const start = performance.now();

@@ -1,6 +1,7 @@
 // Browser benchmark page for the console: the line filter over 100,000 lines,
 // and the whole session pane fed at 1 MB/s through the session store's 33 ms folds.
 
+import { payloadBytes } from "../../ui/session/store/sessionFeed";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { createLineFilter } from "../../ui/session/console/lineFilter";
@@ -179,7 +180,9 @@ async function benchFeed({ seconds, bytesPerSecond, filter }: FeedOptions) {
     const items: DataBatchItem[] = [];
     while (sentBytes < due) {
       const chunk = chunks[next++ % chunks.length];
-      items.push({ portName: PORT, data: chunk.data, hex: chunk.hex, ts: Date.now() });
+      // The hex text is decoded per payload, as the feed does.
+      const ts = Date.now();
+      items.push({ portName: PORT, data: chunk.data, bytes: payloadBytes({ port: PORT, data: chunk.data, hex: chunk.hex, ts }), ts });
       sentBytes += chunk.data.length;
     }
     // One fold's whole main-thread work: the store update, the pane's render

@@ -1,4 +1,5 @@
 // Runs in the browser: feeds the session store the way the main window's 33 ms flush does and times each fold.
+import { payloadBytes } from "../../ui/session/store/sessionFeed";
 import { useSessionStore } from "../../ui/session/store/sessionStore";
 import type { DataBatchItem } from "../../ui/session/store/sessionTypes";
 
@@ -66,7 +67,8 @@ export async function runFold(
       if (offset + chunkBytes > stream.length) offset = 0;
       const data = stream.slice(offset, offset + chunkBytes);
       offset += chunkBytes;
-      batch.push({ portName: keys[p % keys.length] ?? "", data, hex, ts: t * TICK_MS });
+      const port = keys[p % keys.length] ?? "";
+      batch.push({ portName: port, data, bytes: payloadBytes({ port, data, hex, ts: t * TICK_MS }), ts: t * TICK_MS });
       foldedBytes += data.length;
     }
     foldedPayloads += batch.length;

@@ -2,7 +2,8 @@
 // session store's 33 ms folds (the road received data takes in the app), against the same page idle.
 
 import { createRoot } from "react-dom/client";
-import { bytesToHex } from "../../ui/session/bytes";
+import { bytesToHex } from "../../ui/common/hex";
+import { payloadBytes } from "../../ui/session/store/sessionFeed";
 import { useSessionStore } from "../../ui/session/store/sessionStore";
 import type { DataBatchItem } from "../../ui/session/store/sessionTypes";
 import { TerminalView } from "../../ui/session/views/terminal/TerminalView";
@@ -109,7 +110,8 @@ async function benchFeed({ seconds, idleSeconds, bytesPerSecond }: FeedOptions) 
       while (sentBytes < due) {
         const chunk = chunks[next++ % chunks.length];
         if (!chunk) break;
-        items.push({ portName: PORT, data: chunk.data, hex: chunk.hex, ts: Date.now() });
+        const ts = Date.now();
+        items.push({ portName: PORT, data: chunk.data, bytes: payloadBytes({ port: PORT, data: chunk.data, hex: chunk.hex, ts }), ts });
         sentBytes += chunk.size;
       }
       if (items.length > 0) useSessionStore.getState().appendDataBatch(items);
@@ -129,7 +131,7 @@ async function benchFeed({ seconds, idleSeconds, bytesPerSecond }: FeedOptions) 
   // The output is complete once a mark sent after the feed is on screen.
   const stoppedAt = performance.now();
   const mark = new TextEncoder().encode(`\r\n${DONE_MARK}\r\n`);
-  useSessionStore.getState().appendDataBatch([{ portName: PORT, data: "", hex: bytesToHex(mark), ts: Date.now() }]);
+  useSessionStore.getState().appendDataBatch([{ portName: PORT, data: "", bytes: mark, ts: Date.now() }]);
   let drainMs: number | null = null;
   if (renderer !== "GPU") {
     while (!screenText().includes(DONE_MARK) && performance.now() - stoppedAt < 30_000) {

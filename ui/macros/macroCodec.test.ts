@@ -13,7 +13,6 @@ import {
   macroSendData,
   moveMacro,
   newMacroId,
-  parseMacroHex,
   scheduleDelay,
   scheduleDone,
   scheduleSummary,
@@ -39,18 +38,6 @@ describe("payloads", () => {
     ["no escapes", "no escapes"],
   ])("decodes %j", (payload, expected) => {
     expect(decodeMacroEscapes(payload)).toBe(expected);
-  });
-
-  it.each<[string, number[]]>([
-    ["41 42 zz 43", [0x41, 0x42, 0x43]],
-    ["03 0A FF", [3, 10, 255]],
-    ["  0x1f\t0X20\n", [0x1f, 0x20]],
-    ["100", [256]],
-    ["-1 +2", [-1, 2]],
-    ["4g 0x 0xzz x1", [4]],
-    ["", []],
-  ])("reads hex %j", (payload, expected) => {
-    expect(parseMacroHex(payload)).toEqual(expected);
   });
 
   it("sends hex macros as numbers and every other mode as decoded text", () => {

@@ -3,6 +3,7 @@
 // and reorders the list, and the timing of schedules.
 
 import type { Macro } from "../bindings/records";
+import { parseMacroHex } from "../common/hex";
 import { parseLeadingInt } from "../common/storage";
 import { stripAnsi } from "../session/console/stripAnsi";
 import { compileUserPattern } from "../session/console/userPattern";
@@ -41,27 +42,6 @@ export function decodeMacroEscapes(payload: string): string {
     .replaceAll("\\n", "\n")
     .replaceAll("\\t", "\t")
     .replaceAll("\\\\", "\\");
-}
-
-const HEX_PREFIX = /^([+-]?)(0[xX])?/;
-const HEX_DIGITS = /^[0-9a-fA-F]+/;
-
-/**
- * The numbers of a hex payload: each white-space separated token read as a
- * hexadecimal integer from its start (an optional sign and "0x", then the
- * digits that follow); tokens with no digit there are dropped. Values are not
- * range-checked here: the send command refuses anything that is not a byte.
- */
-export function parseMacroHex(payload: string): number[] {
-  const values: number[] = [];
-  for (const token of payload.split(/\s+/)) {
-    const prefix = HEX_PREFIX.exec(token)!;
-    const digits = HEX_DIGITS.exec(token.slice(prefix[0].length));
-    if (digits === null) continue;
-    const value = parseInt(digits[0], 16);
-    values.push(prefix[1] === "-" ? -value : value);
-  }
-  return values;
 }
 
 /** What sending a macro hands to the shell's send action, beside the payload as typed. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { bytesToHex, chunksSince, hexToBytes, parseHexInput, parseMacroHex, textToHex } from "./bytes";
+import { chunksSince, parseHexInput } from "./bytes";
 import { appendTxTo, foldDataBatch, newLiveRecord, clearedRecord } from "./store/sessionStore";
 import { MAX_RAW_CHUNKS, type SessionRecord } from "./store/sessionTypes";
 
@@ -22,51 +22,6 @@ describe("parseHexInput", () => {
   });
 });
 
-
-describe("textToHex", () => {
-  it.each<[string, string]>([
-    ["", ""],
-    ["AT\r\n", "41 54 0D 0A"],
-    ["µ", "C2 B5"],
-    ["\u0000\u007f", "00 7F"],
-  ])("%j → %j", (text, hex) => {
-    expect(textToHex(text)).toBe(hex);
-  });
-});
-
-describe("parseMacroHex", () => {
-  // Unlike the input bar's parser: colons are not separators, and an empty payload is zero bytes.
-  it.each<[string, number[] | null]>([
-    ["0A 1b ff", [0x0a, 0x1b, 0xff]],
-    ["0a1bFF", [0x0a, 0x1b, 0xff]],
-    [" 01\t02\n", [1, 2]],
-    ["", []],
-    ["   ", []],
-    ["03:0A", null],
-    ["ABC", null],
-    ["0G", null],
-    ["0x41", null],
-  ])("%j", (text, bytes) => {
-    expect(parseMacroHex(text)).toEqual(bytes);
-  });
-});
-
-describe("hex text both ways", () => {
-  it.each<[number[], string]>([
-    [[], ""],
-    [[0], "00"],
-    [[0x0d, 0x0a, 0xff, 0x7f], "0D 0A FF 7F"],
-  ])("%j ↔ %j", (bytes, hex) => {
-    expect(bytesToHex(bytes)).toBe(hex);
-    expect([...hexToBytes(hex)]).toEqual(bytes);
-  });
-
-  it("reads lower-case pairs and skips what is not a pair", () => {
-    expect([...hexToBytes("0a  ZZ ff 1")]).toEqual([0x0a, 0xff]);
-    expect([...hexToBytes("abc 1 23 4 5f6 7")]).toEqual([0x23]);
-  });
-});
-
 describe("chunksSince", () => {
   const live = (): SessionRecord =>
     newLiveRecord("p", { baudRate: 9600, dataBits: 8, parity: "none", stopBits: 1, flowControl: "none" }, 0);
@@ -74,7 +29,7 @@ describe("chunksSince", () => {
     const items = Array.from({ length: count }, (_, i) => ({
       portName: "p",
       data: "x",
-      hex: bytesToHex([(from + i) & 255]),
+      bytes: Uint8Array.of((from + i) & 255),
       ts: from + i,
     }));
     return foldDataBatch(new Map([["p", record]]), items).get("p") ?? record;

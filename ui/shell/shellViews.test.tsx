@@ -48,7 +48,7 @@ describe("status bar", () => {
     expect(view.textContent).toBe("0 sessions");
     act(() => {
       sessions().addSession("/dev/ttyUSB0", { ...live, dataBits: 7, parity: "even", stopBits: 2 });
-      sessions().appendDataBatch([{ portName: "/dev/ttyUSB0", data: "x".repeat(2046) + "\r\n", hex: "", ts: 1 }]);
+      sessions().appendDataBatch([{ portName: "/dev/ttyUSB0", data: "x".repeat(2046) + "\r\n", bytes: new Uint8Array(0), ts: 1 }]);
       active().setActiveSession("/dev/ttyUSB0");
     });
     expect(view.textContent).toBe("1 session·ttyUSB0115200 7E2·1 lines·2.0 KB RX");

@@ -25,6 +25,8 @@ export interface DesktopWindow {
   output(): string;
   /** Resolves once the program has ended by itself, with its exit status (or the signal that ended it). */
   ended(): Promise<number | NodeJS.Signals>;
+  /** Lets go of the page's inspector, so the page runs as a user's does; `evaluate` fails after it. */
+  detachInspector(): void;
   close(): Promise<void>;
 }
 
@@ -227,6 +229,7 @@ export async function startDesktopWindow(extraPorts: string[], env: Record<strin
         if (!web) throw new Error("the desktop window has no web process");
         return web.pid;
       },
+      detachInspector: () => inspector?.close(),
       close,
     };
   } catch (error) {

@@ -3,7 +3,8 @@
 // lines built from the records keep every send on a line of its own, in the direction it went.
 import { describe, expect, it } from "vitest";
 import type { LogEntry } from "../../bindings/records";
-import { bytesToHex, parseHexInput, textToBytes } from "../bytes";
+import { bytesToHex } from "../../common/hex";
+import { parseHexInput, textToBytes } from "../bytes";
 import { applyEchoBytes, applyEchoKey } from "../input/rawEcho";
 import { rawKeyBytes } from "../input/rawKeyBytes";
 import { controlKeySend, planSend } from "../input/inputEncoding";
@@ -38,9 +39,9 @@ function play(steps: readonly Step[]): { live: SessionRecord; log: LogEntry[] } 
   const echo = (text: string, written: ArrayLike<number>) => (live = appendTxTo(live, text, ts, written));
   for (const step of steps) {
     if ("rx" in step) {
-      const hex = bytesToHex(textToBytes(step.rx));
-      log.push({ ts: ++ts, data: step.rx, dir: "rx", hex });
-      live = foldDataBatch(new Map([[KEY, live]]), [{ portName: KEY, data: step.rx, hex, ts }]).get(KEY)!;
+      const bytes = textToBytes(step.rx);
+      log.push({ ts: ++ts, data: step.rx, dir: "rx", hex: bytesToHex(bytes) });
+      live = foldDataBatch(new Map([[KEY, live]]), [{ portName: KEY, data: step.rx, bytes, ts }]).get(KEY)!;
     } else if ("typed" in step) {
       const plan = planSend(step.typed, false, step.ending);
       if (plan.kind !== "text") throw new Error("not a text send");

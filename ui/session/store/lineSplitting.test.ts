@@ -81,9 +81,19 @@ describe("buildHistoricalLines", () => {
       entry(4, "D", "tx", "44"),
     ]);
     expect(rawChunks).toEqual([
-      { hex: "41", ts: 1, direction: "rx" },
-      { hex: "44", ts: 4, direction: "tx" },
+      { bytes: Uint8Array.of(0x41), ts: 1, direction: "rx" },
+      { bytes: Uint8Array.of(0x44), ts: 4, direction: "tx" },
     ]);
+  });
+
+  it.each<[string, string]>([
+    ["an odd digit", "4"],
+    ["a digit that is not hex", "4G"],
+    ["two spaces", "41  42"],
+  ])("makes no raw chunk for a record whose hex text does not read (%s)", (_, hex) => {
+    const { lines, rawChunks } = buildHistoricalLines([entry(1, "A\n", "rx", hex), entry(2, "B\n", "rx", "42")]);
+    expect(lines.map((l) => l.data)).toEqual(["A", "B"]);
+    expect(rawChunks).toEqual([{ bytes: Uint8Array.of(0x42), ts: 2, direction: "rx" }]);
   });
 
   it("holds every line of a long recording without a cap", () => {

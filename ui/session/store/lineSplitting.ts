@@ -1,5 +1,6 @@
 import type { Direction, RawChunk, SessionLine } from "./sessionTypes";
 import type { LogEntry } from "../../bindings/records";
+import { decodeHex } from "../../common/hex";
 
 /**
  * Pushes `items` onto `array` in place, then drops from the front whatever exceeds `cap`.
@@ -72,9 +73,9 @@ export function buildHistoricalLines(entries: readonly LogEntry[]): {
       received = rest;
       receivedTs = entry.ts;
     }
-    if (typeof entry.hex === "string" && entry.hex !== "") {
-      rawChunks.push({ hex: entry.hex, ts: entry.ts, direction });
-    }
+    // A record without bytes, or whose hex text does not read, gives no chunk.
+    const decoded = typeof entry.hex === "string" && entry.hex !== "" ? decodeHex(entry.hex) : null;
+    if (decoded?.ok) rawChunks.push({ bytes: decoded.bytes, ts: entry.ts, direction });
   }
   if (received !== "") lines.push({ ts: receivedTs, data: received, lineIndex: lines.length, direction: "rx" });
   return { lines, rawChunks };

@@ -9,6 +9,7 @@ import {
   on_serial_reconnected,
 } from "../../bindings/events";
 import type { SerialDataDroppedPayload, SerialDataPayload } from "../../bindings/records";
+import { decodeHex } from "../../common/hex";
 import { subscriptions } from "../../common/subscriptions";
 import { useActiveSessionStore } from "./activeSessionStore";
 import { useSessionStore } from "./sessionStore";
@@ -17,18 +18,27 @@ import type { DataBatchItem } from "./sessionTypes";
 
 export const FLUSH_INTERVAL_MS = 33;
 
+const NO_BYTES = new Uint8Array(0);
+
+/** A payload's bytes, from its hex text; a text the native side would never send gives none. */
+export function payloadBytes(payload: SerialDataPayload): Uint8Array {
+  const decoded = decodeHex(payload.hex);
+  return decoded.ok ? decoded.bytes : NO_BYTES;
+}
+
 /** Received payloads waiting for the next fold; taken whole, in arrival order. */
 export class ChunkQueue {
   private items: DataBatchItem[] = [];
 
+  /** Queues a payload; its hex text is decoded here, once, and not kept. */
   push(payload: SerialDataPayload): void {
-    this.items.push({ portName: payload.port, data: payload.data, hex: payload.hex, ts: payload.ts });
+    this.items.push({ portName: payload.port, data: payload.data, bytes: payloadBytes(payload), ts: payload.ts });
   }
 
   /** A gap in the data, kept in its place among the chunks. */
   pushDropped(payload: SerialDataDroppedPayload, recorded: boolean): void {
     const gap = { bytes: payload.bytes, recorded };
-    this.items.push({ portName: payload.port, data: "", hex: "", ts: payload.ts, gap });
+    this.items.push({ portName: payload.port, data: "", bytes: NO_BYTES, ts: payload.ts, gap });
   }
 
   get size(): number {

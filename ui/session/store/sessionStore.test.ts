@@ -1,10 +1,19 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { bytesToHex, decodeHex } from "../../common/hex";
 import { buildHistoricalLines } from "./lineSplitting";
+import { ChunkQueue } from "./sessionFeed";
 import { useSessionStore } from "./sessionStore";
-import type { ConnectSettings, DataBatchItem } from "./sessionTypes";
+import type { ConnectSettings, DataBatchItem, RawChunk } from "./sessionTypes";
 
 const settings: ConnectSettings = { baudRate: 9600, dataBits: 7, parity: "even", stopBits: 2, flowControl: "none" };
-const item = (portName: string, data: string, ts = 1, hex = "00"): DataBatchItem => ({ portName, data, hex, ts });
+const bytesOf = (hex: string) => {
+  const decoded = decodeHex(hex);
+  if (!decoded.ok) throw new Error(decoded.reason);
+  return decoded.bytes;
+};
+const item = (portName: string, data: string, ts = 1, hex = "00"): DataBatchItem => ({ portName, data, bytes: bytesOf(hex), ts });
+/** Chunks with their bytes shown as hex text, to compare. */
+const asHex = (chunks: readonly RawChunk[]) => chunks.map(({ bytes, ts, direction }) => ({ hex: bytesToHex(bytes), ts, direction }));
 const store = () => useSessionStore.getState();
 const record = (key: string) => {
   const r = store().sessions.get(key);
@@ -66,7 +75,7 @@ describe("live sessions", () => {
     store().addSession("COM3", settings);
     store().appendDataBatch([item("COM3", "a\r", 1, "61 0D"), item("COM3", "b\r", 2, "62 0D")]);
     expect(record("COM3")).toMatchObject({ lines: [], lineBuffer: "a\rb\r", rxBytes: 4, _v: 2 });
-    expect(record("COM3").rawChunks).toEqual([
+    expect(asHex(record("COM3").rawChunks)).toEqual([
       { hex: "61 0D", ts: 1, direction: "rx" },
       { hex: "62 0D", ts: 2, direction: "rx" },
     ]);
@@ -132,7 +141,7 @@ describe("live sessions", () => {
     store().appendTx("COM3", "AT\nX", 2, [0x41, 0x54, 0x0a, 0x58]);
     const r = record("COM3");
     expect(r.lines).toEqual([{ ts: 2, data: "AT\nX", lineIndex: 0, direction: "tx" }]);
-    expect(r.rawChunks[1]).toEqual({ hex: "41 54 0A 58", ts: 2, direction: "tx" });
+    expect(asHex(r.rawChunks)[1]).toEqual({ hex: "41 54 0A 58", ts: 2, direction: "tx" });
     expect(r).toMatchObject({ lineBuffer: "partial", txBytes: 4, rxBytes: 7, nextLineIndex: 1, _v: 2 });
     store().appendDataBatch([item("COM3", " done\n", 3)]);
     expect(record("COM3").lines[1]).toEqual({ ts: 3, data: "partial done", lineIndex: 1, direction: "rx" });
@@ -148,7 +157,7 @@ describe("live sessions", () => {
     store().appendTx("COM3", text, 5, Uint8Array.from(written));
     const r = record("COM3");
     expect(r.lines.at(-1)).toMatchObject({ data: text, direction: "tx" });
-    expect(r.rawChunks.at(-1)).toEqual({ hex, ts: 5, direction: "tx" });
+    expect(asHex(r.rawChunks).at(-1)).toEqual({ hex, ts: 5, direction: "tx" });
     expect(r.txBytes).toBe(text.length);
   });
 
@@ -231,5 +240,64 @@ describe("reopened recordings", () => {
     store().loadHistoricalSession("big", "big", lines);
     expect(record("big").lines).toHaveLength(150_000);
     expect(record("big").nextLineIndex).toBe(150_000);
+  });
+});
+
+describe("raw chunks as bytes", () => {
+  const payload = (port: string, hex: string, ts: number) => ({ port, data: "", hex, ts });
+  const fold = (...payloads: ReturnType<typeof payload>[]) => {
+    const queue = new ChunkQueue();
+    for (const p of payloads) queue.push(p);
+    store().appendDataBatch(queue.take());
+  };
+
+  it.each<[string, string, number[]]>([
+    ["text bytes", "41 54 0D 0A", [0x41, 0x54, 0x0d, 0x0a]],
+    ["invalid UTF-8 and NUL", "00 C3 28 FF", [0x00, 0xc3, 0x28, 0xff]],
+    ["lower-case hex", "de ad be ef", [0xde, 0xad, 0xbe, 0xef]],
+    ["no bytes", "", []],
+    ["a text the native side never sends: no bytes", "4G 00", []],
+  ])("keeps an event's %s as the bytes its hex text names", (_, hex, bytes) => {
+    store().addSession("COM3", settings);
+    fold(payload("COM3", hex, 7));
+    const [chunk] = record("COM3").rawChunks;
+    expect(chunk?.bytes).toBeInstanceOf(Uint8Array);
+    expect([...(chunk?.bytes ?? [])]).toEqual(bytes);
+    expect(chunk).toMatchObject({ ts: 7, direction: "rx" });
+  });
+
+  it("gives back the event's hex text for every byte value, and keeps received and sent chunks apart", () => {
+    const all = Array.from({ length: 256 }, (_, b) => b);
+    store().addSession("COM3", settings);
+    fold(payload("COM3", bytesToHex(all.slice(0, 128)), 1));
+    store().appendTx("COM3", "poll", 2, Uint8Array.of(0x01, 0x03));
+    fold(payload("COM3", bytesToHex(all.slice(128)), 3));
+    expect(asHex(record("COM3").rawChunks)).toEqual([
+      { hex: bytesToHex(all.slice(0, 128)), ts: 1, direction: "rx" },
+      { hex: "01 03", ts: 2, direction: "tx" },
+      { hex: bytesToHex(all.slice(128)), ts: 3, direction: "rx" },
+    ]);
+  });
+
+  it("copies the written bytes of a send, so a caller reusing its buffer changes no chunk", () => {
+    store().addSession("COM3", settings);
+    const written = Uint8Array.of(0x41, 0x42);
+    store().appendTx("COM3", "AB", 1, written);
+    written[0] = 0xff;
+    expect(asHex(record("COM3").rawChunks)).toEqual([{ hex: "41 42", ts: 1, direction: "tx" }]);
+  });
+
+  it("keeps the newest 10,000 chunks of received and sent bytes, each chunk whole", () => {
+    store().addSession("COM3", settings);
+    const hexOf = (i: number) => bytesToHex([i & 255, (i >> 8) & 255, 0x0a]);
+    fold(...Array.from({ length: 9_999 }, (_, i) => payload("COM3", hexOf(i), i)));
+    store().appendTx("COM3", "x", 9_999, Uint8Array.of(0x78));
+    fold(...Array.from({ length: 3 }, (_, i) => payload("COM3", hexOf(10_000 + i), 10_000 + i)));
+    const chunks = asHex(record("COM3").rawChunks);
+    expect(chunks).toHaveLength(10_000);
+    expect(chunks[0]).toEqual({ hex: hexOf(3), ts: 3, direction: "rx" });
+    expect(chunks.at(-4)).toEqual({ hex: "78", ts: 9_999, direction: "tx" });
+    expect(chunks.at(-1)).toEqual({ hex: hexOf(10_002), ts: 10_002, direction: "rx" });
+    expect(record("COM3").chunkCount).toBe(10_003);
   });
 });

@@ -1,7 +1,6 @@
 import { create } from "zustand";
 import type { PortListItem } from "../../bindings/records";
 import { format_line_count } from "../../common/format";
-import { bytesToHex } from "../bytes";
 import { appendCapped, splitReceived } from "./lineSplitting";
 import {
   MAX_RAW_CHUNKS,
@@ -113,7 +112,7 @@ export function foldDataBatch(sessions: SessionMap, items: readonly DataBatchIte
       continue;
     }
     const { lines, rest } = splitReceived(fold.lineBuffer, item.data);
-    fold.chunks.push({ hex: item.hex, ts: item.ts, direction: "rx" });
+    fold.chunks.push({ bytes: item.bytes, ts: item.ts, direction: "rx" });
     fold.chunkCount += 1;
     for (const data of lines) {
       fold.lines.push({ ts: item.ts, data, lineIndex: fold.nextLineIndex++, direction: "rx" });
@@ -146,7 +145,7 @@ export function foldDataBatch(sessions: SessionMap, items: readonly DataBatchIte
  */
 export function appendTxTo(current: SessionRecord, text: string, ts: number, written: ArrayLike<number>): SessionRecord {
   appendCapped(current.lines, [{ ts, data: text, lineIndex: current.nextLineIndex, direction: "tx" }], MAX_SESSION_LINES);
-  appendCapped(current.rawChunks, [{ hex: bytesToHex(written), ts, direction: "tx" }], MAX_RAW_CHUNKS);
+  appendCapped(current.rawChunks, [{ bytes: Uint8Array.from(written), ts, direction: "tx" }], MAX_RAW_CHUNKS);
   return {
     ...current,
     txBytes: current.txBytes + text.length,

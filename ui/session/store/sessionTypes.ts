@@ -12,9 +12,12 @@ export interface SessionLine {
   droppedBytes?: number;
 }
 
+/**
+ * A raw chunk as the store keeps it: its bytes, not their hex text (three characters a byte). Hex is
+ * formatted only for what a view draws (`bytesToHex` in common/hex).
+ */
 export interface RawChunk {
-  /** Two upper-case hex digits per byte, separated by single spaces. */
-  hex: string;
+  bytes: Uint8Array;
   ts: number;
   direction: Direction;
 }
@@ -54,7 +57,8 @@ export interface SessionRecord {
 export interface DataBatchItem {
   portName: string;
   data: string;
-  hex: string;
+  /** The chunk's bytes, decoded once from the event's hex text. */
+  bytes: Uint8Array;
   ts: number;
   /** A gap instead of data: received bytes that never reached the window, and whether a recording kept them. */
   gap?: { bytes: number; recorded: boolean };

@@ -20,7 +20,7 @@ function Shown({ sessionKey }: { sessionKey: string | null }) {
 }
 
 const sessions = () => useSessionStore.getState();
-const fold = (portName: string, data: string) => sessions().appendDataBatch([{ portName, data, hex: "", ts: 1 }]);
+const fold = (portName: string, data: string) => sessions().appendDataBatch([{ portName, data, bytes: new Uint8Array(0), ts: 1 }]);
 const runFrame = () =>
   act(() => {
     const due = frames;

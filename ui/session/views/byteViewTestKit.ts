@@ -3,6 +3,7 @@
 import { act, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
+import { decodeHex } from "../../common/hex";
 import type { RawChunk } from "../store/sessionTypes";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -36,7 +37,14 @@ export function useViewRoot(): ViewRoot {
   return view;
 }
 
-export const chunk = (hex: string, ts = 0, direction: "rx" | "tx" = "rx"): RawChunk => ({ hex, ts, direction });
+/** The bytes of hex text in the native side's form ("0A FF"); throws on any other text. */
+export function bytesOfHex(hex: string): Uint8Array {
+  const decoded = decodeHex(hex);
+  if (!decoded.ok) throw new Error(decoded.reason);
+  return decoded.bytes;
+}
+
+export const chunk = (hex: string, ts = 0, direction: "rx" | "tx" = "rx"): RawChunk => ({ bytes: bytesOfHex(hex), ts, direction });
 
 export const texts = (root: ParentNode, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
 

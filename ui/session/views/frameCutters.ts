@@ -11,7 +11,7 @@ export interface CutFrame extends ByteFrame {
 
 export interface FrameCutter {
   /** Cuts one chunk's bytes; every frame the chunk completes goes to `close`, in order. */
-  push(chunk: RawChunk, bytes: readonly number[], seq: number, close: (frame: CutFrame) => void): void;
+  push(chunk: RawChunk, bytes: Uint8Array, seq: number, close: (frame: CutFrame) => void): void;
   /** The frame still open after the last chunk (no end seen yet), or null. */
   open(): CutFrame | null;
 }

@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { RawChunk } from "../store/sessionTypes";
+import { bytesOfHex } from "./byteViewTestKit";
 import { decodeFramesByGap, splitFramesByGap, type ByteFrame, type CachedFrame } from "./gapFrames";
 
-const chunk = (hex: string, ts: number, direction: "rx" | "tx" = "rx"): RawChunk => ({ hex, ts, direction });
+const chunk = (hex: string, ts: number, direction: "rx" | "tx" = "rx"): RawChunk => ({ bytes: bytesOfHex(hex), ts, direction });
 
 describe("splitFramesByGap", () => {
   it("takes a frame's time and direction from its first chunk with bytes and skips empty chunks", () => {

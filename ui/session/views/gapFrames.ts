@@ -2,7 +2,6 @@
 // when the next chunk comes later than the gap or from the other direction.
 
 import type { Direction, RawChunk } from "../store/sessionTypes";
-import { chunkBytes } from "./chunkBytes";
 
 export interface ByteFrame {
   bytes: number[];
@@ -26,7 +25,7 @@ export function gapFrameSpans(chunks: readonly RawChunk[], gapMs: number): Frame
       spans.push({ from, to: i });
       from = -1;
     }
-    if (from < 0 && chunkBytes(chunk).length > 0) from = i;
+    if (from < 0 && chunk.bytes.length > 0) from = i;
   }
   if (from >= 0) spans.push({ from, to: chunks.length });
   return spans;
@@ -34,7 +33,7 @@ export function gapFrameSpans(chunks: readonly RawChunk[], gapMs: number): Frame
 
 function spanFrame(chunks: readonly RawChunk[], { from, to }: FrameSpan): ByteFrame {
   const bytes: number[] = [];
-  for (let i = from; i < to; i++) for (const b of chunkBytes(chunks[i])) bytes.push(b);
+  for (let i = from; i < to; i++) for (const b of chunks[i].bytes) bytes.push(b);
   return { bytes, ts: chunks[from].ts, direction: chunks[from].direction };
 }
 

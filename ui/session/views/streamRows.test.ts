@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Direction, RawChunk } from "../store/sessionTypes";
-import { formatHexBytes } from "./byteText";
+import { bytesOfHex } from "./byteViewTestKit";
 import { gapCutter } from "./frameCutters";
 import { gapFrameSpans, type ByteFrame } from "./gapFrames";
 import { hexDumpEntry, hexDumpRows } from "./hex/hexDump";
@@ -37,7 +37,7 @@ function randomChunks(seed: number, count: number): RawChunk[] {
     ts += r.pick(STEPS_MS);
     if (r.next() < 0.1) direction = direction === "rx" ? "tx" : "rx";
     const bytes = Array.from({ length: r.next() < 0.1 ? 0 : 1 + r.int(12) }, () => (r.next() < 0.5 ? r.pick(BYTES) : r.int(256)));
-    return { hex: formatHexBytes(bytes), ts, direction };
+    return { bytes: Uint8Array.from(bytes), ts, direction };
   });
 }
 
@@ -160,7 +160,7 @@ describe("frames split across chunks", () => {
       let at = 0;
       do {
         const end = Math.min(message.length, at + r.int(5));
-        chunks.push({ hex: formatHexBytes(message.slice(at, end)), ts: (ts += r.int(2)), direction: "rx" });
+        chunks.push({ bytes: Uint8Array.from(message.slice(at, end)), ts: (ts += r.int(2)), direction: "rx" });
         at = end;
       } while (at < message.length);
     }
@@ -207,7 +207,7 @@ describe("StreamRows", () => {
     );
     return { list, decoded };
   }
-  const chunk = (hex: string, ts: number): RawChunk => ({ hex, ts, direction: "rx" });
+  const chunk = (hex: string, ts: number): RawChunk => ({ bytes: bytesOfHex(hex), ts, direction: "rx" });
 
   it("decodes each finished frame once and the open frame again only when it grew", () => {
     const { list, decoded } = counting();

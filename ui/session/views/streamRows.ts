@@ -3,7 +3,6 @@
 // A list that no longer holds the newest chunk fed (cleared, another session) is fed afresh.
 
 import type { RawChunk } from "../store/sessionTypes";
-import { chunkBytes } from "./chunkBytes";
 import type { FrameCutter } from "./frameCutters";
 import type { ByteFrame } from "./gapFrames";
 
@@ -101,7 +100,7 @@ export function frameRowSource<T>(cutter: FrameCutter, decode: (frame: ByteFrame
   };
   return {
     push(chunk, seq, emit) {
-      cutter.push(chunk, chunkBytes(chunk), seq, (frame) => emit(decodedRow(frame, false), frame.seq));
+      cutter.push(chunk, chunk.bytes, seq, (frame) => emit(decodedRow(frame, false), frame.seq));
     },
     pending() {
       const frame = cutter.open();

@@ -10,13 +10,14 @@ function render(chunks: readonly RawChunk[], extra: Partial<HexDumpViewProps> = 
   view.render(<HexDumpView chunks={chunks} autoScroll isHistorical={false} onAutoScrollChange={() => {}} {...extra} />);
 }
 
-// A chunk that counts how often its hex text is read, to see whether it is formatted again.
+// A chunk that counts how often its bytes are read, to see whether it is formatted again.
 function countedChunk(hex: string, ts: number) {
   const reads = { count: 0 };
+  const bytes = chunk(hex).bytes;
   const c: RawChunk = {
-    get hex() {
+    get bytes() {
       reads.count++;
-      return hex;
+      return bytes;
     },
     ts,
     direction: "rx",

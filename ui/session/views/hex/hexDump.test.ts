@@ -1,11 +1,11 @@
 import { describe, expect, it } from "vitest";
 import type { RawChunk } from "../../store/sessionTypes";
-import { formatHexBytes } from "../byteText";
+import { bytesToHex } from "../../../common/hex";
 import { byteCountText, formatHexDump, hexDumpEntry, hexDumpRows, type HexDumpEntry } from "./hexDump";
 
 const range = (n: number, from = 0) => Array.from({ length: n }, (_, i) => (from + i) & 0xff);
 const chunk = (bytes: number[], ts = 0, direction: "rx" | "tx" = "rx"): RawChunk => ({
-  hex: formatHexBytes(bytes),
+  bytes: Uint8Array.from(bytes),
   ts,
   direction,
 });
@@ -53,7 +53,7 @@ describe("hexDumpEntry", () => {
 });
 
 describe("hexDumpRows", () => {
-  const hexes = (rows: readonly HexDumpEntry[]) => rows.map((e) => e.hex);
+  const hexes = (rows: readonly HexDumpEntry[]) => rows.map((e) => bytesToHex(e.bytes));
 
   it("appends only the new chunks, reusing the cards already built", () => {
     const list = hexDumpRows();

@@ -1,8 +1,7 @@
 // The Hex view's cards: one classic 16-bytes-a-row dump per raw chunk.
 
 import type { RawChunk } from "../../store/sessionTypes";
-import { hexByte } from "../byteText";
-import { chunkBytes } from "../chunkBytes";
+import { hexByte } from "../../../common/hex";
 import { chunkRowSource, StreamRows } from "../streamRows";
 
 export const BYTES_PER_ROW = 16;
@@ -10,7 +9,7 @@ export const BYTES_PER_ROW = 16;
 const ASCII_CELLS = Array.from({ length: 256 }, (_, b) => (b >= 32 && b <= 126 ? String.fromCharCode(b) : "·"));
 
 /** One 16-cell hex column: missing cells are blank, an extra space after the 8th. */
-export function hexCells(row: readonly number[], from = 0): string {
+export function hexCells(row: ArrayLike<number>, from = 0): string {
   let text = "";
   for (let i = 0; i < BYTES_PER_ROW; i++) {
     if (i > 0) text += i === 8 ? "  " : " ";
@@ -20,14 +19,14 @@ export function hexCells(row: readonly number[], from = 0): string {
 }
 
 /** Printable ASCII as itself, every other byte as a middle dot, padded to 16. */
-export function asciiCells(row: readonly number[], from = 0): string {
+export function asciiCells(row: ArrayLike<number>, from = 0): string {
   let text = "";
   const end = Math.min(row.length, from + BYTES_PER_ROW);
   for (let i = from; i < end; i++) text += ASCII_CELLS[row[i] & 0xff];
   return text.padEnd(BYTES_PER_ROW, " ");
 }
 
-export function formatHexDump(bytes: readonly number[]): string {
+export function formatHexDump(bytes: ArrayLike<number>): string {
   let text = "";
   for (let at = 0; at < bytes.length; at += BYTES_PER_ROW) {
     if (at > 0) text += "\n";
@@ -37,7 +36,8 @@ export function formatHexDump(bytes: readonly number[]): string {
 }
 
 export interface HexDumpEntry {
-  hex: string;
+  /** The chunk's own bytes, not a copy. */
+  bytes: Uint8Array;
   ts: number;
   direction: RawChunk["direction"];
   byteCount: number;
@@ -55,11 +55,11 @@ const entryCache = new WeakMap<RawChunk, HexDumpEntry>();
 export function hexDumpEntry(chunk: RawChunk): HexDumpEntry {
   let entry = entryCache.get(chunk);
   if (!entry) {
-    const bytes = chunkBytes(chunk);
+    const { bytes } = chunk;
     const rows = Math.max(1, Math.ceil(bytes.length / BYTES_PER_ROW));
     let dump: string | undefined;
     entry = {
-      hex: chunk.hex,
+      bytes,
       ts: chunk.ts,
       direction: chunk.direction,
       byteCount: bytes.length,

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { formatHexBytes, hexByte } from "../byteText";
+import { bytesToHex, hexByte } from "../../../common/hex";
 import { hex4, modbusValueDetail, type ModbusFrame } from "./modbusDecode";
 
 function Card({ label, children, bad }: { label: string; children: ReactNode; bad?: boolean }) {
@@ -32,7 +32,7 @@ export function ModbusDetail({ frame }: { frame: ModbusFrame }) {
     <div className="vx-modbus-detail" data-testid="modbus-detail">
       <div className="vx-modbus-raw">
         <span className="vx-modbus-card-label">Raw ({frame.bytes.length} bytes)</span>
-        <code>{formatHexBytes(frame.bytes)}</code>
+        <code>{bytesToHex(frame.bytes)}</code>
       </div>
       <div className="vx-modbus-cards">
         {d && (

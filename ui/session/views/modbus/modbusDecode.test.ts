@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { RawChunk } from "../../store/sessionTypes";
-import { formatHexBytes, parseHexBytes } from "../byteText";
+import { bytesToHex } from "../../../common/hex";
+import { bytesOfHex } from "../byteViewTestKit";
 import { modbusCrc16, modbusCrcValid } from "./crc16Modbus";
 import {
   decodeModbusFrame,
@@ -13,13 +14,13 @@ import {
   type ModbusFrame,
 } from "./modbusDecode";
 
-const bytesOf = (hex: string) => parseHexBytes(hex);
-const chunk = (hex: string, ts: number, direction: "rx" | "tx" = "rx"): RawChunk => ({ hex, ts, direction });
+const bytesOf = (hex: string) => Array.from(bytesOfHex(hex));
+const chunk = (hex: string, ts: number, direction: "rx" | "tx" = "rx"): RawChunk => ({ bytes: bytesOfHex(hex), ts, direction });
 /** The frame's bytes followed by their CRC, low byte first. */
 const withCrc = (hex: string) => {
   const b = bytesOf(hex);
   const crc = modbusCrc16(b);
-  return formatHexBytes([...b, crc & 0xff, crc >> 8]);
+  return bytesToHex([...b, crc & 0xff, crc >> 8]);
 };
 const frameOf = (hex: string, direction: "rx" | "tx"): ModbusFrame => splitModbusFrames([chunk(hex, 0, direction)], 9600)[0];
 

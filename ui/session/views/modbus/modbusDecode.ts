@@ -2,7 +2,7 @@
 // frames as requests, received frames as responses unless they have the form of a request.
 
 import type { Direction, RawChunk } from "../../store/sessionTypes";
-import { hexByte } from "../byteText";
+import { hexByte } from "../../../common/hex";
 import { gapFrameSpans } from "../gapFrames";
 import { frameRowSource, StreamRows } from "../streamRows";
 import { modbusCrcValid } from "./crc16Modbus";

@@ -1,18 +1,19 @@
 import { describe, expect, it } from "vitest";
 import type { Direction, RawChunk } from "../../store/sessionTypes";
-import { formatHexBytes, parseHexBytes } from "../byteText";
+import { bytesToHex } from "../../../common/hex";
+import { bytesOfHex } from "../byteViewTestKit";
 import { modbusCrc16 } from "./crc16Modbus";
 import { decodeModbusFrame, modbusFrameRows, modbusFrameSummary, splitModbusFrames } from "./modbusDecode";
 
-const chunk = (hex: string, ts: number, direction: Direction = "rx"): RawChunk => ({ hex, ts, direction });
+const chunk = (hex: string, ts: number, direction: Direction = "rx"): RawChunk => ({ bytes: bytesOfHex(hex), ts, direction });
 const withCrc = (bytes: number[]) => {
   const crc = modbusCrc16(bytes);
   return [...bytes, crc & 0xff, crc >> 8];
 };
 /** The frame's bytes followed by their CRC, as hex text. */
-const framed = (hex: string) => formatHexBytes(withCrc(parseHexBytes(hex)));
+const framed = (hex: string) => bytesToHex(withCrc(Array.from(bytesOfHex(hex))));
 const join = (...frames: string[]) => frames.join(" ");
-const hexOf = (frames: { bytes: number[] }[]) => frames.map((f) => formatHexBytes(f.bytes));
+const hexOf = (frames: { bytes: number[] }[]) => frames.map((f) => bytesToHex(f.bytes));
 
 const READ_REQUEST = "01 03 00 00 00 0A C5 CD";
 const READ_RESPONSE = "01 03 04 00 0A 00 14 DA 3E";
@@ -66,7 +67,7 @@ describe("frames that arrive in one read", () => {
   it("a frame cut inside a chunk starts the next with that chunk's time", () => {
     const chunks = [chunk("01 03 00 00", 0), chunk("00 0A C5 CD 01 03 04", 1), chunk("00 0A 00 14 DA 3E", 2), chunk(EXCEPTION, 3)];
     const frames = splitModbusFrames(chunks, 9600);
-    expect(frames.map((f) => [formatHexBytes(f.bytes), f.ts])).toEqual([
+    expect(frames.map((f) => [bytesToHex(f.bytes), f.ts])).toEqual([
       [READ_REQUEST, 0],
       [READ_RESPONSE, 1],
       [EXCEPTION, 3],
@@ -83,7 +84,7 @@ describe("a received 8-byte frame", () => {
     ["a read request with a damaged CRC", "01 03 00 00 00 0A C5 CE", { byteCount: 0, values: [] }, ["startAddress", "quantity"]],
     ["a multiple-coil write response", COILS_WRITTEN, { startAddress: 0x13, quantity: 10 }, ["byteCount"]],
   ])("%s", (_, hex, fields, absent) => {
-    const decoded = decodeModbusFrame(parseHexBytes(hex), "rx");
+    const decoded = decodeModbusFrame(Array.from(bytesOfHex(hex)), "rx");
     expect(decoded).toMatchObject(fields);
     for (const key of absent) expect(decoded, key).not.toHaveProperty(key);
   });
@@ -136,7 +137,7 @@ describe("frames back to back", () => {
       ts += 50;
       for (let at = 0; at < stream.length; ) {
         const end = Math.min(stream.length, at + 1 + r.int(20));
-        chunks.push(chunk(formatHexBytes(stream.slice(at, end)), (ts += 1), direction));
+        chunks.push(chunk(bytesToHex(stream.slice(at, end)), (ts += 1), direction));
         at = end;
       }
     }

@@ -5,7 +5,6 @@
 // valid CRC.
 
 import type { RawChunk } from "../../store/sessionTypes";
-import { chunkBytes } from "../chunkBytes";
 import type { CutFrame, FrameCutter } from "../frameCutters";
 import { gapFrameSpans, type FrameSpan } from "../gapFrames";
 import { modbusCrcValid } from "./crc16Modbus";
@@ -86,7 +85,7 @@ export function cutRun(chunks: readonly RawChunk[], span: FrameSpan): PlacedFram
   const frames: PlacedFrame[] = [];
   let frame: PlacedFrame = { bytes: [], from: span.from };
   for (let i = span.from; i < span.to; i++) {
-    for (const b of chunkBytes(chunks[i])) {
+    for (const b of chunks[i].bytes) {
       if (frame.bytes.length === 0) frame.from = i;
       frame.bytes.push(b);
       if (modbusFrameComplete(frame.bytes)) {

@@ -2,7 +2,6 @@
 // bytes, or by a fixed length.
 
 import type { RawChunk } from "../../store/sessionTypes";
-import { chunkBytes } from "../chunkBytes";
 import { delimiterCutter, fixedCutter, gapCutter, NO_FRAMES, type FrameCutter } from "../frameCutters";
 import { splitFramesByGap, type ByteFrame } from "../gapFrames";
 import type { PacketConfig } from "./packetConfig";
@@ -39,7 +38,7 @@ export function delimiterSpans(chunks: readonly RawChunk[], start: number | null
   let current: StreamSpan | null = null;
   let inside = start === null;
   for (let i = 0; i < chunks.length; i++) {
-    const bytes = chunkBytes(chunks[i]);
+    const bytes = chunks[i].bytes;
     for (let j = 0; j < bytes.length; j++) {
       const b = bytes[j];
       if (start !== null && b === start) {
@@ -69,7 +68,7 @@ export function fixedSpans(chunks: readonly RawChunk[], frameLength: number): St
   let current: StreamSpan | null = null;
   let taken = 0;
   for (let i = 0; i < chunks.length; i++) {
-    const count = chunkBytes(chunks[i]).length;
+    const count = chunks[i].bytes.length;
     let j = 0;
     while (j < count) {
       current ??= { from: i, fromAt: j, to: i, toEnd: j };
@@ -93,7 +92,7 @@ export function fixedSpans(chunks: readonly RawChunk[], frameLength: number): St
 export function spanFrame(chunks: readonly RawChunk[], span: StreamSpan): ByteFrame {
   const bytes: number[] = [];
   for (let i = span.from; i <= span.to; i++) {
-    const data = chunkBytes(chunks[i]);
+    const data = chunks[i].bytes;
     const end = i === span.to ? span.toEnd : data.length;
     for (let j = i === span.from ? span.fromAt : 0; j < end; j++) bytes.push(data[j]);
   }

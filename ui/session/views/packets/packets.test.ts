@@ -1,11 +1,11 @@
 import { describe, expect, it } from "vitest";
 import type { RawChunk } from "../../store/sessionTypes";
-import { parseHexBytes } from "../byteText";
+import { bytesOfHex } from "../byteViewTestKit";
 import { DEFAULT_PACKET_CONFIG, migratePacketConfig, parseStoredPacketConfig, type PacketConfig, type PacketType } from "./packetConfig";
 import { decodeFieldValue, decodePacketFields, formatFloat32, matchPacketType, packetStatusText, splitPackets } from "./packetFields";
 import { readHexByteText, splitFrames } from "./packetFraming";
 
-const chunk = (hex: string, ts = 0, direction: "rx" | "tx" = "rx"): RawChunk => ({ hex, ts, direction });
+const chunk = (hex: string, ts = 0, direction: "rx" | "tx" = "rx"): RawChunk => ({ bytes: bytesOfHex(hex), ts, direction });
 const config = (change: Partial<PacketConfig>): PacketConfig => ({ ...DEFAULT_PACKET_CONFIG, ...change });
 const frames = (chunks: RawChunk[], change: Partial<PacketConfig>) =>
   splitFrames(chunks, config(change)).map((f) => f.bytes.map((b) => b.toString(16).toUpperCase().padStart(2, "0")).join(" "));
@@ -85,7 +85,7 @@ describe("matchPacketType", () => {
     ["a value without digits never matches", [type("E", 0, "zz")], "00", null],
     ["no types", [], "00", null],
   ])("%s", (_, types, hex, name) => {
-    expect(matchPacketType(parseHexBytes(hex), types)?.name ?? null).toBe(name);
+    expect(matchPacketType(Array.from(bytesOfHex(hex)), types)?.name ?? null).toBe(name);
   });
 });
 
@@ -109,7 +109,7 @@ describe("field decoding", () => {
     ["ascii", "48 00 49", 3, "H.I"],
     ["bogus", "01 02", 2, "?"],
   ])("%s over %s", (fieldType, hex, length, value) => {
-    expect(decodeFieldValue(parseHexBytes(hex), { offset: 0, length, type: fieldType })).toBe(value);
+    expect(decodeFieldValue(Array.from(bytesOfHex(hex)), { offset: 0, length, type: fieldType })).toBe(value);
   });
 
   it.each<[string, number, number, string]>([
@@ -120,7 +120,7 @@ describe("field decoding", () => {
     ["uint32_be", 2, 4, "4279383126"],
     ["ascii", 3, 2, ".4"],
   ])("%s at offset %i reads the bytes from there", (fieldType, offset, length, value) => {
-    expect(decodeFieldValue(parseHexBytes("00 FE FF 12 34 56"), { offset, length, type: fieldType })).toBe(value);
+    expect(decodeFieldValue(Array.from(bytesOfHex("00 FE FF 12 34 56")), { offset, length, type: fieldType })).toBe(value);
   });
 
   it("too few bytes give '?'", () => {
@@ -153,7 +153,7 @@ describe("field decoding", () => {
       { id: "4", name: "neg", offset: -1, length: 1, type: "uint8" },
       { id: "5", name: "zero", offset: 0, length: 0, type: "ascii" },
     ]);
-    expect(decodePacketFields(parseHexBytes("00 01 02"), t)).toEqual([{ name: "mid", value: "258" }]);
+    expect(decodePacketFields(Array.from(bytesOfHex("00 01 02")), t)).toEqual([{ name: "mid", value: "258" }]);
   });
 });
 

@@ -1,12 +1,11 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { bytesToHex } from "../../bytes";
 import { useSessionStore } from "../../store/sessionStore";
 import { sessionChunkFeed } from "./terminalFeed";
 
 const settings = { baudRate: 115200, dataBits: 8, parity: "none", stopBits: 1, flowControl: "none" };
 const store = () => useSessionStore.getState();
 const receive = (port: string, ...chunks: number[][]) =>
-  store().appendDataBatch(chunks.map((bytes) => ({ portName: port, data: "", hex: bytesToHex(bytes), ts: 1 })));
+  store().appendDataBatch(chunks.map((bytes) => ({ portName: port, data: "", bytes: Uint8Array.from(bytes), ts: 1 })));
 
 /** Starts the feed of `key` and collects what it writes. */
 function collect(key: () => string | null) {

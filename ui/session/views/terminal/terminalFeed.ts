@@ -2,7 +2,7 @@
 // taken from the session's raw chunks in the sessions store (the one road of received data), so the
 // terminal needs no subscription of its own to "serial-data".
 
-import { chunksSince, hexToBytes } from "../../bytes";
+import { chunksSince } from "../../bytes";
 import { recordOf, useSessionStore } from "../../store/sessionStore";
 import type { SessionRecord } from "../../store/sessionTypes";
 
@@ -15,9 +15,8 @@ export function receivedSince(record: Pick<SessionRecord, "rawChunks" | "chunkCo
   for (const chunk of chunksSince(record, drawn)) {
     // Sends echoed into the session are not the device's output.
     if (chunk.direction !== "rx") continue;
-    // The bytes come from the chunk's hex, never its text: invalid UTF-8 must reach the screen as sent.
-    const bytes = hexToBytes(chunk.hex);
-    if (bytes.length > 0) parts.push(bytes);
+    // The chunk's bytes, never its text: invalid UTF-8 must reach the screen as sent.
+    if (chunk.bytes.length > 0) parts.push(chunk.bytes);
   }
   return parts;
 }
