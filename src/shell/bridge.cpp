@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "core/accept_pause.hpp"
-#include "serial/session_events.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/event_outbox.hpp"
 
@@ -231,10 +230,10 @@ class Bridge final : public WindowHost {
   // WindowHost
   void post(std::function<void()> task) override { asio::post(loop_, std::move(task)); }
 
-  void deliver(std::string_view label, std::string_view name,
-               const std::string& payload_json) override {
+  void deliver(std::string_view label, std::string_view name, const std::string& payload_json,
+               Droppable droppable) override {
     const EventText event = encode_event(name, payload_json);
-    const bool display_data = name == serial::kSerialData;
+    const bool display_data = droppable == Droppable::Yes;
     for (const auto& session : live_sessions()) {
       if (label.empty() || session->label() == label) session->send(event, display_data);
     }
