@@ -2,7 +2,7 @@
 // the chosen size, one send at a time, with a pause between chunks, until the
 // end, the first failure or an abort.
 
-import { MAX_TIMER_DELAY_MS } from "../macros/macroCodec";
+import { MAX_TIMER_DELAY_MS } from "../macros/macroSchedules";
 import { errorText } from "../common/errorText";
 import { parseLeadingInt } from "../common/storage";
 
