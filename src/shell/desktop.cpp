@@ -337,10 +337,7 @@ void run_desktop(Application& app, const std::function<void()>& on_exit) {
   desktop.set_icon(app.context().icon);
   app.attach(&desktop);
   for (const WindowConfig& config : app.context().config.windows) {
-    WindowRequest request{
-        config.label,  config.url,       config.title,      config.width,
-        config.height, config.min_width, config.min_height, config.drag_drop_enabled};
-    if (auto created = desktop.create_window(request); !created) {
+    if (auto created = desktop.create_window(config); !created) {
       std::fprintf(stderr, "vellox: cannot create the window %s: %s\n", config.label.c_str(),
                    created.error().text.c_str());
       std::exit(101);

@@ -21,13 +21,6 @@ export function delayFrom(text: string): number {
   return Math.min(Math.max(parseLeadingInt(text) ?? 0, 0), MAX_TIMER_DELAY_MS);
 }
 
-/** "512 B", "1.5 KB", "2.00 MB". */
-export function formatByteCount(bytes: number): string {
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1_048_576) return `${(bytes / 1024).toFixed(1)} KB`;
-  return `${(bytes / 1_048_576).toFixed(2)} MB`;
-}
-
 export function progressPercent(sent: number, size: number): number {
   return size === 0 ? 0 : Math.round((sent / size) * 100);
 }

@@ -13,6 +13,7 @@ import type { SessionLine } from "../store/sessionTypes";
 import { format_line_count } from "../../common/format";
 import type { PaneHeaderParts, PaneParts } from "./paneParts";
 import type { SessionPaneProps } from "./sessionPaneProps";
+import { CLEAR_SCREEN_EVENT } from "./clearScreenEvent";
 import { PaneFilterCountContext } from "./paneFilterCount";
 import { createPaneViewStore, PaneViewContext } from "./paneViewState";
 import { RecordingBar } from "./RecordingBar";
@@ -34,7 +35,6 @@ import "./pane.css";
 
 export type { SessionPaneProps } from "./sessionPaneProps";
 
-export const CLEAR_SCREEN_EVENT = "serial:clear-screen";
 
 function eventPaneId(event: Event): unknown {
   const detail: unknown = (event as CustomEvent<unknown>).detail;
