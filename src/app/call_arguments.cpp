@@ -44,6 +44,19 @@ Result<std::string> Call::text(std::string_view key) const {
   return read_argument<std::string>(command_, payload_, key, read_text);
 }
 
+Result<std::optional<std::string>> Call::optional_text(std::string_view key) const {
+  if (payload_ && payload_->is_object()) {
+    auto it = payload_->find(key);
+    if (it == payload_->end() || it->is_null()) return std::optional<std::string>();
+  }
+  return read_argument<std::optional<std::string>>(
+      command_, payload_, key, [](const nlohmann::json& v) -> Result<std::optional<std::string>> {
+        auto value = read_text(v);
+        if (!value) return value.error();
+        return std::optional<std::string>(std::move(*value));
+      });
+}
+
 Result<uint8_t> Call::u8(std::string_view key) const {
   return read_argument<uint8_t>(command_, payload_, key, [](const nlohmann::json& v) {
     return read_unsigned<uint8_t>(v, "u8");

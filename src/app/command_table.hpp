@@ -50,6 +50,8 @@ class Call {
   // Argument readers. Each gives the converted value or the rejection text
   // "invalid args `{key}` for command `{command}`: {reason}".
   [[nodiscard]] Result<std::string> text(std::string_view key) const;
+  // A text that may be left out: absent or null gives none.
+  [[nodiscard]] Result<std::optional<std::string>> optional_text(std::string_view key) const;
   [[nodiscard]] Result<uint8_t> u8(std::string_view key) const;
   [[nodiscard]] Result<uint16_t> u16(std::string_view key) const;
   [[nodiscard]] Result<uint32_t> u32(std::string_view key) const;
@@ -86,6 +88,8 @@ template <class T>
 Result<T> Call::read(std::string_view key) const {
   if constexpr (std::is_same_v<T, std::string>) {
     return text(key);
+  } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+    return optional_text(key);
   } else if constexpr (std::is_same_v<T, uint8_t>) {
     return u8(key);
   } else if constexpr (std::is_same_v<T, uint16_t>) {

@@ -4,10 +4,43 @@
 #include "serial/open_session.hpp"
 #include "serial/port_commands.hpp"
 #include "serial/port_lister.hpp"
+#include "serial/session_list.hpp"
 #include "vault/session_logging.hpp"
+#include "vault/vault_files.hpp"
 #include "vault/vault_state.hpp"
 
 namespace vellox::app {
+namespace {
+
+// The vault-relative form of a recording folder; none outside the vault.
+nlohmann::json relative_folder(const std::optional<std::filesystem::path>& folder,
+                               const std::optional<std::filesystem::path>& vault_root) {
+  if (!folder || !vault_root) return nullptr;
+  const auto rel = folder->lexically_relative(*vault_root);
+  if (rel.empty() || *rel.begin() == "..") return nullptr;
+  return vault::relative_form(*folder, *vault_root);
+}
+
+// [{portName, baudRate, dataBits, parity, stopBits, flowControl, relFolderPath, status}]
+Answer session_list_answer(const AppState& state,
+                           const std::optional<std::filesystem::path>& root) {
+  auto list = nlohmann::json::array();
+  for (const auto& item : serial::session_list(state)) {
+    list.push_back({
+        {"portName", item.session_key},
+        {"baudRate", item.settings.baud_rate},
+        {"dataBits", item.settings.data_bits},
+        {"parity", item.settings.parity},
+        {"stopBits", item.settings.stop_bits},
+        {"flowControl", item.settings.flow_control},
+        {"relFolderPath", relative_folder(item.log_folder, root)},
+        {"status", item.status == serial::SessionStatus::Connected ? "connected" : "waiting"},
+    });
+  }
+  return json_answer(list);
+}
+
+}  // namespace
 
 void register_serial_commands(CommandTable& table) {
   table.add("list_ports", [](Call&) -> Answer {
@@ -15,15 +48,25 @@ void register_serial_commands(CommandTable& table) {
     if (!items) return items.error();
     return records::port_list_to_json(*items);
   });
-  table.add("open_port", {"portName", "baudRate", "dataBits", "parity", "stopBits", "flowControl"},
-            [](Call& call, std::string port, uint32_t baud, uint8_t data_bits, std::string parity,
-               uint8_t stop_bits, std::string flow) -> Answer {
-              serial::PortSettings settings{baud, data_bits, std::move(parity), stop_bits,
-                                            std::move(flow)};
-              return to_answer(serial::open_port(call.app(), call.app_state(),
-                                                 *serial::current_port_lister(), port,
-                                                 std::move(settings)));
-            });
+  // With relFolderPath, the port records into that vault folder from its first
+  // chunk on, so nothing received between the open and the recording is missed.
+  table.add(
+      "open_port",
+      {"portName", "baudRate", "dataBits", "parity", "stopBits", "flowControl", "relFolderPath"},
+      [](Call& call, std::string port, uint32_t baud, uint8_t data_bits, std::string parity,
+         uint8_t stop_bits, std::string flow, std::optional<std::string> rel) -> Answer {
+        std::optional<std::filesystem::path> folder;
+        if (rel) {
+          auto joined = vault::recording_folder(call.vault_state().root(), *rel);
+          if (!joined) return joined.error();
+          folder = std::move(*joined);
+        }
+        serial::PortSettings settings{baud, data_bits, std::move(parity), stop_bits,
+                                      std::move(flow)};
+        return to_answer(serial::open_port(call.app(), call.app_state(),
+                                           *serial::current_port_lister(), port,
+                                           std::move(settings), std::move(folder)));
+      });
   table.add("close_port", {"portName"}, [](Call& call, std::string port) -> Answer {
     return to_answer(serial::close_port(call.app_state(), port));
   });
@@ -33,17 +76,21 @@ void register_serial_commands(CommandTable& table) {
   table.add("get_open_ports", [](Call& call) -> Answer {
     return json_answer(serial::open_port_names(call.app_state()));
   });
+  // The sessions this program holds, for a page that starts after they were opened.
+  table.add("get_open_sessions", [](Call& call) -> Answer {
+    return session_list_answer(call.app_state(), call.vault_state().root());
+  });
   table.add("set_baud_rate", {"portName", "baudRate"},
             [](Call& call, std::string port, uint32_t baud) -> Answer {
               return to_answer(serial::set_baud_rate(call.app_state(), port, baud));
             });
   table.add("send_data", {"portName", "data"},
             [](Call& call, std::string port, std::string data) -> Answer {
-              return to_answer(serial::send_data(call.app_state(), port, data));
+              return to_answer(serial::send_data(call.app(), call.app_state(), port, data));
             });
   table.add("send_bytes", {"portName", "bytes"},
             [](Call& call, std::string port, std::vector<uint8_t> bytes) -> Answer {
-              return to_answer(serial::send_bytes(call.app_state(), port, bytes));
+              return to_answer(serial::send_bytes(call.app(), call.app_state(), port, bytes));
             });
   table.add("send_break", {"portName"}, [](Call& call, std::string port) -> Answer {
     return to_answer(serial::send_break(call.app_state(), port));

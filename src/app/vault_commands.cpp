@@ -12,6 +12,7 @@
 #include "serial/port_lister.hpp"
 #include "vault/autolog.hpp"
 #include "vault/init_vault.hpp"
+#include "vault/live_recordings.hpp"
 #include "vault/log_reading.hpp"
 #include "vault/macros_file.hpp"
 #include "vault/notes_comments.hpp"
@@ -65,10 +66,20 @@ void register_vault(CommandTable& table) {
             });
   table.add("rename_item", {"relPath", "newName"},
             [](Call& call, std::string rel, std::string name) -> Answer {
+              if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
+                                                      vault::kCannotRenameLive);
+                  !live) {
+                return live.error();
+              }
               return to_answer(vault::rename_item(call.vault_state(), rel, name));
             });
   table.add("move_item", {"relPath", "newParent"},
             [](Call& call, std::string rel, std::string parent) -> Answer {
+              if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
+                                                      vault::kCannotMoveLive);
+                  !live) {
+                return live.error();
+              }
               return to_answer(vault::move_item(call.vault_state(), rel, parent));
             });
   table.add("delete_item", {"relPath"}, [](Call& call, std::string rel) -> Answer {
@@ -117,13 +128,27 @@ void register_autolog(CommandTable& table) {
                   vault::save_autolog(call.app_state(), call.vault_state(), port, old_rel, name));
             });
   table.add("discard_autolog", {"relPath"}, [](Call& call, std::string rel) -> Answer {
+    if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
+                                            vault::kCannotDiscardLive);
+        !live) {
+      return live.error();
+    }
     return to_answer(vault::discard_autolog(call.vault_state(), rel));
   });
+  // A recording that a session writes right now is no orphan, whichever page asks.
   table.add("scan_autolog_orphans", [](Call& call) -> Answer {
-    return texts_answer(vault::scan_autolog_orphans(call.vault_state()));
+    auto found = vault::scan_autolog_orphans(call.vault_state());
+    if (!found) return found.error();
+    return texts_answer(
+        vault::without_live_recordings(call.app_state(), call.vault_state(), std::move(*found)));
   });
   table.add("recover_autolog_orphan", {"relPath", "newName"},
             [](Call& call, std::string rel, std::string name) -> Answer {
+              if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
+                                                      vault::kCannotMoveLive);
+                  !live) {
+                return live.error();
+              }
               return text_answer(vault::recover_autolog_orphan(call.vault_state(), rel, name));
             });
 }

@@ -6,9 +6,11 @@
 
 #include "records/hex_text.hpp"
 #include "records/timestamp.hpp"
+#include "records/utf8_lossy.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_discovery.hpp"
 #include "serial/port_session.hpp"
+#include "serial/session_events.hpp"
 #include "serial/session_log.hpp"
 
 namespace vellox::serial {
@@ -28,18 +30,29 @@ PortSession* find_session(const SerialState& state, const std::string& key) {
   return it == sessions.end() ? nullptr : it->second.get();
 }
 
-Result<> send(const SerialState& state, const std::string& port_name,
+Result<> send(core::AppHandle& app, const SerialState& state, const std::string& port_name,
               std::span<const uint8_t> bytes, std::optional<std::string_view> text) {
   const std::shared_ptr<PortSession> session = session_of(state, port_name);
   if (session == nullptr) return Error{fmt::format("Port {} is not connected", port_name)};
   std::lock_guard port_lock(session->port_handle->mutex);
-  if (auto written = session->port_handle->device.write_all(bytes); !written) return written;
+  std::size_t taken = 0;
+  auto written = session->port_handle->device.write_all(bytes, taken);
+  if (!written && taken == 0) return written;
   const uint64_t ts = records::now_unix_millis();
   std::lock_guard folder_lock(session->log_folder->mutex);
-  if (!session->log_folder->folder) return {};
-  const std::string hex = records::hex_text(bytes);
-  append_sent_line_locked(*session->log_folder, text ? *text : std::string_view(hex), hex, ts);
-  return {};
+  if (!session->log_folder->folder) return written;
+  // A write that stopped part-way (a device that stalled) logs the part it sent.
+  const auto sent = bytes.first(taken);
+  const std::string hex = records::hex_text(sent);
+  std::string part_text;
+  if (text && taken < bytes.size()) part_text = records::decode_utf8_lossy(sent);
+  const std::string_view data = !text                  ? std::string_view(hex)
+                                : taken < bytes.size() ? std::string_view(part_text)
+                                                       : *text;
+  if (auto logged = append_sent_line_locked(*session->log_folder, data, hex, ts); !logged) {
+    app.emit(kRecordingError, recording_error_payload(port_name, logged.error().text));
+  }
+  return written;
 }
 
 void clear_break_thread(std::shared_ptr<SharedPort> port) {
@@ -60,14 +73,15 @@ Result<std::vector<records::PortListItem>> list_ports(PortLister& lister) {
 }
 
 Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& lister,
-                   const std::string& port_name, PortSettings settings) {
+                   const std::string& port_name, PortSettings settings,
+                   std::optional<std::filesystem::path> log_folder) {
   std::optional<UsbDeviceId> usb_id;
   if (auto ports = lister.list_ports()) {
     if (const ListedPort* port = find_port_by_name(*ports, port_name)) usb_id = usb_id_of(*port);
   }
-  auto opened = open_session(
-      {port_name, std::move(settings), std::move(usb_id), port_name, std::nullopt, std::nullopt},
-      app, state);
+  auto opened = open_session({port_name, std::move(settings), std::move(usb_id), port_name,
+                              std::move(log_folder), std::nullopt},
+                             app, state);
   if (!opened) return opened.error();
   return {};
 }
@@ -128,15 +142,15 @@ Result<> set_baud_rate(const SerialState& state, const std::string& port_name, u
   return {};
 }
 
-Result<> send_data(const SerialState& state, const std::string& port_name,
+Result<> send_data(core::AppHandle& app, const SerialState& state, const std::string& port_name,
                    const std::string& data) {
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-  return send(state, port_name, bytes, std::string_view(data));
+  return send(app, state, port_name, bytes, std::string_view(data));
 }
 
-Result<> send_bytes(const SerialState& state, const std::string& port_name,
+Result<> send_bytes(core::AppHandle& app, const SerialState& state, const std::string& port_name,
                     std::span<const uint8_t> bytes) {
-  return send(state, port_name, bytes, std::nullopt);
+  return send(app, state, port_name, bytes, std::nullopt);
 }
 
 Result<> send_break(const SerialState& state, const std::string& port_name) {
@@ -170,6 +184,7 @@ Result<> start_logging(const SerialState& state, const std::string& port_name,
   if (auto writable = check_log_writable(folder); !writable) return writable;
   if (session->log_folder->folder != folder) write_held_lines_locked(*session->log_folder);
   session->log_folder->folder = std::move(folder);
+  session->log_folder->failing = false;
   return {};
 }
 

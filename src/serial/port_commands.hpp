@@ -27,8 +27,10 @@ namespace vellox::serial {
 
 // Opens `port_name` as a session under the same key; a port listed as USB
 // keeps its identity for the reconnect task. A failed listing means no identity.
+// With `log_folder`, the session records into it from its first chunk on.
 [[nodiscard]] Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& lister,
-                                 const std::string& port_name, PortSettings settings);
+                                 const std::string& port_name, PortSettings settings,
+                                 std::optional<std::filesystem::path> log_folder = std::nullopt);
 
 // Closes the session, or forgets the lost port waiting under that key.
 // "Port {} is not open" when it is neither.
@@ -44,11 +46,14 @@ namespace vellox::serial {
                                      uint32_t baud_rate);
 
 // Write the text's UTF-8 bytes, or the bytes, and log one "tx" line while recording.
-// "Port {} is not connected" when no session has the key.
-[[nodiscard]] Result<> send_data(const SerialState& state, const std::string& port_name,
-                                 const std::string& data);
-[[nodiscard]] Result<> send_bytes(const SerialState& state, const std::string& port_name,
-                                  std::span<const uint8_t> bytes);
+// "Port {} is not connected" when no session has the key. A write that fails
+// after the device took part of the bytes logs that part and answers the
+// write's text. A "tx" line that cannot be written is announced with
+// "recording-error" as a received line's is; the send still succeeds.
+[[nodiscard]] Result<> send_data(core::AppHandle& app, const SerialState& state,
+                                 const std::string& port_name, const std::string& data);
+[[nodiscard]] Result<> send_bytes(core::AppHandle& app, const SerialState& state,
+                                  const std::string& port_name, std::span<const uint8_t> bytes);
 
 // Sets a break and clears it 300 ms later on a thread of its own.
 [[nodiscard]] Result<> send_break(const SerialState& state, const std::string& port_name);

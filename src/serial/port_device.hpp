@@ -56,6 +56,8 @@ class PortDevice {
   // with the system's text, or with "Write timed out" when the device takes
   // no byte at all for kWriteStallLimit (its flow control holds it back).
   [[nodiscard]] Result<> write_all(std::span<const uint8_t> bytes);
+  // The same, counting in `taken` the bytes the device took, also when it fails part-way.
+  [[nodiscard]] Result<> write_all(std::span<const uint8_t> bytes, std::size_t& taken);
 
   [[nodiscard]] Result<> set_baud_rate(uint32_t rate);
   // Discards what was received but not read yet.

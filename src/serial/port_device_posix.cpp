@@ -102,10 +102,17 @@ Result<std::size_t> PortDevice::read(std::span<uint8_t> buffer, std::chrono::mil
 }
 
 Result<> PortDevice::write_all(std::span<const uint8_t> bytes) {
+  std::size_t taken = 0;
+  return write_all(bytes, taken);
+}
+
+Result<> PortDevice::write_all(std::span<const uint8_t> bytes, std::size_t& taken) {
+  taken = 0;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
     if (n > 0) {
       bytes = bytes.subspan(static_cast<std::size_t>(n));
+      taken += static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

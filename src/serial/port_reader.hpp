@@ -6,8 +6,9 @@
 // time-out ends the session: a USB port is parked for the reconnect task and
 // announced with "serial-disconnected", any other port with "serial-error";
 // a session that is no longer this thread's (closed, reset, reopened) is left
-// alone and nothing is announced. A log that cannot be written stops the
-// recording (not the session) and is announced once with "recording-error".
+// alone and nothing is announced. A log that cannot be written loses only the
+// lines it could not take; the recording goes on, and each run of failures is
+// announced once with "recording-error".
 
 #include <cstdint>
 #include <memory>

@@ -44,6 +44,9 @@ struct LogFolderSlot {
   // of data goes on, to write them with one write; a sent line is written
   // after them. Guarded by mutex.
   std::string held_lines;
+  // The last write to the folder's log failed and the user was told; the next
+  // one that succeeds clears it. Guarded by mutex.
+  bool failing = false;
 };
 
 // One open port, the value of the open-ports map under its session key.

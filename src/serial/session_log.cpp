@@ -56,6 +56,18 @@ Result<> append_whole(int fd, std::string_view bytes) {
   return {};
 }
 
+// What a write's outcome tells the user: its failure when it starts a run of
+// failures, nothing while the run goes on or once writing works again.
+Result<> tell_once(LogFolderSlot& slot, Result<> written) {
+  if (written) {
+    slot.failing = false;
+    return written;
+  }
+  if (slot.failing) return {};
+  slot.failing = true;
+  return written;
+}
+
 }  // namespace
 
 Result<> ReceivedLog::append(std::string_view line, bool more_waiting) {
@@ -97,12 +109,12 @@ Result<> ReceivedLog::write_held_locked() {
   }
   held.clear();
   if (!written) {
-    // Stop recording, so that the user hears of it once and decides.
-    slot_->folder.reset();
+    // Opened anew for the next lines: a folder deleted and made again, or a
+    // file cut by the failed write, is then written as it is now.
     fd_.reset();
     open_folder_.reset();
   }
-  return written;
+  return tell_once(*slot_, std::move(written));
 }
 
 Result<> ReceivedLog::use_file(const std::filesystem::path& folder) {
@@ -134,29 +146,34 @@ namespace {
 
 // Writes the slot's held lines and then `more` to the folder's log in one
 // write; the held lines are let go once written.
-void append_after_held_locked(LogFolderSlot& slot, std::string_view more) {
-  if (!slot.folder) return;
+Result<> append_after_held_locked(LogFolderSlot& slot, std::string_view more) {
+  if (!slot.folder) return {};
   UniqueFd fd = open_for_append(*slot.folder / kLogFileName);
-  if (!fd) return;
+  if (!fd) return errno_error(errno);
   std::string lines;
   if (!ends_at_line_end(fd.get())) lines.push_back('\n');
   lines += slot.held_lines;
   lines += more;
-  if (append_whole(fd.get(), lines)) slot.held_lines.clear();
+  auto written = append_whole(fd.get(), lines);
+  if (written) slot.held_lines.clear();
+  return written;
 }
 
 }  // namespace
 
-void append_sent_line_locked(LogFolderSlot& slot, std::string_view data, std::string_view hex,
-                             uint64_t ts) {
+Result<> append_sent_line_locked(LogFolderSlot& slot, std::string_view data, std::string_view hex,
+                                 uint64_t ts) {
+  if (!slot.folder) return {};
   std::string line;
   records::append_log_line(line, {data, records::LogDirection::Sent, hex, ts});
   line.push_back('\n');
-  append_after_held_locked(slot, line);
+  return tell_once(slot, append_after_held_locked(slot, line));
 }
 
 void write_held_lines_locked(LogFolderSlot& slot) {
-  if (!slot.held_lines.empty()) append_after_held_locked(slot, {});
+  if (slot.held_lines.empty()) return;
+  // The reader tells of a failure here with its next write to the folder.
+  [[maybe_unused]] auto written = append_after_held_locked(slot, {});
 }
 
 }  // namespace vellox::serial

@@ -8,8 +8,11 @@
 // fewer, larger writes.
 // A write that fails part-way (a full disk) is cut back to its last whole
 // line, so the file always ends at a line end and what is written after recovery stays readable.
-// The reader thread stops recording at the first failure and answers the
-// system's text for the user; a failed "tx" line is dropped silently.
+// A failed write loses only its own lines: the recording goes on, each later
+// line is tried again (the file reopened), and writing resumes as soon as the
+// disk has room or the folder is back. The first failure of a run of failures,
+// whether of a received or a sent line, answers the system's text so that the
+// user is told once; the next write that succeeds ends the run.
 // Logging never stops the data.
 
 #include <cstdint>
@@ -43,8 +46,8 @@ class ReceivedLog {
   // slot, to go out with the lines after it in one write once kHeldLinesLimit bytes have gathered,
   // at the next flush(), or before the next sent line.
   // When the file cannot be opened or the lines cannot be written (a full disk, a deleted
-  // folder), recording stops: the slot's folder is cleared, and the system's text is answered
-  // once.
+  // folder), those lines are lost and the recording goes on; the system's text is answered
+  // when this starts a run of failures (see above), nothing otherwise.
   [[nodiscard]] Result<> append(std::string_view line, bool more_waiting);
 
   // Writes the held lines, if any, as append() does.
@@ -72,10 +75,11 @@ class ReceivedLog {
 
 // Appends one "tx" line to log.jsonl in the slot's folder when one is set,
 // after the received lines held in the slot, in one write. The caller holds
-// `slot.mutex`. When the write fails, the sent line is dropped and the held
-// lines stay for the reader thread, which tells the user.
-void append_sent_line_locked(LogFolderSlot& slot, std::string_view data, std::string_view hex,
-                             uint64_t ts);
+// `slot.mutex`. When the write fails, the sent line is dropped, the held lines
+// stay for the reader thread, and the system's text is answered when this
+// starts a run of failures.
+[[nodiscard]] Result<> append_sent_line_locked(LogFolderSlot& slot, std::string_view data,
+                                               std::string_view hex, uint64_t ts);
 
 // Writes the received lines held in the slot to its folder's log, before the
 // recording stops or moves to another folder. The caller holds `slot.mutex`.

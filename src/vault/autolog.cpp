@@ -3,10 +3,12 @@
 #include <chrono>
 #include <system_error>
 
+#include "vault/make_folders.hpp"
 #include "vault/metadata_name.hpp"
 #include "vault/rename_no_replace.hpp"
 #include "vault/sanitize_name.hpp"
 #include "vault/session_folders.hpp"
+#include "vault/vault_bounds.hpp"
 #include "vault/vault_files.hpp"
 #include "vault/vault_layout.hpp"
 #include "vault/vault_path.hpp"
@@ -48,14 +50,14 @@ Result<> check_autolog_entry(const std::string& rel_path, std::string_view refus
 Result<std::string> create_autolog_folder(const VaultState& state, const std::string& port_name,
                                           std::optional<std::string> device_id,
                                           uint32_t baud_rate) {
-  auto root = state.require_root();
-  if (!root) return root.error();
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
   // File-system calls would cut the name at a NUL.
   if (port_name.find('\0') != std::string::npos) return Error{std::string(kInvalidPath)};
-  const fs::path auto_log = *root / kAutoLogFolder;
-  std::error_code ec;
-  fs::create_directories(auto_log, ec);
-  if (ec) return fs_error(ec);
+  auto found_auto_log = bounds->folder_at(kAutoLogFolder);
+  if (!found_auto_log) return found_auto_log.error();
+  const fs::path auto_log = std::move(*found_auto_log);
+  if (auto made = make_folders(auto_log); !made) return made.error();
 
   const auto now = std::chrono::system_clock::now();
   const int64_t started_at =
@@ -68,21 +70,24 @@ Result<std::string> create_autolog_folder(const VaultState& state, const std::st
   auto meta = new_session_metadata(new_session_id("al_"), *name, port_name, std::move(device_id),
                                    baud_rate, started_at);
   if (auto written = write_new_session_files(folder, meta); !written) return written.error();
-  return relative_form(folder, *root);
+  return relative_form(folder, bounds->real_root());
 }
 
 Result<> discard_autolog(const VaultState& state, const std::string& rel_path) {
   if (auto entry = check_autolog_entry(rel_path, "Can only discard Auto Log entries"); !entry) {
     return entry;
   }
-  auto root = state.require_root();
-  if (!root) return root.error();
-  const fs::path target = trim_trailing_dots(*root / rel_path);
-  if (!exists_at(target)) return {};
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  auto target = bounds->entry_at(rel_path);
+  if (!target) return target.error();
   std::error_code ec;
-  if (!fs::is_directory(target, ec))
+  const auto kind = fs::symlink_status(*target, ec).type();
+  if (kind == fs::file_type::not_found) return {};
+  // A link is not a recording: what it leads to is never removed.
+  if (kind != fs::file_type::directory)
     return fs_error(std::make_error_code(std::errc::not_a_directory));
-  fs::remove_all(target, ec);
+  fs::remove_all(*target, ec);
   if (ec) return fs_error(ec);
   return {};
 }
@@ -114,20 +119,29 @@ Result<std::string> recover_autolog_orphan(const VaultState& state, const std::s
   }
   const std::string clean = sanitize_name(new_name);
   if (!join_vault_name(fs::path(), clean)) return Error{std::string(kInvalidPath)};
-  auto root = state.require_root();
-  if (!root) return root.error();
-  const fs::path source = trim_trailing_dots(*root / rel_path);
-  if (!exists_at(source)) return Error{"Source not found"};
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  auto source = bounds->entry_at(rel_path);
+  if (!source) return source.error();
+  if (!exists_at(*source)) return Error{"Source not found"};
+  auto found_inbox = bounds->folder_at(kInboxFolder);
+  if (!found_inbox) return found_inbox.error();
+  const fs::path inbox = std::move(*found_inbox);
 
-  const fs::path inbox = *root / kInboxFolder;
-  std::error_code ec;
-  fs::create_directories(inbox, ec);
-  if (ec) return fs_error(ec);
+  auto made = make_folders(inbox);
+  if (!made) return made.error();
   auto target = join_vault_name(inbox, first_free_name(inbox, clean));
   if (!target) return target.error();
-  if (auto moved = rename_no_replace(source, *target); !moved) return moved.error();
-  update_metadata_name(*target, new_name);
-  return relative_form(*target, *root);
+  if (auto moved = rename_no_replace(*source, *target); !moved) {
+    made->undo();
+    return moved.error();
+  }
+  // A recovered link keeps what it leads to untouched.
+  std::error_code ec;
+  if (fs::symlink_status(*target, ec).type() == fs::file_type::directory) {
+    update_metadata_name(*target, new_name);
+  }
+  return relative_form(*target, bounds->real_root());
 }
 
 }  // namespace vellox::vault

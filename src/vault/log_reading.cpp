@@ -1,5 +1,7 @@
 #include "vault/log_reading.hpp"
 
+#include "records/utf8_lossy.hpp"
+
 #include "vault/vault_files.hpp"
 #include "vault/vault_layout.hpp"
 #include "vault/vault_path.hpp"
@@ -53,7 +55,7 @@ std::vector<records::LogEntry> log_entries_of(std::string_view text) {
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       at = nl + 1;
     }
-    if (is_blank(line)) continue;
+    if (is_blank(line) || !records::is_valid_utf8(line)) continue;
     if (auto entry = records::log_entry_from_line(line)) entries.push_back(std::move(*entry));
   }
   return entries;
@@ -67,9 +69,13 @@ Result<std::vector<records::LogEntry>> read_log(const VaultState& state,
   if (!folder) return folder.error();
   const auto file = *folder / kLogFile;
   if (!exists_at(file)) return std::vector<records::LogEntry>{};
-  auto text = read_text_file(file);
-  if (!text) return text.error();
-  return log_entries_of(*text);
+  auto bytes = read_file_bytes(file);
+  if (!bytes) return bytes.error();
+  auto entries = log_entries_of(*bytes);
+  // A line torn inside a character is skipped like any other torn line; only a
+  // file with nothing readable in it says why.
+  if (entries.empty() && !records::is_valid_utf8(*bytes)) return Error{std::string(kNotUtf8)};
+  return entries;
 }
 
 }  // namespace vellox::vault

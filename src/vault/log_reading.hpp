@@ -1,7 +1,8 @@
 #pragma once
 // read_log: the records of one session's log.jsonl, read leniently so that a
 // log cut short by a crash, or being appended to right now, still opens. The
-// whole file is read at once; lines that are blank or not JSON are skipped.
+// whole file is read at once; lines that are blank, not UTF-8 or not JSON are
+// skipped.
 
 #include <string>
 #include <string_view>
@@ -19,7 +20,8 @@ namespace vellox::vault {
 
 // The records of `rel_folder_path`/log.jsonl; [] when there is no log.
 // Fails with the vault texts, the system's text, or
-// "stream did not contain valid UTF-8".
+// "stream did not contain valid UTF-8" when the file is not UTF-8 text and
+// not one of its lines could be read.
 [[nodiscard]] Result<std::vector<records::LogEntry>> read_log(const VaultState& state,
                                                               const std::string& rel_folder_path);
 

@@ -3,26 +3,27 @@
 #include <system_error>
 
 #include "vault/index_db.hpp"
+#include "vault/make_folders.hpp"
+#include "vault/vault_bounds.hpp"
 #include "vault/vault_files.hpp"
 #include "vault/vault_layout.hpp"
-#include "vault/vault_path.hpp"
 
 namespace vellox::vault {
 namespace fs = std::filesystem;
 
 namespace {
 
+// The session folder `rel_folder_path`, its links resolved, kept inside the
+// vault and out of the vault's own folder.
 Result<fs::path> session_folder(const VaultState& state, const std::string& rel_folder_path) {
-  auto root = state.require_root();
-  if (!root) return root.error();
-  return join_vault_path(*root, rel_folder_path);
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  return bounds->folder_at(rel_folder_path);
 }
 
-// Creates `folder` with its parents, then writes `file` in it whole.
+// Creates `folder` with its parents, following no link, then writes `file` in it whole.
 Result<> write_into(const fs::path& folder, const char* file, const std::string& content) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return fs_error(ec);
+  if (auto made = make_folders(folder); !made) return made.error();
   return write_file_atomically(folder / file, content);
 }
 

@@ -2,7 +2,9 @@
 // A session folder's notes (notes.md, the text exactly as sent) and line
 // comments (comments.json, an indented array of Comment). Writes replace the
 // whole file atomically and keep the session's index row in step (best
-// effort: has_notes, comment_count). Run on the event-loop thread.
+// effort: has_notes, comment_count). A folder whose links lead out of the
+// vault, or into the vault's own folder, is refused (see VaultBounds). Run on
+// the event-loop thread.
 
 #include <string>
 #include <vector>

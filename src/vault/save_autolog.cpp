@@ -24,6 +24,7 @@
 #include "vault/metadata_name.hpp"
 #include "vault/sanitize_name.hpp"
 #include "vault/session_folders.hpp"
+#include "vault/vault_bounds.hpp"
 #include "vault/vault_files.hpp"
 #include "vault/vault_layout.hpp"
 #include "vault/vault_path.hpp"
@@ -126,6 +127,17 @@ Result<> remove_carried(const fs::path& old_folder, const CarriedFiles& carried)
   return {};
 }
 
+// The recording's folder and "Inbox" must stay inside the vault, links
+// resolved: files are copied out of the one and removed from it, and written
+// into the other. The session keeps the folder path as joined.
+Result<> check_save_paths(const fs::path& root, const std::string& old_rel_path) {
+  auto bounds = VaultBounds::of(root);
+  if (!bounds) return bounds.error();
+  if (auto old_folder = bounds->folder_at(old_rel_path); !old_folder) return old_folder.error();
+  if (auto inbox = bounds->folder_at(kInboxFolder); !inbox) return inbox.error();
+  return {};
+}
+
 }  // namespace
 
 Result<std::string> save_autolog(serial::SerialState& app_state, const VaultState& state,
@@ -138,6 +150,7 @@ Result<std::string> save_autolog(serial::SerialState& app_state, const VaultStat
   if (!join_vault_name(fs::path(), clean)) return Error{std::string(kInvalidPath)};
   auto root = state.require_root();
   if (!root) return root.error();
+  if (auto inside = check_save_paths(*root, old_rel_path); !inside) return inside.error();
   const fs::path old_folder = trim_trailing_dots(*root / old_rel_path);
 
   const fs::path inbox = *root / kInboxFolder;

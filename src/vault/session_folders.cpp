@@ -11,6 +11,8 @@
 #include <variant>
 
 #include "vault/index_db.hpp"
+#include "vault/make_folders.hpp"
+#include "vault/vault_bounds.hpp"
 #include "vault/vault_files.hpp"
 #include "vault/vault_layout.hpp"
 #include "vault/vault_path.hpp"
@@ -80,22 +82,17 @@ Result<> write_new_session_files(const fs::path& folder, const records::SessionM
 Result<std::string> create_session_folder(VaultState& state, const std::string& port_name,
                                           std::optional<std::string> device_id, uint32_t baud_rate,
                                           const std::string& parent_rel_path) {
-  auto root = state.require_root();
-  if (!root) return root.error();
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
   const auto now = std::chrono::system_clock::now();
   const int64_t started_at =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  fs::path parent = *root;
-  if (!parent_rel_path.empty()) {
-    auto joined = join_vault_path(*root, parent_rel_path);
-    if (!joined) return joined.error();
-    parent = std::move(*joined);
-  }
+  auto found_parent = bounds->folder_at(parent_rel_path);
+  if (!found_parent) return found_parent.error();
+  const fs::path parent = std::move(*found_parent);
 
   const std::string base = session_time_text(now) + "_unnamed";
-  std::error_code ec;
-  fs::create_directories(parent, ec);
-  if (ec) return fs_error(ec);
+  if (auto made = make_folders(parent); !made) return made.error();
   auto folder_name = create_free_folder(parent, base);
   if (!folder_name) return folder_name.error();
   const std::string display_name =
@@ -106,7 +103,7 @@ Result<std::string> create_session_folder(VaultState& state, const std::string& 
                                    std::move(device_id), baud_rate, started_at);
   if (auto written = write_new_session_files(folder, meta); !written) return written.error();
 
-  std::string rel = relative_form(folder, *root);
+  std::string rel = relative_form(folder, bounds->real_root());
   Result<> indexed;
   state.with_index([&](IndexDb& db) {
     indexed = db.insert_session(

@@ -55,7 +55,7 @@ std::string error_text(const std::error_code& ec) { return ec.message(); }
 
 Error fs_error(const std::error_code& ec) { return Error{error_text(ec)}; }
 
-Result<std::string> read_text_file(const fs::path& file) {
+Result<std::string> read_file_bytes(const fs::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fs_error(std::error_code(errno, std::system_category()));
   std::string content;
@@ -75,7 +75,12 @@ Result<std::string> read_text_file(const fs::path& file) {
     content.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!records::is_valid_utf8(content)) return Error{"stream did not contain valid UTF-8"};
+  return content;
+}
+
+Result<std::string> read_text_file(const fs::path& file) {
+  auto content = read_file_bytes(file);
+  if (content && !records::is_valid_utf8(*content)) return Error{std::string(kNotUtf8)};
   return content;
 }
 

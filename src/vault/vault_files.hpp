@@ -16,8 +16,13 @@ namespace vellox::vault {
 [[nodiscard]] std::string error_text(const std::error_code& ec);
 [[nodiscard]] Error fs_error(const std::error_code& ec);
 
-// The whole file as text. Fails with the system's text, or with
-// "stream did not contain valid UTF-8" when the bytes are not UTF-8.
+inline constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+
+// The whole file as it is. Fails with the system's text.
+[[nodiscard]] Result<std::string> read_file_bytes(const std::filesystem::path& file);
+
+// The whole file as text. Fails with the system's text, or with kNotUtf8 when
+// the bytes are not UTF-8.
 [[nodiscard]] Result<std::string> read_text_file(const std::filesystem::path& file);
 
 // Writes `content` as the whole of `file`, atomically: the bytes go to a

@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "shell/spawn.hpp"
 #include "vault/index_db.hpp"
+#include "vault/make_folders.hpp"
 #include "vault/metadata_name.hpp"
 #include "vault/rename_no_replace.hpp"
 #include "vault/sanitize_name.hpp"
+#include "vault/vault_bounds.hpp"
 #include "vault/vault_files.hpp"
 #include "vault/vault_layout.hpp"
 #include "vault/vault_path.hpp"
@@ -24,99 +27,122 @@ Error missing(const std::string& rel_path) {
   return Error{fmt::format("Path does not exist: {}", rel_path)};
 }
 
-// The root joined with `rel_path` for a command that changes an item: the
-// path must keep the rule and must not name the root itself.
-Result<fs::path> item_path(const fs::path& root, const std::string& rel_path) {
-  if (names_vault_root(rel_path)) return invalid_path();
-  return join_vault_path(root, rel_path);
+// True when an entry is at `entry`, a link (even one that leads nowhere) included.
+bool entry_exists(const fs::path& entry) {
+  std::error_code ec;
+  return fs::symlink_status(entry, ec).type() != fs::file_type::not_found && !ec;
 }
 
-// The root, or the root joined with `rel_folder` when it is not empty.
-Result<fs::path> folder_path(const fs::path& root, const std::string& rel_folder) {
-  if (rel_folder.empty()) return root;
-  return join_vault_path(root, rel_folder);
+// True when `entry` is a folder itself, not a link to one.
+bool is_own_folder(const fs::path& entry) {
+  std::error_code ec;
+  return fs::symlink_status(entry, ec).type() == fs::file_type::directory;
 }
 
-bool same_entry(const fs::path& a, const fs::path& b) {
-  return trim_trailing_dots(a).lexically_normal() == trim_trailing_dots(b).lexically_normal();
+// The resolved `folder` joined with the single name `name`, kept inside the vault.
+Result<fs::path> named_entry(const VaultBounds& bounds, const fs::path& folder,
+                             const std::string& name) {
+  auto joined = join_vault_name(folder, name);
+  if (!joined) return joined.error();
+  const std::string shown = relative_form(*joined, bounds.real_root());
+  if (auto admitted = bounds.admit(*joined, shown); !admitted) return admitted.error();
+  return joined;
+}
+
+// A folder never moves into itself or into a folder inside it. Checked before
+// anything is created, with the text the file system gives for such a rename.
+Result<> check_not_into_itself(const fs::path& item, const fs::path& target_folder) {
+  if (!is_own_folder(item)) return {};
+  const auto [end, _] =
+      std::mismatch(item.begin(), item.end(), target_folder.begin(), target_folder.end());
+  if (end != item.end()) return {};
+  return fs_error(std::make_error_code(std::errc::invalid_argument));
 }
 
 }  // namespace
 
 Result<> create_folder(const VaultState& state, const std::string& parent_path,
                        const std::string& name) {
-  auto root = state.require_root();
-  if (!root) return root.error();
-  auto parent = folder_path(*root, parent_path);
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  auto parent = bounds->folder_at(parent_path);
   if (!parent) return parent.error();
-  auto target = join_vault_name(*parent, sanitize_name(name));
+  auto named = named_entry(*bounds, *parent, sanitize_name(name));
+  if (!named) return named.error();
+  // The cleaned name may itself be a link: the folder is where it leads.
+  auto target = bounds->folder(*named, relative_form(*named, bounds->real_root()));
   if (!target) return target.error();
-  std::error_code ec;
-  fs::create_directories(*target, ec);
-  if (ec) return fs_error(ec);
+  if (auto made = make_folders(*target); !made) return made.error();
   return {};
 }
 
 Result<> rename_item(VaultState& state, const std::string& rel_path, const std::string& new_name) {
-  auto root = state.require_root();
-  if (!root) return root.error();
-  auto old_path = item_path(*root, rel_path);
-  if (!old_path) return old_path.error();
-  const fs::path item = trim_trailing_dots(*old_path);
-  auto new_path = join_vault_name(item.parent_path(), sanitize_name(new_name));
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  auto item = bounds->entry_at(rel_path);
+  if (!item) return item.error();
+  auto new_path = named_entry(*bounds, item->parent_path(), sanitize_name(new_name));
   if (!new_path) return new_path.error();
-  if (!exists_at(*old_path)) return missing(rel_path);
+  if (!entry_exists(*item)) return missing(rel_path);
 
-  if (!same_entry(item, *new_path)) {
-    if (auto renamed = rename_no_replace(item, *new_path); !renamed) return renamed.error();
+  if (*item != *new_path) {
+    if (auto renamed = rename_no_replace(*item, *new_path); !renamed) return renamed.error();
   }
-  if (exists_at(*new_path / kMetadataFile)) update_metadata_name(*new_path, new_name);
+  // A renamed link keeps what it leads to untouched.
+  if (is_own_folder(*new_path) && exists_at(*new_path / kMetadataFile)) {
+    update_metadata_name(*new_path, new_name);
+  }
 
-  const std::string new_rel = relative_form(*new_path, *root);
+  const std::string new_rel = relative_form(*new_path, bounds->real_root());
   state.with_index([&](IndexDb& db) { db.rename_session(new_rel, new_name, rel_path); });
   return {};
 }
 
 Result<> move_item(VaultState& state, const std::string& rel_path, const std::string& new_parent) {
-  auto root = state.require_root();
-  if (!root) return root.error();
-  auto source = item_path(*root, rel_path);
-  if (!source) return source.error();
-  auto target_folder = folder_path(*root, new_parent);
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  auto item = bounds->entry_at(rel_path);
+  if (!item) return item.error();
+  auto target_folder = bounds->folder_at(new_parent);
   if (!target_folder) return target_folder.error();
-  if (!exists_at(*source)) return missing(rel_path);
+  if (!entry_exists(*item)) return missing(rel_path);
 
-  const fs::path item = trim_trailing_dots(*source);
-  const fs::path final_name = item.filename();
+  const fs::path final_name = item->filename();
   if (final_name.empty() || final_name == "..") return invalid_path();
-
-  std::error_code ec;
-  fs::create_directories(*target_folder, ec);
-  if (ec) return fs_error(ec);
-  const fs::path target = *target_folder / final_name;
-  if (!same_entry(item, target)) {
-    if (auto moved = rename_no_replace(item, target); !moved) return moved.error();
+  auto target = named_entry(*bounds, *target_folder, final_name.string());
+  if (!target) return target.error();
+  if (auto into_itself = check_not_into_itself(*item, *target_folder); !into_itself) {
+    return into_itself;
   }
 
-  const std::string new_rel = relative_form(target, *root);
+  auto made = make_folders(*target_folder);
+  if (!made) return made.error();
+  if (*item != *target) {
+    if (auto moved = rename_no_replace(*item, *target); !moved) {
+      made->undo();
+      return moved.error();
+    }
+  }
+
+  const std::string new_rel = relative_form(*target, bounds->real_root());
   state.with_index([&](IndexDb& db) { db.move_session(new_rel, rel_path); });
   return {};
 }
 
 Result<> delete_item(VaultState& state, const std::string& rel_path) {
-  auto root = state.require_root();
-  if (!root) return root.error();
-  auto target = item_path(*root, rel_path);
-  if (!target) return target.error();
-  if (!exists_at(*target)) return missing(rel_path);
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  auto item = bounds->entry_at(rel_path);
+  if (!item) return item.error();
+  if (!entry_exists(*item)) return missing(rel_path);
 
-  const fs::path item = trim_trailing_dots(*target);
   std::error_code ec;
-  if (fs::is_directory(item, ec)) {
-    // A link to a folder is removed as a link; what it points to stays.
-    fs::remove_all(item, ec);
+  if (is_own_folder(*item)) {
+    // remove_all removes the links inside as links; what they lead to stays.
+    fs::remove_all(*item, ec);
   } else {
-    fs::remove(item, ec);
+    // A file, or a link (to a folder too): only the entry itself goes.
+    fs::remove(*item, ec);
   }
   if (ec) return fs_error(ec);
 
@@ -125,14 +151,14 @@ Result<> delete_item(VaultState& state, const std::string& rel_path) {
 }
 
 Result<> open_in_finder(const VaultState& state, const std::string& rel_path) {
-  auto root = state.require_root();
-  if (!root) return root.error();
-  auto target = join_vault_path(*root, rel_path);
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  auto target = bounds->folder_at(rel_path);
   if (!target) return target.error();
   // Only folders are handed over: the file manager must never be asked to open a vault file.
   std::error_code ec;
   fs::path folder = *target;
-  if (!fs::is_directory(folder, ec)) folder = trim_trailing_dots(folder).parent_path();
+  if (!fs::is_directory(folder, ec)) folder = folder.parent_path();
   std::string argument = folder.string();
   // A path that starts with "-" would read as an option of the handler.
   if (!argument.empty() && argument.front() == '-') argument = "./" + argument;

@@ -3,6 +3,10 @@
 // reveal folders and session folders. Each copies the root, checks the vault
 // path rule, works on disk, then keeps the index row of the item in step
 // (best effort). Renames and moves never replace an existing entry.
+// Every path is resolved first (VaultBounds): one whose links lead out of the
+// vault, or into the vault's own folder, is refused before anything changes.
+// A link named as the item is itself what is renamed, moved or deleted; what it
+// leads to is never changed. A refused move leaves no folder behind.
 // Run on the event-loop thread, one at a time.
 
 #include <string>

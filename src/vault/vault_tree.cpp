@@ -42,6 +42,21 @@ records::VaultNode session_node(const fs::path& folder, std::string name, std::s
   return node;
 }
 
+bool is_link(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A link to a folder: shown as a folder without children. Nothing through it
+// is read, so the tree never offers what lies beyond it as part of the vault.
+records::VaultNode link_node(std::string name, std::string id) {
+  records::VaultNode node;
+  node.id = std::move(id);
+  node.name = std::move(name);
+  node.node_type = "folder";
+  return node;
+}
+
 // `ancestors` holds the folders on the path from the root down to `folder`.
 std::vector<records::VaultNode> walk(const fs::path& folder, const fs::path& root,
                                      std::set<FolderId>& ancestors) {
@@ -56,8 +71,12 @@ std::vector<records::VaultNode> walk(const fs::path& folder, const fs::path& roo
     if (!folder_id(path, id)) continue;  // not a folder (links followed), or unreadable
     const std::string name = path.filename().string();
     if (name == kOwnFolder) continue;
-    if (ancestors.count(id) > 0) continue;  // a link back up the path: would never end
     std::string rel = relative_form(path, root);
+    if (is_link(path)) {
+      nodes.push_back(link_node(name, std::move(rel)));
+      continue;
+    }
+    if (ancestors.count(id) > 0) continue;  // a folder seen higher up (a bind mount, say)
     if (exists_at(path / kMetadataFile)) {
       nodes.push_back(session_node(path, name, std::move(rel)));
       continue;

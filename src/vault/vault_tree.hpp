@@ -2,8 +2,9 @@
 // The vault tree: every folder of the vault, and every session folder (one
 // that holds an entry named metadata.json) as a leaf with a few fields of its
 // metadata. Built fresh from disk on every call; file-system problems give
-// fewer nodes, never a failure. Links to folders are followed, but a link back
-// to a folder on the current path is left out, so link loops end.
+// fewer nodes, never a failure. A link to a folder is shown as a folder
+// without children: the walk never goes through it, so what lies beyond a link
+// is never offered as part of the vault.
 
 #include <filesystem>
 #include <string>

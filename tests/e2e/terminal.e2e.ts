@@ -3,6 +3,9 @@
 // WebGL is switched off, so the terminal draws with its default renderer, whose rows are the text a
 // user sees on the screen; one journey keeps WebGL on to lose its context on purpose.
 
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, newContext } from "./support/browser";
@@ -19,11 +22,16 @@ let pageErrors: string[];
 /** The commands the page called, in order. */
 const commandsCalled: string[] = [];
 let takenFromDevice = 0;
+/** Holds a stand-in for the desktop's browser opener, which records each link it was handed. */
+let scratch: string;
 
 beforeAll(async () => {
   device = await openPtyPair();
   lostDevice = await openPtyPair();
-  vellox = await startVellox({ extraPorts: [device.device, lostDevice.device] });
+  scratch = mkdtempSync(join(tmpdir(), "vellox-tty-"));
+  writeFileSync(join(scratch, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$1" >> "${join(scratch, "opened.txt")}"\n`);
+  chmodSync(join(scratch, "xdg-open"), 0o755);
+  vellox = await startVellox({ extraPorts: [device.device, lostDevice.device], env: { PATH: `${scratch}:${process.env.PATH ?? ""}` } });
   browser = await launchBrowser(["--disable-webgl"]);
   page = await (await newContext(browser)).newPage();
   pageErrors = [];
@@ -41,6 +49,7 @@ afterAll(async () => {
   await vellox?.stop();
   await device?.close();
   await lostDevice?.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
 async function openSession(port: string, on: Page = page) {
@@ -133,6 +142,51 @@ describe("terminal view", () => {
     await device.write("AFTER\r\n");
     const rows = await screenShows((r) => r.some((row) => row.includes("AFTER")));
     expect(rows.some((row) => row.includes("KEEP ME"))).toBe(false);
+  });
+});
+
+describe("links the device prints", () => {
+  const link = (url: string, text: string) => `${ESC}]8;;${url}${ESC}\\${text}${ESC}]8;;${ESC}\\`;
+  const opened = () => {
+    const file = join(scratch, "opened.txt");
+    return existsSync(file) ? readFileSync(file, "utf8").split("\n").filter(Boolean) : [];
+  };
+
+  /** Points at the link's text until the terminal shows it as a link, then clicks there. */
+  async function clickLink(text: string) {
+    const box = await page.locator(".tty-view .xterm-rows span", { hasText: text }).boundingBox();
+    if (!box) throw new Error(`no "${text}" on the screen`);
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.locator(".tty-view .xterm-screen.xterm-cursor-pointer").waitFor();
+    await page.mouse.down();
+    await page.mouse.up();
+  }
+
+  it("opens one only when the external-link check allows it, without a dialog or a window of the page's own", async () => {
+    const dialogs: string[] = [];
+    page.on("dialog", (dialog) => {
+      dialogs.push(dialog.message());
+      void dialog.dismiss();
+    });
+    const windows: string[] = [];
+    page.context().on("page", (other) => windows.push(other.url()));
+
+    await mode("TTY").click();
+    await page.locator(".tty-view .xterm-rows").waitFor();
+    await device.write(`${ESC}[2J${ESC}[H${link("https://evil.example/x", "ELSEWHERE")}\r\n${link("https://pelmu.com/docs", "OUR DOCS")}\r\n`);
+    await screenShows((r) => r.some((row) => row.includes("OUR DOCS")));
+
+    await clickLink("ELSEWHERE");
+    const errorTexts = () => page.locator(".vx-error-bar .vx-error-text").allTextContents();
+    await expect.poll(errorTexts, { timeout: 10_000 }).toEqual(["refusing to open a URL outside pelmu.com: https://evil.example/x"]);
+    await page.locator(".vx-error-bar").getByTitle("Dismiss").click();
+
+    await clickLink("OUR DOCS");
+    await expect.poll(opened, { timeout: 10_000 }).toEqual(["https://pelmu.com/docs"]);
+    expect(await errorTexts()).toEqual([]);
+    expect(dialogs).toEqual([]);
+    expect(windows).toEqual([]);
+    expect(pageErrors).toEqual([]);
   });
 });
 

@@ -71,6 +71,47 @@ function logText(folder: string): string {
   return existsSync(file) ? readFileSync(file, "utf8") : "";
 }
 
+/** Exports the session `id` from its context menu; answers the downloaded files in order. */
+async function exportLog(p: Page, id: string, format: string, notes: string): Promise<Array<{ name: string; text: string }>> {
+  await row(p, id).click({ button: "right" });
+  await menuItem(p, "Export Log…").click();
+  const box = dialog(p, "Export Log");
+  await box.locator("button", { hasText: format }).click();
+  await box.locator("button", { hasText: notes }).click();
+  const downloads: Array<{ name: string; text: string }> = [];
+  const separateNotes = notes.startsWith("Export as") || (format.startsWith("CSV") && notes !== "Don't include");
+  const expected = separateNotes ? 2 : 1;
+  const collect = new Promise<void>((resolve) => {
+    p.on("download", async function onDownload(download) {
+      const path = await download.path();
+      downloads.push({ name: download.suggestedFilename(), text: readFileSync(path, "utf8") });
+      if (downloads.length === expected) {
+        p.off("download", onDownload);
+        resolve();
+      }
+    });
+  });
+  await box.locator("button", { hasText: /^Export$/ }).click();
+  await collect;
+  return downloads;
+}
+
+/** The console's lines in order as "rx text" or "tx text", with " # " and the comment of a commented line. */
+function paneLines(p: Page): Promise<string[]> {
+  return p.locator(".vx-console-row").evaluateAll((rows) =>
+    rows
+      .map((r) => {
+        const direction = r.getAttribute("data-direction") ?? "";
+        const text = r.querySelector(".vx-console-text")?.textContent ?? "";
+        const dot = r.querySelector(".vx-console-dot-set");
+        const comment = dot ? ` # ${dot.getAttribute("title") ?? ""}` : "";
+        return { at: Number(r.getAttribute("data-line-index")), shown: `${direction} ${direction === "tx" ? text.replace(/^TX/, "") : text}${comment}` };
+      })
+      .sort((a, b) => a.at - b.at)
+      .map((line) => line.shown),
+  );
+}
+
 beforeAll(async () => {
   home = mkdtempSync(join(tmpdir(), "vellox-vault-e2e-"));
   mkdirSync(onDisk("Fixtures"), { recursive: true });
@@ -185,28 +226,7 @@ describe("vault browser", () => {
   });
 
   it("exports a recording as plain text and CSV exactly as the fixtures", async () => {
-    const exportAs = async (format: string, notes: string) => {
-      await row(page, "Fixtures/Bench Run #1").click({ button: "right" });
-      await menuItem(page, "Export Log…").click();
-      const box = dialog(page, "Export Log");
-      await box.locator("button", { hasText: format }).click();
-      await box.locator("button", { hasText: notes }).click();
-      const downloads: Array<{ name: string; text: string }> = [];
-      const expected = format.startsWith("CSV") ? 2 : 1;
-      const collect = new Promise<void>((resolve) => {
-        page.on("download", async function onDownload(download) {
-          const path = await download.path();
-          downloads.push({ name: download.suggestedFilename(), text: readFileSync(path, "utf8") });
-          if (downloads.length === expected) {
-            page.off("download", onDownload);
-            resolve();
-          }
-        });
-      });
-      await box.locator("button", { hasText: /^Export$/ }).click();
-      await collect;
-      return downloads;
-    };
+    const exportAs = (format: string, notes: string) => exportLog(page, "Fixtures/Bench Run #1", format, notes);
     const today = new Date().toISOString().slice(0, 10);
     const [txt] = await exportAs("Plain Text (.txt)", "Append to the .txt file");
     expect(txt).toEqual({ name: `serial_Bench_Run__1_${today}.txt`, text: readFileSync(join(FIXTURES, "expected.txt"), "utf8") });
@@ -259,6 +279,119 @@ describe("vault browser", () => {
     expect(await page.evaluate(() => (window as { __pwned?: unknown }).__pwned)).toBeUndefined();
     expect(await page.locator('[data-testid="notes-editor"] img, [data-testid="notes-editor"] script').count()).toBe(0);
     expect(pageErrors).toEqual([]);
+  });
+});
+
+describe("a recording with hex sends and comments", () => {
+  it("keeps each send on a line of its own and each comment on its line, live, reopened and exported", async () => {
+    const ownHome = mkdtempSync(join(tmpdir(), "vellox-sends-e2e-"));
+    // A recording an earlier run left: its offer shows that the window's start-up scan is over, so
+    // the scan cannot meet the recording this journey starts.
+    cpSync(join(FIXTURES, "Bench Run #1"), join(vaultDir(ownHome), "Auto Log", "earlier run"), { recursive: true });
+    const pty = await openPtyPair();
+    const context = await newContext(browser);
+    const ownVellox = await startVellox({ home: ownHome, extraPorts: [pty.device] });
+    try {
+      const p = await context.newPage();
+      await p.goto(ownVellox.url);
+      const offer = dialog(p, "Unsaved sessions found");
+      await offer.locator("button", { hasText: "Restore to Inbox" }).click();
+      await offer.waitFor({ state: "detached" });
+      await connect(p, pty.device);
+      const folder = await autoLogRow(p);
+      const onOwnDisk = (...parts: string[]) => join(vaultDir(ownHome), ...parts);
+      const consoleRow = (text: string) => p.locator(".vx-console-row", { hasText: text });
+      const field = p.locator('input[aria-label="Send to device"]');
+      let taken = 0;
+      const deviceGets = async (count: number) => {
+        const all = await pty.readUntil((bytes) => bytes.length >= taken + count);
+        taken += count;
+        return all.subarray(taken - count, taken).toString("latin1");
+      };
+
+      // A line, then Clear Buffer: the live pane numbers from 0 again, the recording does not.
+      await pty.write("boot ok\r\n");
+      await consoleRow("boot ok").waitFor();
+      await p.locator('button[title="Pane options"]').click();
+      await p.locator("button", { hasText: "Clear Buffer" }).click();
+      await consoleRow("boot ok").waitFor({ state: "detached" });
+
+      // A hex send while a received line is half way in, and a text send after received text
+      // without a line end.
+      await pty.write("hello\r\n[INF");
+      await consoleRow("hello").waitFor();
+      await p.locator('button[title="Text mode — click for hex"]').click();
+      await field.fill("6C");
+      await field.press("Enter");
+      expect(await deviceGets(1)).toBe("l");
+      await consoleRow("6C").waitFor();
+      await pty.write("O] ready\r\n> ");
+      await consoleRow("[INFO] ready").waitFor();
+      await p.locator('button[title="Hex mode — click for text"]').click();
+      await field.fill("reset");
+      await field.press("Enter");
+      expect(await deviceGets(6)).toBe("reset\n");
+      await pty.write("done\r\n");
+      await consoleRow("> done").waitFor();
+
+      for (const [text, comment] of [
+        ["6C", "hex sent"],
+        ["[INFO] ready", "after the hex send"],
+      ] as const) {
+        await consoleRow(text).click({ button: "right" });
+        await p.locator(".vx-line-menu [role=menuitem]", { hasText: "Add comment" }).click();
+        await p.locator('[data-testid="comment-editor"] textarea').fill(comment);
+        await p.locator('[data-testid="comment-editor"] textarea').press("Control+Enter");
+        await consoleRow(text).locator(".vx-console-dot-set").waitFor();
+      }
+      const live = ["rx hello", "tx 6C # hex sent", "rx [INFO] ready # after the hex send", "tx reset", "rx > done"];
+      await expect.poll(() => paneLines(p)).toEqual(live);
+      const onDiskText = (file: string) => (existsSync(onOwnDisk(folder, file)) ? readFileSync(onOwnDisk(folder, file), "utf8") : "");
+      await eventually(
+        () => onDiskText("log.jsonl").includes("done") && onDiskText("comments.json").includes("after the hex send"),
+        "the recording and its comments on disk",
+      );
+
+      await p.locator(".vx-recbar button", { hasText: "Save to Vault" }).click();
+      const save = dialog(p, "Save to Vault");
+      await save.locator("input").fill("hex sends");
+      await save.locator("button", { hasText: "Save to Vault" }).click();
+      await p.locator(".vx-recbar", { hasText: "Logging to Inbox/hex sends" }).waitFor();
+      await p.locator(`[role="tab"][data-session-key="${pty.device}"] button[title="Close session"]`).click();
+      await p.locator(`[role="tab"][data-session-key="${pty.device}"]`).waitFor({ state: "detached" });
+
+      // Reopened: the line from before the clear too, everything else as the live pane showed it.
+      await row(p, "Inbox/hex sends").click();
+      await p.locator('[role="tab"][data-session-key="Inbox/hex sends"]').waitFor();
+      await expect.poll(() => paneLines(p)).toEqual(["rx boot ok", ...live]);
+
+      const [txt] = await exportLog(p, "Inbox/hex sends", "Plain Text (.txt)", "Don't include");
+      expect(txt!.text.split("\n").map((line) => line.replace(/^\[\d\d:\d\d:\d\d\.\d{3}\] /, ""))).toEqual([
+        "   boot ok",
+        "   hello",
+        "TX 6C",
+        '         # ── Comment: "hex sent"',
+        "   [INFO] ready",
+        '         # ── Comment: "after the hex send"',
+        "TX reset",
+        "   > done",
+      ]);
+      const [csv] = await exportLog(p, "Inbox/hex sends", "CSV (.csv)", "Don't include");
+      expect(csv!.text.split("\n").map((line) => line.split(",").slice(2).join(","))).toEqual([
+        "direction,data,comment",
+        "rx,boot ok,",
+        "rx,hello,",
+        "tx,6C,hex sent",
+        "rx,[INFO] ready,after the hex send",
+        "tx,reset,",
+        "rx,> done,",
+      ]);
+    } finally {
+      await context.close();
+      await ownVellox.stop();
+      await pty.close();
+      rmSync(ownHome, { recursive: true, force: true });
+    }
   });
 });
 

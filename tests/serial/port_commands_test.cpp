@@ -30,7 +30,7 @@ std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), tex
 TEST_F(PortCommandsTest, SendsReachThePeerAndLogOneTxLineEach) {
   auto& pty = make_pty();
   ASSERT_TRUE(open(pty.path(), "P"));
-  ASSERT_TRUE(send_data(state_, "P", "not logged"));
+  ASSERT_TRUE(send_data(app_, state_, "P", "not logged"));
   EXPECT_EQ(pty.read(10), bytes_of("not logged"));
   ASSERT_TRUE(vault::start_logging(state_, dir_, "P", ""));
 
@@ -42,21 +42,21 @@ TEST_F(PortCommandsTest, SendsReachThePeerAndLogOneTxLineEach) {
   };
   const Case cases[] = {
       {"text with CR LF",
-       [&] { return send_data(state_, "P", "A\r\n"); },
+       [&] { return send_data(app_, state_, "P", "A\r\n"); },
        {0x41, 0x0D, 0x0A},
        R"({"data":"A\r\n","dir":"tx","hex":"41 0D 0A","ts":)"},
       {"text in UTF-8",
-       [&] { return send_data(state_, "P", "\xC3\xA9"); },
+       [&] { return send_data(app_, state_, "P", "\xC3\xA9"); },
        {0xC3, 0xA9},
        "{\"data\":\"\xC3\xA9\",\"dir\":\"tx\",\"hex\":\"C3 A9\",\"ts\":"},
       {"bytes",
        [&] {
-         return send_bytes(state_, "P", std::vector<uint8_t>{1, 171});
+         return send_bytes(app_, state_, "P", std::vector<uint8_t>{1, 171});
        },
        {0x01, 0xAB},
        R"({"data":"01 AB","dir":"tx","hex":"01 AB","ts":)"},
       {"no bytes",
-       [&] { return send_bytes(state_, "P", std::vector<uint8_t>{}); },
+       [&] { return send_bytes(app_, state_, "P", std::vector<uint8_t>{}); },
        {},
        R"({"data":"","dir":"tx","hex":"","ts":)"},
   };
@@ -76,6 +76,35 @@ TEST_F(PortCommandsTest, SendsReachThePeerAndLogOneTxLineEach) {
   EXPECT_EQ(log_lines(dir_).size(), std::size(cases));
 }
 
+TEST_F(PortCommandsTest, ASendThatStallsPartWayLogsThePartTheDeviceTook) {
+  auto& pty = make_pty();
+  ASSERT_TRUE(open(pty.path(), "P"));
+  ASSERT_TRUE(vault::start_logging(state_, dir_, "P", ""));
+  // Nobody reads the other side: the device takes what fits in its buffers, then stalls.
+  std::string text;
+  while (text.size() < 512 * 1024) text += "\xC3\xA9 sample\r\n";
+  auto sent = send_data(app_, state_, "P", text);
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error().text, "Write timed out");
+
+  std::vector<uint8_t> taken;
+  for (auto more = pty.read(1, 1s); !more.empty(); more = pty.read(1, 200ms)) {
+    taken.insert(taken.end(), more.begin(), more.end());
+  }
+  ASSERT_GT(taken.size(), 0u);
+  ASSERT_LT(taken.size(), text.size());
+  const auto lines = log_lines(dir_);
+  ASSERT_EQ(lines.size(), 1u);
+  const auto line = nlohmann::json::parse(lines[0]);
+  EXPECT_EQ(line.at("dir"), "tx");
+  const std::string hex = line.at("hex");
+  EXPECT_EQ(hex.size(), taken.size() * 3 - 1) << "one hex pair per byte the device took";
+  EXPECT_EQ(hex.substr(0, 8), "C3 A9 20");
+  const std::string data = line.at("data");
+  EXPECT_EQ(data.substr(0, 9), "\xC3\xA9 sample");
+  EXPECT_LE(data.size(), taken.size() + 2) << "the data is the part that was sent";
+}
+
 TEST_F(PortCommandsTest, AnswersTheTextsOfAPortThatIsNotOpen) {
   struct Case {
     const char* name;
@@ -87,8 +116,9 @@ TEST_F(PortCommandsTest, AnswersTheTextsOfAPortThatIsNotOpen) {
       {"reset_port", [&] { return reset_port(app_, state_, "COM9"); }, "Port COM9 is not open"},
       {"set_baud_rate", [&] { return set_baud_rate(state_, "COM9", 9600); },
        "Port COM9 is not open"},
-      {"send_data", [&] { return send_data(state_, "COM9", "x"); }, "Port COM9 is not connected"},
-      {"send_bytes", [&] { return send_bytes(state_, "COM9", bytes_of("x")); },
+      {"send_data", [&] { return send_data(app_, state_, "COM9", "x"); },
+       "Port COM9 is not connected"},
+      {"send_bytes", [&] { return send_bytes(app_, state_, "COM9", bytes_of("x")); },
        "Port COM9 is not connected"},
       {"send_break", [&] { return send_break(state_, "COM9"); }, "Port COM9 is not open"},
       {"write_port", [&] { return write_port(state_, "COM9", bytes_of("x")); },
@@ -286,7 +316,7 @@ TEST_F(PortCommandsTest, ResetReopensUnderTheKeyAndGoesOnRecordingIntoTheSameLog
   EXPECT_NE(session("P").id, old_id);
   pty.write(std::string("after"));
   app_.wait_for("serial-data", 2);
-  ASSERT_TRUE(send_data(state_, "P", "sent"));
+  ASSERT_TRUE(send_data(app_, state_, "P", "sent"));
 
   auto lines = log_lines(dir_);
   ASSERT_EQ(lines.size(), 3u);

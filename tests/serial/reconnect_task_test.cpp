@@ -61,7 +61,7 @@ TEST_F(ReconnectTaskTest, ReopensALostUsbPortUnderItsOldKeyWhenItComesBackUnderA
   auto data = app_.wait_for("serial-data", 2);
   ASSERT_EQ(data.size(), 2u);
   EXPECT_EQ(nlohmann::json::parse(data[1].payload).at("port"), key);
-  ASSERT_TRUE(send_data(state_, key, "out"));
+  ASSERT_TRUE(send_data(app_, state_, key, "out"));
   EXPECT_EQ(back.read(3), (std::vector<uint8_t>{'o', 'u', 't'}));
   auto lines = log_lines(dir_);
   ASSERT_EQ(lines.size(), 3u);

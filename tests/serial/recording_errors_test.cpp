@@ -1,6 +1,7 @@
-// A recording whose log cannot be written any more (a full disk, a deleted
-// folder) stops, tells the user once, and leaves a log of whole lines that
-// goes on cleanly when recording starts again.
+// A recording whose log cannot be written for a while (a full disk, a deleted
+// folder) loses only what could not be written: it goes on, tells the user
+// once while the writes fail, keeps a log of whole lines and writes again as
+// soon as it can.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -35,6 +36,12 @@ class RecordingErrorsTest : public SessionTest {
     }));
   }
 
+  // Sends `text` through the port and takes it off the other side, so the device never stalls.
+  void send_out(PtyPair& pty, const std::string& text) {
+    ASSERT_TRUE(send_data(app_, state_, "P", text));
+    EXPECT_EQ(pty.read(text.size()).size(), text.size());
+  }
+
   // Every line of the log as JSON; a line that is not whole fails the test.
   std::vector<nlohmann::json> parsed_log(const std::filesystem::path& folder) {
     std::ifstream in(folder / "log.jsonl", std::ios::binary);
@@ -60,7 +67,7 @@ class RecordingErrorsTest : public SessionTest {
   std::size_t sent_ = 0;
 };
 
-TEST_F(RecordingErrorsTest, AFullDiskStopsTheRecordingOnceAndKeepsTheLogWholeForLater) {
+TEST_F(RecordingErrorsTest, AFullDiskLosesOnlyWhatDidNotFitAndTheRecordingGoesOn) {
   const auto disk = dir_ / "disk";
   TmpfsMount mount(disk, "size=64k");
   if (!mount.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
@@ -73,23 +80,37 @@ TEST_F(RecordingErrorsTest, AFullDiskStopsTheRecordingOnceAndKeepsTheLogWholeFor
   for (int i = 0; i < 40 && app_.count("recording-error") == 0; ++i) send_through(pty, block);
   ASSERT_EQ(app_.payloads("recording-error"),
             std::vector<std::string>{R"({"error":"No space left on device","port":"P"})"});
-  EXPECT_FALSE(logging("P"));
+  EXPECT_TRUE(logging("P")) << "the recording goes on";
   const std::size_t kept = parsed_log(disk).size();
   EXPECT_GT(kept, 0u);
 
+  // Received and sent lines that do not fit are lost, and the user is not told again.
   send_through(pty, block);
-  EXPECT_EQ(app_.count("recording-error"), 1u) << "told once";
+  send_out(pty, std::string(6000, 's'));
+  send_through(pty, block);
+  EXPECT_EQ(app_.count("recording-error"), 1u) << "told once while the writes fail";
+  EXPECT_EQ(parsed_log(disk).size(), kept);
 
+  // Room again: the next lines are written without anything from the user.
   std::filesystem::remove(disk / "filler");
-  ASSERT_TRUE(vault::start_logging(state_, dir_, "P", "disk"));
   send_through(pty, "after");
+  send_out(pty, "sent after");
   auto lines = parsed_log(disk);
-  ASSERT_EQ(lines.size(), kept + 1);
-  EXPECT_EQ(lines.back().at("data"), "after");
+  ASSERT_EQ(lines.size(), kept + 2);
+  EXPECT_EQ(lines[kept].at("data"), "after");
+  EXPECT_EQ(lines[kept + 1].at("data"), "sent after");
+  EXPECT_EQ(lines[kept + 1].at("dir"), "tx");
   EXPECT_EQ(app_.count("recording-error"), 1u);
+
+  // A later run of failures is told again, also when a sent line meets it first.
+  std::ofstream(disk / "filler", std::ios::binary) << std::string(60 * 1024, 'f');
+  send_out(pty, std::string(8000, 's'));
+  EXPECT_EQ(app_.count("recording-error"), 2u);
+  send_through(pty, block);
+  EXPECT_EQ(app_.count("recording-error"), 2u);
 }
 
-TEST_F(RecordingErrorsTest, AFolderDeletedUnderARecordingIsReportedOnce) {
+TEST_F(RecordingErrorsTest, AFolderDeletedUnderARecordingIsReportedOnceAndWrittenAgainWhenBack) {
   const auto folder = dir_ / "run";
   std::filesystem::create_directory(folder);
   auto& pty = make_pty();
@@ -98,12 +119,19 @@ TEST_F(RecordingErrorsTest, AFolderDeletedUnderARecordingIsReportedOnce) {
   send_through(pty, "a");
   std::filesystem::remove_all(folder);
   send_through(pty, "b");
+  ASSERT_TRUE(send_data(app_, state_, "P", "sent"));
   send_through(pty, "c");
   EXPECT_EQ(app_.payloads("recording-error"),
             std::vector<std::string>{R"({"error":"No such file or directory","port":"P"})"});
-  EXPECT_FALSE(logging("P"));
+  EXPECT_TRUE(logging("P"));
   EXPECT_EQ(app_.count("serial-data"), 3u) << "the data still reaches the user";
   EXPECT_FALSE(std::filesystem::exists(folder)) << "nothing recreated it";
+
+  std::filesystem::create_directory(folder);
+  send_through(pty, "d");
+  const auto lines = parsed_log(folder);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].at("data"), "d");
 }
 
 TEST_F(RecordingErrorsTest, ALogLeftCutByACrashGoesOnWithAWholeLine) {
@@ -117,7 +145,7 @@ TEST_F(RecordingErrorsTest, ALogLeftCutByACrashGoesOnWithAWholeLine) {
   ASSERT_TRUE(open(pty.path(), "P"));
   ASSERT_TRUE(vault::start_logging(state_, dir_, "P", "run"));
   send_through(pty, "c");
-  ASSERT_TRUE(send_data(state_, "P", "d"));
+  ASSERT_TRUE(send_data(app_, state_, "P", "d"));
   const auto lines = log_lines(folder);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1], R"({"data":"b","di)");

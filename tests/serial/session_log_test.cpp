@@ -42,7 +42,7 @@ class SessionLogTest : public ::testing::Test {
 
   void send_line(std::string_view data) {
     std::lock_guard lock(slot_->mutex);
-    append_sent_line_locked(*slot_, data, "78", 9);
+    ASSERT_TRUE(append_sent_line_locked(*slot_, data, "78", 9));
   }
 
   void set_folder(std::optional<fs::path> folder) {
@@ -107,7 +107,7 @@ TEST_F(SessionLogTest, HeldLinesFollowTheRecordingToItsNewFolderOrAreWrittenBefo
   EXPECT_EQ(text_of("b"), rx(2) + rx(3) + rx(4)) << "a line held when recording stopped is kept";
 }
 
-TEST_F(SessionLogTest, AFailedWriteOfHeldLinesStopsTheRecordingOnce) {
+TEST_F(SessionLogTest, FailedWritesAreToldOnceAndTheRecordingWritesAgainWhenItCan) {
   ASSERT_TRUE(log_.append(rx(1), true));
   fs::remove_all(dir_ / "a");
   const auto flushed = log_.flush();
@@ -115,11 +115,26 @@ TEST_F(SessionLogTest, AFailedWriteOfHeldLinesStopsTheRecordingOnce) {
   EXPECT_EQ(flushed.error().text, "No such file or directory");
   {
     std::lock_guard lock(slot_->mutex);
-    EXPECT_FALSE(slot_->folder);
-    EXPECT_TRUE(slot_->held_lines.empty());
+    EXPECT_EQ(slot_->folder, dir_ / "a") << "the recording goes on";
+    EXPECT_TRUE(slot_->held_lines.empty()) << "what could not be written is let go";
   }
-  EXPECT_TRUE(log_.append(rx(2), false)) << "not recording: nothing to tell";
-  EXPECT_FALSE(fs::exists(dir_ / "a"));
+  EXPECT_TRUE(log_.append(rx(2), false)) << "told once while the writes fail";
+  {
+    std::lock_guard lock(slot_->mutex);
+    EXPECT_TRUE(append_sent_line_locked(*slot_, "x", "78", 9)) << "a sent line as well";
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "a")) << "nothing makes the folder again";
+
+  fs::create_directories(dir_ / "a");
+  ASSERT_TRUE(log_.append(rx(3), false));
+  EXPECT_EQ(text_of("a"), rx(3));
+
+  // After writes worked again, the next failure starts a new run and is told, whoever meets it.
+  fs::remove_all(dir_ / "a");
+  std::lock_guard lock(slot_->mutex);
+  const auto sent = append_sent_line_locked(*slot_, "x", "78", 9);
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error().text, "No such file or directory");
 }
 
 TEST_F(SessionLogTest, HeldLinesCutShortByAFullDiskKeepTheWholeLinesThatFit) {

@@ -45,16 +45,20 @@ TEST_F(ReadLogTest, ReadsRecordsLeniently) {
        R"({"ts":1.5,"data":7,"hex":5})",
        R"([{"ts":0,"data":"","dir":"TX","hex":null},{"ts":0,"data":"","dir":"rx","hex":null}])"},
       {"empty file", "", "[]"},
+      // A crash mid-write can cut a line inside a character: that line goes, the others stay.
+      {"last line cut inside a character", std::string(kA) + "\n" + kB + "\n{\"data\":\"\xC3",
+       kAnswerAB},
+      {"whole line with a bad byte", std::string(kA) + "\n{\"data\":\"\xFF\"}\n" + kB, kAnswerAB},
   };
   for (const auto& c : cases) EXPECT_EQ(read(c.content), c.answer) << c.name;
 }
 
-TEST_F(ReadLogTest, AMissingLogIsEmptyAndBadTextFailsWhole) {
+TEST_F(ReadLogTest, AMissingLogIsEmptyAndALogWithNothingReadableFails) {
   fs::create_directories(root_ / "Empty");
   EXPECT_EQ(ok("read_log", {{"relFolderPath", "Empty"}}), nlohmann::json::array());
   EXPECT_EQ(ok("read_log", {{"relFolderPath", "Nowhere"}}), nlohmann::json::array());
-  EXPECT_EQ(read(std::string(kA) + "\n{\"data\":\"\xC3"),
-            "failed: stream did not contain valid UTF-8");
+  EXPECT_EQ(read("{\"data\":\"\xC3\n\xFF\xFE\n"), "failed: stream did not contain valid UTF-8");
+  EXPECT_EQ(read("plain words\n"), "[]") << "valid text without records is no failure";
   fs::create_directories(root_ / "Dir" / "log.jsonl");
   EXPECT_EQ(fails("read_log", {{"relFolderPath", "Dir"}}), "Is a directory");
   EXPECT_EQ(fails("read_log", {{"relFolderPath", "../x"}}), "Invalid path");

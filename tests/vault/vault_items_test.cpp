@@ -193,10 +193,10 @@ TEST_F(VaultItemsTest, MoveCreatesTheNewParentAndUpdatesTheExactRow) {
   EXPECT_EQ(read_file(root_ / "Archive" / "2024" / "s1" / "metadata.json"), kMetadata);
   ok("move_item", {{"relPath", "Work"}, {"newParent", "Archive"}});
   EXPECT_EQ(session_rows(), (Rows{{"Archive/2024/s1", "one"}, {"Archive/Work", "folder row"}}));
-  // Into itself: the file system refuses, the new parent stays.
+  // Into itself: refused before the new parent is created.
   EXPECT_EQ(fails("move_item", {{"relPath", "Archive"}, {"newParent", "Archive/2024/deeper"}}),
             "Invalid argument");
-  EXPECT_TRUE(fs::is_directory(root_ / "Archive" / "2024" / "deeper"));
+  EXPECT_FALSE(fs::exists(root_ / "Archive" / "2024" / "deeper"));
   // A folder named with a trailing separator moves under its own name.
   ok("move_item", {{"relPath", "Archive/Work/"}, {"newParent", ""}});
   EXPECT_TRUE(fs::exists(root_ / "Work" / "s2" / "metadata.json"));

@@ -1,5 +1,5 @@
 // get_vault_tree: nodes, their JSON form, the order, sessions as leaves, and
-// walks that survive link loops.
+// links shown but never walked.
 
 #include <gtest/gtest.h>
 
@@ -127,20 +127,34 @@ TEST_F(VaultTreeTest, TheVaultsOwnFolderIsHiddenAtEveryDepthButOnlyByExactName) 
   EXPECT_EQ(names(tree[1]["children"]), (std::vector<std::string>{".Lumadorix", "my.lumadorix"}));
 }
 
-TEST_F(VaultTreeTest, LinksToFoldersAreFollowedAndLoopsEnd) {
+TEST_F(VaultTreeTest, LinksToFoldersAreShownAsEmptyFoldersAndNeverWalked) {
   TempDir outside;
   fs::create_directories(outside.path() / "shared" / "deep");
+  write_file(outside.path() / "run" / "metadata.json",
+             metadata("s_out", "outside run", "/dev/ttyUSB0", 1));
   fs::create_directory_symlink(outside.path() / "shared", root_ / "linked");
+  fs::create_directory_symlink(outside.path() / "run", root_ / "linked run");
   fs::create_directories(root_ / "L" / "M");
   fs::create_directory_symlink(root_ / "L", root_ / "L" / "M" / "back to L");
   fs::create_directory_symlink(root_, root_ / "L" / "back to root");
   fs::create_directory_symlink("self", root_ / "L" / "self");         // a link to itself
   fs::create_directory_symlink("missing", root_ / "L" / "dangling");  // points nowhere
+  write_file(outside.path() / "file", "f");
+  fs::create_symlink(outside.path() / "file", root_ / "L" / "file link");  // not a folder
   const auto tree = ok("get_vault_tree");
-  EXPECT_EQ(names(tree), (std::vector<std::string>{"Auto Log", "L", "linked"}));
-  EXPECT_EQ(names(tree[1]["children"]), (std::vector<std::string>{"M"}));
-  EXPECT_TRUE(tree[1]["children"][0]["children"].empty());
-  EXPECT_EQ(tree[2]["children"][0]["id"], "linked/deep");
+  ASSERT_EQ(names(tree), (std::vector<std::string>{"Auto Log", "L", "linked", "linked run"}));
+  for (const auto& link : {tree[2], tree[3]}) {
+    SCOPED_TRACE(link.dump());
+    EXPECT_EQ(link["nodeType"], "folder");
+    EXPECT_TRUE(link["children"].empty());
+    EXPECT_TRUE(link["sessionId"].is_null());
+  }
+  EXPECT_EQ(tree[3]["id"], "linked run");
+  ASSERT_EQ(names(tree[1]["children"]), (std::vector<std::string>{"M", "back to root"}));
+  EXPECT_TRUE(tree[1]["children"][1]["children"].empty());
+  const auto& m = tree[1]["children"][0];
+  ASSERT_EQ(names(m["children"]), (std::vector<std::string>{"back to L"}));
+  EXPECT_TRUE(m["children"][0]["children"].empty());
 }
 
 TEST_F(VaultTreeTest, AVanishedRootGivesAnEmptyTree) {

@@ -1,7 +1,16 @@
 // One wrapper per native command. Each returns the call's promise unchanged: callers decide
 // between the error bar, the console and silence.
 import { Channel, invoke } from "./transport";
-import type { Comment, LogEntry, Macro, PortListItem, PortSettings, VaultNode, WsStatus } from "./records";
+import type {
+  Comment,
+  LogEntry,
+  Macro,
+  OpenSession,
+  PortListItem,
+  PortSettings,
+  VaultNode,
+  WsStatus,
+} from "./records";
 
 /** Leaves out keys whose value is undefined (a `Macro` without its optional fields). */
 function defined<T extends object>(value: T): T {
@@ -10,7 +19,8 @@ function defined<T extends object>(value: T): T {
 
 export const list_ports = () => invoke<PortListItem[]>("list_ports", {});
 
-export const open_port = (portName: string, settings: PortSettings) =>
+/** With `relFolderPath`, the port records into that vault folder from its first received byte on. */
+export const open_port = (portName: string, settings: PortSettings, relFolderPath: string | null = null) =>
   invoke<null>("open_port", {
     portName,
     baudRate: settings.baudRate,
@@ -18,7 +28,9 @@ export const open_port = (portName: string, settings: PortSettings) =>
     parity: settings.parity,
     stopBits: settings.stopBits,
     flowControl: settings.flowControl,
+    relFolderPath,
   });
+export const get_open_sessions = () => invoke<OpenSession[]>("get_open_sessions", {});
 
 export const close_port = (portName: string) => invoke<null>("close_port", { portName });
 export const send_data = (portName: string, data: string) => invoke<null>("send_data", { portName, data });

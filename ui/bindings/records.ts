@@ -96,3 +96,12 @@ export interface PortSettings {
   stopBits: number;
   flowControl: string;
 }
+
+/** A session the program holds, as a page that starts later reads it (`get_open_sessions`). */
+export interface OpenSession extends PortSettings {
+  portName: string;
+  /** The vault folder it records into now, or null. */
+  relFolderPath: string | null;
+  /** "waiting": a lost USB port the program reopens when it comes back. */
+  status: "connected" | "waiting";
+}

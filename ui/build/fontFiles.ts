@@ -1,8 +1,10 @@
-// The font files the stylesheet names under "/fonts/", taken from the npm font packages, and the
-// plugin that puts them with their licence text into the production build.
+// The font files the stylesheet names under "/fonts/", taken from the npm font packages and from
+// ui/fonts/ (the symbols font, made by scripts/make-symbol-font.py), and the plugin that puts them
+// with their licence texts into the production build.
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import type { Plugin } from "vite";
 
 const require = createRequire(import.meta.url);
@@ -27,7 +29,11 @@ export const FONT_FILES: Readonly<Record<string, readonly [string, string]>> = {
   ),
 };
 
-/** Emits every font and "OFL.txt" under "fonts/" in the build output. */
+/** The symbols the Plex faces lack, and their licence, kept in this repository. */
+export const SYMBOL_FONT_DIR = fileURLToPath(new URL("../fonts/", import.meta.url));
+const SYMBOL_FILES = ["VelloxSymbols.woff2", "VelloxSymbols-OFL.txt"];
+
+/** Emits every font, "OFL.txt" and the symbols font's licence under "fonts/" in the build output. */
 export function fontFiles(): Plugin {
   return {
     name: "vellox-font-files",
@@ -37,6 +43,9 @@ export function fontFiles(): Plugin {
         this.emitFile({ type: "asset", fileName: `fonts/${name}`, source: readFileSync(join(packageDir(pkg), "files", file)) });
       }
       this.emitFile({ type: "asset", fileName: "fonts/OFL.txt", source: readFileSync(join(packageDir(MONO), "LICENSE")) });
+      for (const name of SYMBOL_FILES) {
+        this.emitFile({ type: "asset", fileName: `fonts/${name}`, source: readFileSync(join(SYMBOL_FONT_DIR, name)) });
+      }
     },
   };
 }

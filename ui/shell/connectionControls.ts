@@ -3,6 +3,7 @@
 import {
   close_port,
   create_autolog_folder,
+  discard_autolog,
   get_vault_tree,
   list_ports,
   open_port,
@@ -83,26 +84,56 @@ export async function connectPort(): Promise<void> {
   shell().setError(null);
   const { baudRate, dataBits, parity, stopBits, flowControl } = shell();
   const settings: PortSettings = { baudRate, dataBits, parity, stopBits, flowControl };
+  // The recording's folder exists before the port opens, so the port records from its first byte.
+  const folder = shell().autoLogEnabled ? await newAutoLogFolder(port, baudRate) : null;
   try {
-    await open_port(port, settings);
+    await open_port(port, settings, folder);
   } catch (failure) {
+    if (folder !== null) void discard_autolog(folder).catch(() => undefined);
     shell().setError(errorText(failure));
     return;
   }
   sessions().addSession(port, settings);
   active().setActiveSession(port);
   rememberPortSettings(port, settings);
-  if (shell().autoLogEnabled) await startAutoLog(port, baudRate);
+  if (folder !== null) await startAutoLog(port, folder);
 }
 
-async function startAutoLog(port: string, baudRate: number): Promise<void> {
+/** The native steps of the recording started at Open; a test hands in its own to make one fail. */
+export interface AutoLogSteps {
+  createFolder: (portName: string, baudRate: number) => Promise<string>;
+  vaultTree: () => Promise<VaultNode[]>;
+}
+
+const AUTO_LOG_STEPS: AutoLogSteps = { createFolder: create_autolog_folder, vaultTree: get_vault_tree };
+
+/**
+ * A fresh "Auto Log" folder for `port`, made before the port opens so that it records from its first
+ * byte; null when none can be made (the port then opens unrecorded, told on the developer console).
+ */
+export async function newAutoLogFolder(
+  port: string,
+  baudRate: number,
+  steps: AutoLogSteps = AUTO_LOG_STEPS,
+): Promise<string | null> {
   try {
-    const folder = await create_autolog_folder(port, baudRate);
-    await start_logging(port, folder);
-    active().setLoggingFolder(port, folder);
-    useVaultStore.getState().setVaultTree(await get_vault_tree());
+    return await steps.createFolder(port, baudRate);
   } catch (failure) {
-    shell().setError(`Auto-log failed: ${errorText(failure)}`);
+    console.error("Auto-log failed:", failure);
+    return null;
+  }
+}
+
+/**
+ * The port opened recording into `folder`: the recording maps and the tree follow. A failed tree read
+ * goes to the developer console only; the recording bar already shows that the port records.
+ */
+export async function startAutoLog(port: string, folder: string, steps: AutoLogSteps = AUTO_LOG_STEPS): Promise<void> {
+  active().setLoggingFolder(port, folder);
+  try {
+    useVaultStore.getState().setVaultTree(await steps.vaultTree());
+  } catch (failure) {
+    console.error("Auto-log failed:", failure);
   }
 }
 

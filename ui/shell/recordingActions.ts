@@ -1,10 +1,12 @@
 // The main window's handling of automatic recordings: the question when a recording tab closes, the
 // save dialog, re-targeting after a save, and the recordings an earlier run left unsaved.
-import { discard_autolog, recover_autolog_orphan, save_autolog } from "../bindings/commands";
+import { discard_autolog, get_vault_tree, recover_autolog_orphan, save_autolog } from "../bindings/commands";
+import type { VaultNode } from "../bindings/records";
 import { errorText } from "../common/errorText";
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
 import { closeNeedsSaveQuestion, isAutoLogFolder, keysUnderPath, orphansToSettle } from "../session/store/loggingFolders";
+import { folderMoves } from "../vault/folderMoves";
 import { refreshVaultTree } from "../vault/vaultRefresh";
 import { useVaultStore } from "../vault/vaultStore";
 import { autoLogSaveName, lastPathPart } from "../vault/vaultNames";
@@ -33,21 +35,34 @@ export function openSaveToVault(port: string): void {
   openSaveDialog(port, false);
 }
 
-/** Saves the recording under the typed name; a failure keeps the session open and its folder. */
-export async function confirmSaveAutoLog(typed: string): Promise<void> {
+/** The native steps of a save; a test hands in its own to make one of them fail. */
+export interface SaveSteps {
+  saveAutolog: (portName: string, oldRelPath: string, newName: string) => Promise<string>;
+  vaultTree: () => Promise<VaultNode[]>;
+  closeSession: (key: string) => Promise<void>;
+}
+
+const SAVE_STEPS: SaveSteps = { saveAutolog: save_autolog, vaultTree: get_vault_tree, closeSession };
+
+/**
+ * Saves the recording under the typed name. When the save or the tree read after it fails, the error
+ * bar says so and nothing else happens: the session stays open and keeps its folder in the maps.
+ */
+export async function confirmSaveAutoLog(typed: string, steps: SaveSteps = SAVE_STEPS): Promise<void> {
   const dialog = vault().saveDialog;
   if (dialog === null) return;
   vault().setSaveDialog(null);
+  const { portName, autoLogPath } = dialog;
   let saved: string;
   try {
-    saved = await save_autolog(dialog.portName, dialog.autoLogPath, autoLogSaveName(typed, dialog.autoLogPath));
+    saved = await folderMoves.run(autoLogPath, () => steps.saveAutolog(portName, autoLogPath, autoLogSaveName(typed, autoLogPath)));
+    vault().setVaultTree(await steps.vaultTree());
   } catch (failure) {
     useShellStore.getState().setError(`Save failed: ${errorText(failure)}`);
     return;
   }
-  await refreshVaultTree();
-  if (dialog.closeAfter) await closeSession(dialog.portName);
-  else active().setLoggingFolder(dialog.portName, saved);
+  if (dialog.closeAfter) await steps.closeSession(portName);
+  else active().setLoggingFolder(portName, saved);
 }
 
 /** Closes the session (its port first, so nothing writes the folder any more), then removes it. */

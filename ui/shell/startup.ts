@@ -3,6 +3,7 @@
 import { get_vault_tree, init_vault, scan_autolog_orphans } from "../bindings/commands";
 import { on_ws_bind_error, on_ws_client_count_changed } from "../bindings/events";
 import { refreshPorts } from "./connectionControls";
+import { takeInOpenSessions } from "./openSessions";
 import { startSessionFeed } from "../session/store/sessionFeed";
 import { errorText } from "../common/errorText";
 import { appVersion, defaultVaultPath } from "./facilities";
@@ -67,10 +68,11 @@ export function startMainWindow(): () => void {
       onError: (text) => shell().setError(text),
       onRecordingError: (port, failure) => {
         useActiveSessionStore.getState().recordingFailed(port, failure);
-        shell().setError(`${port}: recording stopped: ${failure}`);
+        shell().setError(`${port}: recording write failed: ${failure}`);
       },
     }),
   );
+  void takeInOpenSessions(isGone);
   keep(on_ws_client_count_changed((count) => shell().patch({ wsClientCount: count })));
   keep(on_ws_bind_error((payload) => shell().patch({ wsBindError: payload.error })));
   applyStoredWsChoice(isGone);

@@ -34,8 +34,9 @@ describe("typed figures", () => {
 });
 
 describe("sendInChunks", () => {
-  // Records every step in order; `failAt` rejects that send, `abortAfterWait` sets Abort during that pause.
-  function recorder(options: { failAt?: number; abortAfterWait?: number } = {}) {
+  // Records every step in order; `failAt` rejects that send, `abortAfterWait` sets Abort during that
+  // pause, `abortDuringSend` while that send is in flight.
+  function recorder(options: { failAt?: number; abortAfterWait?: number; abortDuringSend?: number } = {}) {
     const log: string[] = [];
     let abort = false;
     let sends = 0;
@@ -44,6 +45,7 @@ describe("sendInChunks", () => {
       send: async (chunk) => {
         sends++;
         if (sends === options.failAt) throw "Port COM3 is not connected";
+        if (sends === options.abortDuringSend) abort = true;
         log.push(`send ${chunk.length}`);
       },
       wait: async (ms) => {
@@ -80,10 +82,26 @@ describe("sendInChunks", () => {
     expect(empty.log).toEqual([]);
   });
 
-  it("stops after the pause in which Abort was pressed", async () => {
-    const { log, steps } = recorder({ abortAfterWait: 2 });
-    expect(await sendInChunks(new Uint8Array(5 * 64), 64, 10, steps)).toEqual({ kind: "aborted", sent: 128 });
-    expect(log).toEqual(["send 64", "at 64", "wait 10", "send 64", "at 128", "wait 10"]);
+  it.each<[string, number, { abortAfterWait?: number; abortDuringSend?: number }, number, string[]]>([
+    [
+      "stops after the pause in which Abort was pressed",
+      5 * 64,
+      { abortAfterWait: 2 },
+      128,
+      ["send 64", "at 64", "wait 10", "send 64", "at 128", "wait 10"],
+    ],
+    [
+      "Abort while the last chunk is in flight is no completion",
+      150,
+      { abortDuringSend: 3 },
+      150,
+      ["send 64", "at 64", "wait 10", "send 64", "at 128", "wait 10", "send 22", "at 150"],
+    ],
+    ["Abort while the only chunk is in flight is no completion", 10, { abortDuringSend: 1 }, 10, ["send 10", "at 10"]],
+  ])("%s", async (_name, size, when, sent, log) => {
+    const run = recorder(when);
+    expect(await sendInChunks(new Uint8Array(size), 64, 10, run.steps)).toEqual({ kind: "aborted", sent });
+    expect(run.log).toEqual(log);
   });
 
   it("ends at the first failed send with its text, keeping what was sent", async () => {

@@ -38,7 +38,10 @@ export interface FileSendSteps {
 
 export type FileSendOutcome = { kind: "complete" } | { kind: "aborted"; sent: number } | { kind: "failed"; error: string };
 
-/** Sends `bytes` in chunks; the chunk in flight and the pause after it finish before an abort takes effect. */
+/**
+ * Sends `bytes` in chunks; the chunk in flight and the pause after it finish before an abort takes
+ * effect. Complete only when the loop ended without Abort.
+ */
 export async function sendInChunks(
   bytes: Uint8Array,
   chunkSize: number,
@@ -57,7 +60,8 @@ export async function sendInChunks(
   } catch (failure) {
     return { kind: "failed", error: errorText(failure) };
   }
-  return position < bytes.length ? { kind: "aborted", sent: position } : { kind: "complete" };
+  // Abort pressed while the last chunk was in flight still counts as an abort: the user stopped it.
+  return steps.aborted() ? { kind: "aborted", sent: position } : { kind: "complete" };
 }
 
 export function sleep(ms: number): Promise<void> {

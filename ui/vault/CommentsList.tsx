@@ -5,12 +5,15 @@ import { commentCountText, commentsInLineOrder, lineLabel } from "./comments";
 
 export interface CommentsListProps {
   comments: readonly Comment[];
+  /** Each comment's line among the lines shown, by id; a comment not in it shows its stored line. */
+  lineById?: ReadonlyMap<string, number>;
   onJump: (line: number) => void;
   onEdit: (comment: Comment) => void;
   onDelete: (id: string) => void;
 }
 
 export function CommentsList(props: CommentsListProps) {
+  const lineOf = (comment: Comment) => props.lineById?.get(comment.id) ?? comment.line;
   if (props.comments.length === 0) {
     return (
       <div className="vx-comments" data-testid="comments-list">
@@ -22,16 +25,16 @@ export function CommentsList(props: CommentsListProps) {
     <div className="vx-comments" data-testid="comments-list">
       <div className="vx-notes-status">{commentCountText(props.comments.length)}</div>
       <ul className="vx-comments-list">
-        {commentsInLineOrder(props.comments).map((comment) => (
+        {commentsInLineOrder(props.comments, props.lineById).map((comment) => (
           <li
             key={comment.id}
             className="vx-comment"
             data-comment-id={comment.id}
             title="Jump to line"
-            onClick={() => props.onJump(comment.line)}
+            onClick={() => props.onJump(lineOf(comment))}
           >
             <div className="vx-comment-head">
-              <span className="vx-comment-line">{lineLabel(comment.line)}</span>
+              <span className="vx-comment-line">{lineLabel(lineOf(comment))}</span>
               <span className="vx-comment-preview">{comment.linePreview}</span>
               <button
                 type="button"

@@ -2,16 +2,17 @@ import { describe, expect, it } from "vitest";
 import type { Comment } from "../bindings/records";
 import {
   commentCountText,
-  commentsByLine,
   commentsInLineOrder,
   deleteComment,
   editorPosition,
   lineLabel,
   newCommentId,
   plotCommentTexts,
+  placeComments,
   saveComment,
   type CommentDraft,
 } from "./comments";
+import type { SessionLine } from "../session/store/sessionTypes";
 
 const comment = (id: string, line: number, text = id): Comment => ({
   id,
@@ -69,6 +70,11 @@ describe("saving from the editor", () => {
 });
 
 describe("showing comments", () => {
+  it("lists comments by their placed line, else their stored one, keeping the given order on one line", () => {
+    const placed = new Map([["x", 1]]);
+    expect(commentsInLineOrder([comment("y", 3), comment("x", 12)], placed).map((c) => c.id)).toEqual(["x", "y"]);
+  });
+
   it("lists comments by line, keeping the given order on one line", () => {
     const sorted = commentsInLineOrder([comment("x", 12), comment("y", 3), comment("z", 3)]);
     expect(sorted.map((c) => [c.id, lineLabel(c.line)])).toEqual([
@@ -85,7 +91,8 @@ describe("showing comments", () => {
   ])("header for %i", (n, text) => expect(commentCountText(n)).toBe(text));
 
   it("the dot and the plot show the later of two comments on a line", () => {
-    const byLine = commentsByLine([comment("c_1", 3, "first"), comment("c_2", 3, "second")]);
+    const lines = [{ lineIndex: 3, data: "\u001b[32mline 3\u001b[0m" }];
+    const { byLine } = placeComments([comment("c_1", 3, "first"), comment("c_2", 3, "second")], lines);
     expect(byLine.get(3)?.id).toBe("c_2");
     expect(plotCommentTexts("Inbox/s", byLine)).toEqual(new Map([[3, "second"]]));
     expect(plotCommentTexts(null, byLine)).toBeUndefined();
@@ -99,4 +106,72 @@ describe("showing comments", () => {
   ])("editor %s", (_name, pointer, place) =>
     expect(editorPosition(pointer, { width: 1000, height: 800 })).toEqual(place),
   );
+});
+
+/** Lines as `[lineIndex, text]`, in rising order. */
+const linesOf = (...rows: Array<[number, string]>): SessionLine[] =>
+  rows.map(([lineIndex, data]) => ({ lineIndex, data, ts: 0, direction: "rx" }));
+const noted = (line: number, linePreview: string, id = "c_1"): Comment => ({
+  id,
+  line,
+  linePreview,
+  text: `on ${linePreview}`,
+  createdAt: 1,
+  updatedAt: 1,
+});
+
+describe("placing a comment among the lines a view shows", () => {
+  it.each<[string, Comment, SessionLine[], number]>([
+    ["on its stored line when that line holds its text", noted(2, "b"), linesOf([0, "a"], [1, "b"], [2, "b"]), 2],
+    [
+      "a comment made live before a Clear Buffer, on the recording's line with its text",
+      noted(1, "temp=21"),
+      linesOf([0, "boot"], [1, "x"], [2, "y"], [3, "boot"], [4, "temp=21"]),
+      4,
+    ],
+    [
+      "after a Clear Buffer in the live pane, the later line with the text",
+      noted(7, "ready"),
+      linesOf([0, "ready"], [1, "ok"], [2, "ready"]),
+      2,
+    ],
+    [
+      "a comment made live after a marker for data not shown, on the recorded line",
+      noted(3, "[INFO] up"),
+      linesOf([0, "a"], [1, "b"], [2, "c"], [3, "d"], [4, "e"], [5, "[INFO] up"], [6, "f"]),
+      5,
+    ],
+    [
+      "a comment on a line recorded byte by byte, on its nearest copy",
+      noted(10, "OK"),
+      linesOf([2, "OK"], [9, "x"], [11, "y"], [13, "OK"], [30, "OK"]),
+      13,
+    ],
+    ["the later of two copies at the same distance", noted(5, "OK"), linesOf([3, "OK"], [5, "x"], [7, "OK"]), 7],
+    [
+      "past the 100,000-line cap, where numbering does not start at 0",
+      noted(150_000, "tick 149999"),
+      linesOf([149_998, "tick 149998"], [149_999, "tick 149999"], [150_000, "tick 150000"]),
+      149_999,
+    ],
+    ["a sent line's preview without the line end the recording keeps", noted(0, "reset"), linesOf([0, "boot"], [1, "reset\r\n"]), 1],
+    ["a received line whose CRs the live pane dropped", noted(4, "a\rb"), linesOf([3, "ab"], [4, "zz"]), 3],
+    ["escape sequences count as part of the text", noted(0, "\u001b[31mERR"), linesOf([0, "ERR"], [1, "\u001b[31mERR"]), 1],
+    ["no line with its text: the stored line", noted(6, "gone"), linesOf([0, "a"], [6, "b"]), 6],
+    ["no lines at all: the stored line", noted(6, "gone"), [], 6],
+  ])("%s", (_name, c, lines, line) => {
+    const { byLine, lineById } = placeComments([c], lines);
+    expect(lineById.get(c.id)).toBe(line);
+    expect(byLine.get(line)).toBe(c);
+  });
+
+  it("keeps two comments on their own copies of one text", () => {
+    const lines = linesOf([0, "OK"], [1, "x"], [2, "OK"], [3, "y"], [4, "OK"]);
+    const { lineById } = placeComments([noted(0, "OK", "c_a"), noted(4, "OK", "c_b"), noted(3, "OK", "c_c")], lines);
+    expect([...lineById]).toEqual([
+      ["c_a", 0],
+      ["c_b", 4],
+      ["c_c", 4],
+    ]);
+  });
 });

@@ -1,17 +1,76 @@
 // Line comments of a session: ids, the editor's save and delete on the list, and what the pane and
 // the comments list show of them. Pure: the pane writes the answered list with `write_comments`.
 import type { Comment } from "../bindings/records";
+import type { SessionLine } from "../session/store/sessionTypes";
 
 /** "c_" and six base-36 characters (fewer in the rare case the random source gives fewer digits). */
 export function newCommentId(random: () => number = Math.random): string {
   return `c_${random().toString(36).slice(2, 8)}`;
 }
 
-/** For each line the last comment of the list that names it. */
-export function commentsByLine(comments: readonly Comment[]): Map<number, Comment> {
+/** A line's text as a comment's preview holds it: line ends and CRs are left out on both sides. */
+function previewForm(text: string): string {
+  return text.includes("\r") || text.includes("\n") ? text.replace(/[\r\n]/g, "") : text;
+}
+
+/** Array position of the first of `lines` (rising line numbers) numbered `line` or higher. */
+function positionFrom(lines: readonly Pick<SessionLine, "lineIndex">[], line: number): number {
+  let low = 0;
+  let high = lines.length;
+  while (low < high) {
+    const middle = (low + high) >>> 1;
+    if (lines[middle]!.lineIndex < line) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+/**
+ * The line a comment belongs on among `lines`: the line whose text its preview holds, the nearest
+ * such line to its stored number (on a tie the later one), else its stored number. The numbers of
+ * one session differ between views (a cleared buffer, lines dropped past the cap, marker lines for
+ * data the window never got, sends the recording holds byte by byte), its texts do not.
+ */
+export function placedLine(comment: Comment, lines: readonly Pick<SessionLine, "lineIndex" | "data">[]): number {
+  const wanted = previewForm(comment.linePreview);
+  const matches = (at: number) => previewForm(lines[at]!.data) === wanted;
+  let after = positionFrom(lines, comment.line);
+  let before = after - 1;
+  while (before >= 0 || after < lines.length) {
+    const up = after < lines.length ? lines[after]!.lineIndex - comment.line : Infinity;
+    const down = before >= 0 ? comment.line - lines[before]!.lineIndex : Infinity;
+    if (up <= down) {
+      if (matches(after)) return lines[after]!.lineIndex;
+      after += 1;
+    } else {
+      if (matches(before)) return lines[before]!.lineIndex;
+      before -= 1;
+    }
+  }
+  return comment.line;
+}
+
+/** Where the comments of a session stand among its lines. */
+export interface CommentPlaces {
+  /** For each line the last comment of the list placed on it. */
+  byLine: Map<number, Comment>;
+  /** Each comment's line, by its id. */
+  lineById: Map<string, number>;
+}
+
+/** Places every comment with `placedLine`; on one line the later comment of the list counts. */
+export function placeComments(
+  comments: readonly Comment[],
+  lines: readonly Pick<SessionLine, "lineIndex" | "data">[],
+): CommentPlaces {
   const byLine = new Map<number, Comment>();
-  for (const comment of comments) byLine.set(comment.line, comment);
-  return byLine;
+  const lineById = new Map<string, number>();
+  for (const comment of comments) {
+    const line = placedLine(comment, lines);
+    byLine.set(line, comment);
+    lineById.set(comment.id, line);
+  }
+  return { byLine, lineById };
 }
 
 /** What the editor holds when "Save" (or Ctrl/Cmd+Enter) is pressed. */
@@ -52,9 +111,10 @@ export function deleteComment(comments: readonly Comment[], id: string): Comment
   return comments.filter((c) => c.id !== id);
 }
 
-/** The list panel's order: by line, comments on one line in their given order. */
-export function commentsInLineOrder(comments: readonly Comment[]): Comment[] {
-  return [...comments].sort((a, b) => a.line - b.line);
+/** The list panel's order: by line (as placed, else as stored), comments on one line in their given order. */
+export function commentsInLineOrder(comments: readonly Comment[], lineById?: ReadonlyMap<string, number>): Comment[] {
+  const lineOf = (c: Comment) => lineById?.get(c.id) ?? c.line;
+  return [...comments].sort((a, b) => lineOf(a) - lineOf(b));
 }
 
 export function commentCountText(count: number): string {

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { FolderMoves } from "./folderMoves";
 import { NOTES_SAVE_DELAY_MS, NotesAutosave, type NotesView } from "./notesAutosave";
 
 /** A folder → notes store standing in for the vault's notes files, with its own failures. */
@@ -125,5 +126,110 @@ describe("notes autosave", () => {
     notes.edit("typed");
     notes.show("Inbox/a");
     expect(notes.view.text).toBe("typed");
+  });
+});
+
+describe("notes of a recording saved to the vault", () => {
+  const OLD = "Auto Log/ttyUSB0_2026-12-17_07-30";
+  const NEW = "Inbox/bench";
+
+  /** A notes editor on the recording's folder, and the save's move as `save_autolog` does it on disk. */
+  function recording() {
+    const moves = new FolderMoves();
+    const disk = notesFiles({ [OLD]: "" });
+    const notes = new NotesAutosave(disk.io, () => undefined, moves);
+    let finish: (ok: boolean) => void = () => undefined;
+    // Copies the folder's files into the new folder and removes the old one, answering when told to.
+    const save = () =>
+      moves.run(
+        OLD,
+        () =>
+          new Promise<string>((resolve, reject) => {
+            finish = (ok) => {
+              if (!ok) return reject("Is a directory");
+              disk.files.set(NEW, disk.files.get(OLD) ?? "");
+              disk.files.delete(OLD);
+              resolve(NEW);
+            };
+          }),
+      );
+    notes.show(OLD);
+    return { disk, notes, save: () => save().catch(() => OLD), finish: (ok: boolean) => finish(ok) };
+  }
+
+  it.each<[string, (r: ReturnType<typeof recording>) => Promise<void>, Record<string, string>]>([
+    [
+      "from the recording bar: the editor then shows the new folder",
+      async (r) => {
+        r.notes.edit("typed before the save");
+        const saved = r.save();
+        r.finish(true);
+        r.notes.show(await saved);
+      },
+      { [NEW]: "typed before the save" },
+    ],
+    [
+      "on closing the tab: the editor closes after the save",
+      async (r) => {
+        r.notes.edit("typed before closing");
+        const saved = r.save();
+        r.finish(true);
+        await saved;
+        r.notes.close();
+      },
+      { [NEW]: "typed before closing" },
+    ],
+    [
+      "the save timer runs out while the folder moves",
+      async (r) => {
+        r.notes.edit("typed");
+        const saved = r.save();
+        await vi.advanceTimersByTimeAsync(NOTES_SAVE_DELAY_MS * 2);
+        expect(r.disk.writes).toEqual([]);
+        r.finish(true);
+        r.notes.show(await saved);
+      },
+      { [NEW]: "typed" },
+    ],
+    [
+      "typed while the folder moves",
+      async (r) => {
+        const saved = r.save();
+        r.notes.edit("typed during the save");
+        r.finish(true);
+        r.notes.show(await saved);
+      },
+      { [NEW]: "typed during the save" },
+    ],
+    [
+      "a failed save: the edit goes to the folder that stayed",
+      async (r) => {
+        r.notes.edit("kept here");
+        const saved = r.save();
+        r.finish(false);
+        r.notes.show(await saved);
+      },
+      { [OLD]: "kept here" },
+    ],
+  ])("%s", async (_name, flow, files) => {
+    const r = recording();
+    await flow(r);
+    await vi.runAllTimersAsync();
+    expect(Object.fromEntries(r.disk.files)).toEqual(files);
+    expect(r.disk.writes.map(([folder]) => folder)).toEqual(Object.keys(files));
+  });
+
+  it("holds nothing for a folder that is not moving", async () => {
+    const moves = new FolderMoves();
+    const disk = notesFiles();
+    const notes = new NotesAutosave(disk.io, () => undefined, moves);
+    notes.show("Inbox/other");
+    notes.edit("x");
+    let done: (to: string) => void = () => undefined;
+    const saving = moves.run(OLD, () => new Promise<string>((resolve) => (done = resolve)));
+    await vi.advanceTimersByTimeAsync(NOTES_SAVE_DELAY_MS);
+    expect(disk.writes).toEqual([["Inbox/other", "x"]]);
+    done(NEW);
+    await saving;
   });
 });

@@ -106,6 +106,58 @@ describe("plain-text export", () => {
   });
 });
 
+describe("sends and comments in both formats", () => {
+  // Hex and text sends amid received lines, and two comments made in the live pane: one on a hex send,
+  // one made after a Clear Buffer restarted the live numbering at 0.
+  const S = 7_200_000;
+  const hexEntry = (ts: number, hex: string): LogEntry => ({ ts, data: hex, dir: "tx", hex });
+  const live: ExportSource = {
+    entries: [
+      entry(S, "boot\r\n[INF"),
+      hexEntry(S + 1, "6C"),
+      entry(S + 2, "O] ready\r\n"),
+      entry(S + 3, "temp=21\n> "),
+      entry(S + 4, "reset\r\n", "tx"),
+      entry(S + 5, "done\n"),
+    ],
+    comments: [
+      { ...comment(1, "hex sent"), linePreview: "6C" },
+      { ...comment(0, "after clear", "c_clr"), linePreview: "temp=21" },
+    ],
+    notes: "",
+  };
+
+  it.each<[ExportFormat, string[]]>([
+    [
+      "txt",
+      [
+        "[02:00:00.000]    boot",
+        "[02:00:00.001] TX 6C",
+        '         # ── Comment: "hex sent"',
+        "[02:00:00.002]    [INFO] ready",
+        "[02:00:00.003]    temp=21",
+        '         # ── Comment: "after clear"',
+        "[02:00:00.004] TX reset",
+        "[02:00:00.005]    > done",
+      ],
+    ],
+    [
+      "csv",
+      [
+        "timestamp_ms,time,direction,data,comment",
+        `${S},02:00:00.000,rx,boot,`,
+        `${S + 1},02:00:00.001,tx,6C,hex sent`,
+        `${S + 2},02:00:00.002,rx,[INFO] ready,`,
+        `${S + 3},02:00:00.003,rx,temp=21,after clear`,
+        `${S + 4},02:00:00.004,tx,reset,`,
+        `${S + 5},02:00:00.005,rx,> done,`,
+      ],
+    ],
+  ])("%s keeps each send on a line of its own and each comment below the line it was made on", (format, rows) => {
+    expect(run(live, format)[0]?.text).toBe(rows.join("\n"));
+  });
+});
+
 describe("CSV export", () => {
   it("writes a header and one quoted-where-needed row per line", () => {
     const [file] = run(fixture, "csv");

@@ -2,7 +2,7 @@
 // and the notes inline or as a file of their own. Pure: the caller reads the session and downloads.
 import type { Comment, LogEntry } from "../bindings/records";
 import { buildHistoricalLines } from "../session/store/lineSplitting";
-import { commentsByLine } from "./comments";
+import { placeComments } from "./comments";
 import type { SessionLine } from "../session/store/sessionTypes";
 
 export type ExportFormat = "txt" | "csv";
@@ -184,11 +184,12 @@ export function exportFilesOf(
   source: ExportSource,
   choices: { format: ExportFormat; notesChoice: NotesChoice; name: string; now: Date },
 ): ExportFile[] {
+  const { lines } = buildHistoricalLines(source.entries);
   return buildSessionExport({
-    lines: buildHistoricalLines(source.entries).lines,
+    lines,
     format: choices.format,
     name: choices.name,
-    comments: commentsByLine(source.comments),
+    comments: placeComments(source.comments, lines).byLine,
     notes: source.notes === "" ? null : source.notes,
     notesChoice: choices.notesChoice,
     now: choices.now,

@@ -1,9 +1,10 @@
 // The line comments of the session a pane shows: loaded when its folder changes, changed by the line
 // menu, the editor and the comments list, and written back whole with `write_comments`.
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { read_comments, write_comments } from "../bindings/commands";
 import type { Comment } from "../bindings/records";
-import { commentsByLine, deleteComment, saveComment } from "./comments";
+import type { SessionLine } from "../session/store/sessionTypes";
+import { deleteComment, placeComments, saveComment, type CommentPlaces } from "./comments";
 import { readCommentList } from "./sessionExport";
 
 export interface LineMenuState {
@@ -21,7 +22,10 @@ export interface CommentEditorState extends LineMenuState {
 export interface LineComments {
   folder: string | null;
   comments: Comment[];
+  /** For each line the comment shown on it, placed among the lines the pane shows. */
   byLine: ReadonlyMap<number, Comment>;
+  /** Each comment's placed line, by id. */
+  lineById: ReadonlyMap<string, number>;
   menu: LineMenuState | null;
   editor: CommentEditorState | null;
   openMenu: (line: number, lineText: string, x: number, y: number) => void;
@@ -35,7 +39,37 @@ export interface LineComments {
   remove: (id: string) => void;
 }
 
-export function useLineComments(folder: string | null): LineComments {
+function samePlaces(a: CommentPlaces, b: CommentPlaces): boolean {
+  if (a.byLine.size !== b.byLine.size || a.lineById.size !== b.lineById.size) return false;
+  for (const [line, comment] of b.byLine) if (a.byLine.get(line) !== comment) return false;
+  for (const [id, line] of b.lineById) if (a.lineById.get(id) !== line) return false;
+  return true;
+}
+
+/**
+ * The comments placed among the shown lines, worked out again whenever the lines change (`version`),
+ * and kept as the same object while every comment stays where it was, so a fold of new lines leaves
+ * the parts drawn from it as they are.
+ */
+function usePlaces(comments: readonly Comment[], lines: readonly SessionLine[], version: number): CommentPlaces {
+  // `version` stands for the lines' content: a live session appends to the same array.
+  const next = useMemo(() => placeComments(comments, lines), [comments, lines, version]);
+  const kept = useRef(next);
+  if (kept.current !== next && !samePlaces(kept.current, next)) kept.current = next;
+  return kept.current;
+}
+
+const NO_LINES: readonly SessionLine[] = [];
+
+/**
+ * The comments of `folder`, placed among `lines` (the lines the pane shows; `version` changes with
+ * their content).
+ */
+export function useLineComments(
+  folder: string | null,
+  lines: readonly SessionLine[] = NO_LINES,
+  version = 0,
+): LineComments {
   const [loaded, setLoaded] = useState<{ folder: string | null; comments: Comment[] }>({ folder: null, comments: [] });
   const [menu, setMenu] = useState<LineMenuState | null>(null);
   const [editor, setEditor] = useState<CommentEditorState | null>(null);
@@ -54,7 +88,7 @@ export function useLineComments(folder: string | null): LineComments {
     };
   }, [folder]);
 
-  const byLine = useMemo(() => commentsByLine(comments), [comments]);
+  const { byLine, lineById } = usePlaces(comments, lines, version);
 
   const commit = useCallback(
     (next: Comment[]) => {
@@ -73,6 +107,7 @@ export function useLineComments(folder: string | null): LineComments {
       folder,
       comments,
       byLine,
+      lineById,
       menu,
       editor,
       openMenu,
@@ -83,7 +118,14 @@ export function useLineComments(folder: string | null): LineComments {
         setEditor({ ...at, editingId: existing?.id ?? null, text: existing?.text ?? "" });
       },
       editComment: (comment: Comment) =>
-        setEditor({ line: comment.line, lineText: comment.linePreview, x: 0, y: 0, editingId: comment.id, text: comment.text }),
+        setEditor({
+          line: lineById.get(comment.id) ?? comment.line,
+          lineText: comment.linePreview,
+          x: 0,
+          y: 0,
+          editingId: comment.id,
+          text: comment.text,
+        }),
       closeEditor: () => setEditor(null),
       save: (text: string) => {
         if (editor === null) return;
@@ -93,6 +135,6 @@ export function useLineComments(folder: string | null): LineComments {
       },
       remove: (id: string) => commit(deleteComment(comments, id)),
     }),
-    [folder, comments, byLine, menu, editor, openMenu, commit],
+    [folder, comments, byLine, lineById, menu, editor, openMenu, commit],
   );
 }

@@ -10,6 +10,7 @@ import {
   save_autolog,
 } from "../bindings/commands";
 import { errorText } from "../common/errorText";
+import { folderMoves } from "./folderMoves";
 import { refreshVaultTree } from "./vaultRefresh";
 import { useVaultStore } from "./vaultStore";
 import { moveRefusal, moveTarget } from "./vaultTree";
@@ -138,7 +139,7 @@ export async function saveRecordingFromBrowser(
   onAutoLogSaved: (oldPath: string, newPath: string) => void,
 ): Promise<void> {
   try {
-    const saved = await save_autolog(port, folderPath, autoLogSaveName(typed, folderPath));
+    const saved = await folderMoves.run(folderPath, () => save_autolog(port, folderPath, autoLogSaveName(typed, folderPath)));
     await refreshVaultTree();
     onAutoLogSaved(folderPath, saved);
   } catch (failure) {

@@ -6,11 +6,15 @@ interface RecordingBarProps {
   isLogging: boolean;
   folder: string | null;
   lastLoggingFolder: string | null;
-  /** Why recording stopped by itself (a full disk, a deleted folder). */
+  /** Why writes into the recording failed lately (a full disk, a deleted folder); it goes on regardless. */
   recordingError?: string | null;
   onSaveToVault?: () => void;
   onStartLogging: (folder: string) => void;
   onStopLogging: () => void;
+}
+
+function WriteFailure({ error }: { error?: string | null | undefined }) {
+  return error ? <span className="vx-recbar-unsaved">write failed: {error}</span> : null;
 }
 
 export const RecordingBar = memo(function RecordingBar(props: RecordingBarProps) {
@@ -22,6 +26,7 @@ export const RecordingBar = memo(function RecordingBar(props: RecordingBarProps)
         <span>
           Auto-logging — <span className="vx-recbar-unsaved">not saved to vault</span>
         </span>
+        <WriteFailure error={props.recordingError} />
         <button type="button" className="vx-pane-button" onClick={() => props.onSaveToVault?.()}>
           Save to Vault
         </button>
@@ -38,6 +43,7 @@ export const RecordingBar = memo(function RecordingBar(props: RecordingBarProps)
         <span>
           Logging to <span className="vx-recbar-folder">{folder ?? ""}</span>
         </span>
+        <WriteFailure error={props.recordingError} />
         <button type="button" className="vx-pane-button" onClick={props.onStopLogging}>
           Stop
         </button>
@@ -48,7 +54,7 @@ export const RecordingBar = memo(function RecordingBar(props: RecordingBarProps)
     return (
       <div className="vx-recbar">
         <span className="vx-recbar-dot" />
-        <span>{props.recordingError ? `Recording stopped: ${props.recordingError}` : "Not logging"}</span>
+        <span>Not logging</span>
         <button
           type="button"
           className="vx-pane-button"

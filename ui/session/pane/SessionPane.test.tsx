@@ -209,10 +209,12 @@ describe("SessionPane", () => {
     expect(resumed).toEqual(["Bench/run 1"]);
   });
 
-  it("says why recording stopped by itself, and still offers Resume", () => {
-    render(liveSession(["a"]), { lastLoggingFolder: "Bench/run 1", recordingError: "No space left on device" });
-    expect(text()).toContain("Recording stopped: No space left on device");
-    expect(text()).not.toContain("Not logging");
-    expect(button("Resume")).toBeDefined();
+  it.each<[string, string]>([
+    ["Auto Log/2026-12-16_13-00 ttyUSB0", "Auto-logging — not saved to vault"],
+    ["Bench/run 1", "Logging to Bench/run 1"],
+  ])("says that writes into %s fail while the recording goes on", (folder, recording) => {
+    render(liveSession(["a"]), { isLogging: true, sessionFolderPath: folder, recordingError: "No space left on device" });
+    expect(text()).toContain(recording);
+    expect(text()).toContain("write failed: No space left on device");
   });
 });

@@ -79,6 +79,7 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
     historicalWithoutBytes: session.status === "historical" && props.rawChunks.length === 0,
     packetConfig: parts.packetConfig,
     onPacketConfigChange: parts.setPacketConfig,
+    onError: parts.props.onError,
   };
   const halfFilter = <PaneFilterBox withRules={false} activeRules={0} />;
 

@@ -13,7 +13,7 @@ export interface SessionPaneProps {
   sessionFolderPath: string | null;
   isLogging: boolean;
   lastLoggingFolder: string | null;
-  /** Why recording stopped by itself (a full disk, a deleted folder). */
+  /** Why writes into the recording failed lately (a full disk, a deleted folder). */
   recordingError?: string | null;
   onClearBuffer: (sessionKey: string) => void;
   onAppendTx: (sessionKey: string, text: string, ts: number, written: ArrayLike<number>) => void;

@@ -15,13 +15,15 @@ describe("logging-folder bookkeeping", () => {
     expect(active().lastLoggingFolderByPort).toEqual({});
   });
 
-  it("a recording that failed stops and says why in the pane, until it records again", () => {
+  it("a recording whose writes fail goes on and says why, until it is started or stopped again", () => {
     active().setLoggingFolder("COM3", "Auto Log/a");
     active().recordingFailed("COM3", "No space left on device");
-    expect(active().sessionFoldersByPort).toEqual({});
-    expect(active().lastLoggingFolderByPort).toEqual({ COM3: "Auto Log/a" });
+    expect(active().sessionFoldersByPort).toEqual({ COM3: "Auto Log/a" });
     expect(active().recordingErrorByPort).toEqual({ COM3: "No space left on device" });
     active().setLoggingFolder("COM3", "Auto Log/a");
+    expect(active().recordingErrorByPort).toEqual({});
+    active().recordingFailed("COM3", "No space left on device");
+    active().clearLoggingFolder("COM3");
     expect(active().recordingErrorByPort).toEqual({});
   });
 

@@ -11,7 +11,7 @@ export interface ActiveSessionState {
   sessionFoldersByPort: FolderMap;
   /** Session key → the folder it recorded into last ("Resume"). */
   lastLoggingFolderByPort: FolderMap;
-  /** Session key → why its recording stopped by itself, until it records again. */
+  /** Session key → why writes into its recording failed lately, until recording is started or stopped. */
   recordingErrorByPort: FolderMap;
   showNotes: boolean;
   showComments: boolean;
@@ -61,12 +61,13 @@ export const useActiveSessionStore = create<ActiveSessionState & ActiveSessionAc
       ...toStore(startRecording(mapsOf(s), key, folder)),
       recordingErrorByPort: withoutKey(s.recordingErrorByPort, key),
     })),
-  clearLoggingFolder: (key) => set((s) => toStore(stopRecording(mapsOf(s), key))),
-  recordingFailed: (key, error) =>
+  clearLoggingFolder: (key) =>
     set((s) => ({
       ...toStore(stopRecording(mapsOf(s), key)),
-      recordingErrorByPort: { ...s.recordingErrorByPort, [key]: error },
+      recordingErrorByPort: withoutKey(s.recordingErrorByPort, key),
     })),
+  // The native side goes on recording (and writes again once it can): only the failure is kept.
+  recordingFailed: (key, error) => set((s) => ({ recordingErrorByPort: { ...s.recordingErrorByPort, [key]: error } })),
   forgetSession: (key) =>
     set((s) => ({
       ...toStore(forgetSession(mapsOf(s), key)),

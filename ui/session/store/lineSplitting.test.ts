@@ -57,21 +57,19 @@ describe("buildHistoricalLines", () => {
     ]);
   });
 
-  it("gives a line completed by a sent record the sent direction", () => {
-    const { lines } = buildHistoricalLines([entry(1, "partial"), entry(2, "AT\r\n", "tx")]);
-    expect(lines).toEqual([{ ts: 2, data: "partialAT", lineIndex: 0, direction: "tx" }]);
-  });
 
   it("keeps a CR that does not end a line and treats unknown directions as received", () => {
     const { lines } = buildHistoricalLines([entry(5, "a\rb\n", "weird")]);
     expect(lines).toEqual([{ ts: 5, data: "a\rb", lineIndex: 0, direction: "rx" }]);
   });
 
-  it("adds the unfinished rest as a last received line with the last record's time", () => {
-    const { lines } = buildHistoricalLines([entry(1, "x\n"), entry(2, "AT", "tx"), entry(9, "")]);
+  it("adds the unfinished received rest as a last received line with its last received record's time", () => {
+    const { lines } = buildHistoricalLines([entry(1, "x\nwai"), entry(2, "AT", "tx"), entry(9, "ting"), entry(12, "03", "tx")]);
     expect(lines).toEqual([
       { ts: 1, data: "x", lineIndex: 0, direction: "rx" },
-      { ts: 9, data: "AT", lineIndex: 1, direction: "rx" },
+      { ts: 2, data: "AT", lineIndex: 1, direction: "tx" },
+      { ts: 12, data: "03", lineIndex: 2, direction: "tx" },
+      { ts: 9, data: "waiting", lineIndex: 3, direction: "rx" },
     ]);
   });
 

@@ -40,27 +40,42 @@ function stripCarriageReturns(segment: string): string {
   return segment.includes("\r") ? segment.replaceAll("\r", "") : segment;
 }
 
-/** Lines and raw chunks of a reopened recording, from its log records in file order. */
+/** A sent record's text without the one line end its send added (CR LF, LF or a lone CR). */
+export function withoutSentLineEnd(text: string): string {
+  if (text.endsWith("\r\n")) return text.slice(0, -2);
+  return text.endsWith("\n") || text.endsWith("\r") ? text.slice(0, -1) : text;
+}
+
+/**
+ * Lines and raw chunks of a reopened recording, from its log records in file order, laid out as the
+ * live pane lays them out: every sent record is one line of its own (without the line end its send
+ * added), and received text is split at its own line ends. An unfinished received line waits across
+ * sent records and, once completed, follows them, so neither direction's text is joined to the other's.
+ */
 export function buildHistoricalLines(entries: readonly LogEntry[]): {
   lines: SessionLine[];
   rawChunks: RawChunk[];
 } {
   const lines: SessionLine[] = [];
   const rawChunks: RawChunk[] = [];
-  let carry = "";
-  let lastTs = 0;
+  let received = "";
+  let receivedTs = 0;
   for (const entry of entries) {
     const direction: Direction = entry.dir === "tx" ? "tx" : "rx";
-    const { complete, rest } = splitAtLineFeeds(carry + entry.data);
-    for (const data of complete) {
-      lines.push({ ts: entry.ts, data, lineIndex: lines.length, direction });
+    if (direction === "tx") {
+      lines.push({ ts: entry.ts, data: withoutSentLineEnd(entry.data), lineIndex: lines.length, direction });
+    } else {
+      const { complete, rest } = splitAtLineFeeds(received + entry.data);
+      for (const data of complete) {
+        lines.push({ ts: entry.ts, data, lineIndex: lines.length, direction });
+      }
+      received = rest;
+      receivedTs = entry.ts;
     }
-    carry = rest;
-    lastTs = entry.ts;
     if (typeof entry.hex === "string" && entry.hex !== "") {
       rawChunks.push({ hex: entry.hex, ts: entry.ts, direction });
     }
   }
-  if (carry !== "") lines.push({ ts: lastTs, data: carry, lineIndex: lines.length, direction: "rx" });
+  if (received !== "") lines.push({ ts: receivedTs, data: received, lineIndex: lines.length, direction: "rx" });
   return { lines, rawChunks };
 }

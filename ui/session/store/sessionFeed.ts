@@ -102,7 +102,7 @@ export interface SessionFeedOptions {
   onlySession?: string;
   /** Shows the text of a port error ("port: error"). */
   onError: (text: string) => void;
-  /** A port's recording stopped by itself (a full disk, a deleted folder). */
+  /** Writes into a port's recording started failing (a full disk, a deleted folder); it goes on. */
   onRecordingError: (port: string, error: string) => void;
 }
 

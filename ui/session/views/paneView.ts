@@ -20,6 +20,8 @@ export interface PaneViewContext {
   /** The pane's packet decoder settings, shared by the sessions it shows. */
   packetConfig: PacketConfig;
   onPacketConfigChange: (config: PacketConfig) => void;
+  /** Shows a failed user action in the window's error bar. */
+  onError: (text: string) => void;
 }
 
 export interface PaneView {

@@ -5,6 +5,7 @@ import { gapCutter } from "./frameCutters";
 import { gapFrameSpans, type ByteFrame } from "./gapFrames";
 import { hexDumpEntry, hexDumpRows } from "./hex/hexDump";
 import { modbusFrameRows, modbusGapMs, splitModbusFrames } from "./modbus/modbusDecode";
+import { cutModbusFrames } from "./modbus/modbusFraming";
 import { DEFAULT_PACKET_CONFIG, type PacketConfig } from "./packets/packetConfig";
 import { packetRows, splitPackets } from "./packets/packetFields";
 import { framingGapMs, streamSpans } from "./packets/packetFraming";
@@ -68,7 +69,7 @@ const packetCase = (change: Partial<PacketConfig>): Decoder => {
 const modbusCase = (baud: number): Decoder => ({
   make: () => modbusFrameRows(baud),
   full: (chunks) => splitModbusFrames(chunks, baud),
-  starts: (chunks) => gapFrameSpans(chunks, modbusGapMs(baud)).map((s) => s.from),
+  starts: (chunks) => cutModbusFrames(chunks, modbusGapMs(baud)).map((f) => f.from),
 });
 
 const DECODERS: Array<[string, Decoder]> = [

@@ -49,16 +49,15 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
       onlySession: sessionKey,
       onError: setError,
       onRecordingError: (port, failure) => {
-        setLogging(false);
         setRecordingError(failure);
-        setError(`${port}: recording stopped: ${failure}`);
+        setError(`${port}: recording write failed: ${failure}`);
       },
     });
   }, [sessionKey]);
 
   const [showNotes, setShowNotes] = useState(false);
   const [showComments, setShowComments] = useState(false);
-  const lineComments = useLineComments(folder);
+  const lineComments = useLineComments(folder, record.lines, record._v);
   const renderPanels = useSessionPanels(folder, showNotes, showComments, lineComments);
   const callbacks = {
     onAppendTx: (key: string, text: string, ts: number, written: ArrayLike<number>) =>
@@ -78,6 +77,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
     onStopLogging: async () => {
       await stop_logging(sessionKey).catch(() => undefined);
       setLogging(false);
+      setRecordingError(null);
     },
   };
 

@@ -48,7 +48,7 @@ export function MainArea() {
   );
   const setError = useShellStore((s) => s.setError);
   const folder = key === null || !session ? null : session.status === "historical" ? key : (shown.loggingFolder ?? null);
-  const lineComments = useLineComments(folder);
+  const lineComments = useLineComments(folder, session?.lines, session?._v);
   // The pane is drawn again with every fold of new lines; what it hands on unchanged keeps its identity
   // so that the parts drawn from it (header, recording bar, panels, console rows) are left as they are.
   const actions = useMemo(() => paneActions(key ?? "", setError), [key, setError]);

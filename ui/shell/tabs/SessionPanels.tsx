@@ -26,6 +26,7 @@ export function SessionPanels(props: {
       {props.showComments && (
         <CommentsList
           comments={lineComments.comments}
+          lineById={lineComments.lineById}
           onJump={props.onJump}
           onEdit={lineComments.editComment}
           onDelete={lineComments.remove}

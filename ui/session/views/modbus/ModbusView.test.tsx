@@ -74,6 +74,15 @@ describe("ModbusView", () => {
     expect(status()).toBe("2 frames·2 RX·0 TX·2 CRC errors·0 baud");
   });
 
+  it("lists a request and its response that came in one read as two checked frames", () => {
+    render([chunk("01 03 00 00 00 0A C5 CD 01 03 04 00 0A 00 14 DA 3E", 0, "rx")]);
+    expect(rows().map((r) => cells(r).slice(1))).toEqual([
+      ["RX", "0x01", "0x03  Read Holding Registers", "reg 0x0000  qty 10", "✓", "▸"],
+      ["RX", "0x01", "0x03  Read Holding Registers", "[10, 20]", "✓", "▸"],
+    ]);
+    expect(status()).toBe("2 frames·2 RX·0 TX·0 CRC errors·9600 baud");
+  });
+
   it("reframes when the baud rate changes", () => {
     const chunks = [chunk("01 03", 0), chunk("00 00", 3)];
     render(chunks, { baudRate: 9600 });

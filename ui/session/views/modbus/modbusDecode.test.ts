@@ -79,12 +79,6 @@ describe("splitModbusFrames", () => {
     ]);
     expect(frames[0].decoded?.fcName).toBe("Read Holding Registers");
   });
-
-  it("two frames in one chunk stay one frame with a bad CRC", () => {
-    const frames = splitModbusFrames([chunk("01 03 00 00 00 0A C5 CD 01 03 00 00 00 0A C5 CD", 0, "tx")], 9600);
-    expect(frames).toHaveLength(1);
-    expect(frames[0].crcValid).toBe(false);
-  });
 });
 
 describe("decodeModbusFrame", () => {

@@ -1,12 +1,12 @@
-// Modbus RTU frames: cut from raw chunks by the silence between them,
-// CRC-checked, and decoded (sent frames as requests, received as responses).
+// Modbus RTU frames: cut from raw chunks (see modbusFraming.ts), CRC-checked, and decoded: sent
+// frames as requests, received frames as responses unless they have the form of a request.
 
 import type { Direction, RawChunk } from "../../store/sessionTypes";
 import { hexByte } from "../byteText";
-import { gapCutter } from "../frameCutters";
-import { decodeFramesByGap, type CachedFrame } from "../gapFrames";
+import { gapFrameSpans } from "../gapFrames";
 import { frameRowSource, StreamRows } from "../streamRows";
 import { modbusCrcValid } from "./crc16Modbus";
+import { cutRun, isReceivedRequest, modbusCutter } from "./modbusFraming";
 
 export interface ModbusDecoded {
   address: number;
@@ -144,7 +144,8 @@ export function decodeModbusFrame(b: readonly number[], direction: Direction): M
     };
   }
   const fcName = FUNCTION_NAMES[fc] ?? `FC 0x${hexByte(fc)}`;
-  const fields = direction === "tx" ? requestFields(fc, b) : responseFields(fc, b);
+  const asRequest = direction === "tx" || isReceivedRequest(b);
+  const fields = asRequest ? requestFields(fc, b) : responseFields(fc, b);
   return { address, fc, fcName, isException: false, ...fields };
 }
 
@@ -152,17 +153,27 @@ function closeFrame(bytes: number[], ts: number, direction: Direction): ModbusFr
   return { bytes, ts, direction, crcValid: modbusCrcValid(bytes), decoded: decodeModbusFrame(bytes, direction) };
 }
 
-/** Frames in chunk order: a silence longer than the gap or a change of direction starts a new one. */
+// The frames of a run, kept under the run's first chunk: a run with the same first and last chunk
+// holds the same bytes, so recomputing a growing chunk list decodes only the runs that are new or
+// still growing.
+const runFrames = new WeakMap<RawChunk, { last: RawChunk; frames: ModbusFrame[] }>();
+
+/** The frames of a whole chunk list, each with the time and direction of the chunk that holds its first byte. */
 export function splitModbusFrames(chunks: readonly RawChunk[], baud: number): ModbusFrame[] {
-  return decodeFramesByGap(chunks, modbusGapMs(baud), decodedFrames, null, (f) => closeFrame(f.bytes, f.ts, f.direction));
+  return gapFrameSpans(chunks, modbusGapMs(baud)).flatMap((span) => {
+    const first = chunks[span.from];
+    const last = chunks[span.to - 1];
+    const held = runFrames.get(first);
+    if (held && held.last === last) return held.frames;
+    const frames = cutRun(chunks, span).map(({ bytes, from }) => closeFrame(bytes, chunks[from].ts, chunks[from].direction));
+    runFrames.set(first, { last, frames });
+    return frames;
+  });
 }
 
-/** The frames of the chunks as they arrive, cut at the gap of `baud`. */
+/** The frames of the chunks as they arrive, cut at the gap of `baud` and after every whole frame. */
 export const modbusFrameRows = (baud: number) =>
-  new StreamRows(() => frameRowSource(gapCutter(modbusGapMs(baud)), (f) => closeFrame(f.bytes, f.ts, f.direction)));
-
-// A frame's decoding depends on its bytes and direction alone.
-const decodedFrames = new WeakMap<RawChunk, CachedFrame<ModbusFrame>>();
+  new StreamRows(() => frameRowSource(modbusCutter(modbusGapMs(baud)), (f) => closeFrame(f.bytes, f.ts, f.direction)));
 
 function valueText(d: ModbusDecoded, value: number): string {
   if (d.fc === 5) return value === 0xff00 ? "ON" : value === 0 ? "OFF" : `0x${hex(value)}`;

@@ -7,6 +7,8 @@ import { FitAddon } from "@xterm/addon-fit";
 import { WebglAddon } from "@xterm/addon-webgl";
 import "@xterm/xterm/css/xterm.css";
 import "./terminal.css";
+import { open_external_url } from "../../../bindings/commands";
+import { errorText } from "../../../common/errorText";
 import { sendPayload } from "../../sender";
 import { sessionChunkFeed, type TerminalFeed } from "./terminalFeed";
 import { terminalInputBytes } from "./terminalInput";
@@ -21,6 +23,8 @@ export interface TerminalViewProps {
   send?: (bytes: number[]) => unknown;
   /** Received bytes; read once when the terminal starts. The session's chunks in the store when not given. */
   feed?: TerminalFeed;
+  /** Told why a link the device printed was not opened. */
+  onError?: (text: string) => void;
 }
 
 const SCROLLBACK_LINES = 10_000;
@@ -69,6 +73,13 @@ export function TerminalView(props: TerminalViewProps) {
         fontFamily: TTY_FONT_FAMILY,
         fontSize,
         theme: readTtyTheme(),
+        // A link the device prints is the device's word, not ours: it opens only where every other
+        // external link may go, and the native side's check says where that is.
+        linkHandler: {
+          activate: (_event, url) => {
+            open_external_url(url).catch((error: unknown) => live.current.onError?.(errorText(error)));
+          },
+        },
       });
       cleanups.push(() => term.dispose());
       const fit = new FitAddon();

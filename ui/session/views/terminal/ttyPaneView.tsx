@@ -10,6 +10,7 @@ export function ttyPaneView(context: PaneViewContext) {
       key={`${context.sessionKey}\n${context.session.connectedAt}`}
       portName={context.isLive ? context.sessionKey : null}
       connected={context.isConnected}
+      onError={context.onError}
     />
   );
 }

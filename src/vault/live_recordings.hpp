@@ -1,0 +1,49 @@
+#pragma once
+// The folders that live sessions record into, and the refusal of commands
+// that would rename, move or discard one of them (or a folder holding one)
+// under the recording's feet. Locks port_sessions, then each session's log
+// folder, then disconnected_ports, one after the other, never together.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+#include "serial/serial_state.hpp"
+#include "vault/vault_state.hpp"
+
+namespace vellox::vault {
+
+// Every folder an open session records into, and every folder a lost USB port
+// resumes recording into when it comes back; links resolved.
+[[nodiscard]] std::vector<std::filesystem::path> live_recording_folders(
+    const serial::SerialState& state);
+
+// True when `item` is one of `live` or a folder holding one of them.
+[[nodiscard]] bool holds_live_recording(const std::filesystem::path& item,
+                                        const std::vector<std::filesystem::path>& live);
+
+// Nothing when `item` holds no live recording, else `refusal`.
+[[nodiscard]] Result<> refuse_live_recording(const serial::SerialState& state,
+                                             const std::filesystem::path& item,
+                                             std::string_view refusal);
+
+// The same for the vault item `rel_path`. Without a vault, or for a path that
+// breaks the vault path rule, nothing: the command itself answers those.
+[[nodiscard]] Result<> refuse_live_item(const serial::SerialState& state, const VaultState& vault,
+                                        std::string_view rel_path, std::string_view refusal);
+
+// `rel_paths` (vault-relative) without the ones that hold a live recording.
+[[nodiscard]] std::vector<std::string> without_live_recordings(const serial::SerialState& state,
+                                                               const VaultState& vault,
+                                                               std::vector<std::string> rel_paths);
+
+inline constexpr std::string_view kCannotRenameLive =
+    "Cannot rename a folder while it contains an active recording";
+inline constexpr std::string_view kCannotMoveLive =
+    "Cannot move a folder while it contains an active recording";
+inline constexpr std::string_view kCannotDiscardLive =
+    "Cannot discard a recording that is still running";
+
+}  // namespace vellox::vault

@@ -1,0 +1,197 @@
+// Recordings that a session writes right now: a port opened with its folder
+// records from its first chunk, and no command (of this page or another)
+// lists, discards, renames or moves a folder that a live session records into.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "port_args.hpp"
+#include "serial/port_session.hpp"
+#include "support/eventually.hpp"
+#include "vault_fixture.hpp"
+
+namespace vellox::vault::testing {
+namespace {
+
+using vellox::testing::eventually;
+
+class LiveRecordingsTest : public VaultTest {
+ protected:
+  void SetUp() override { open_vault(); }
+  void TearDown() override {
+    for (const auto& port : opened_) (void)call("close_port", {{"portName", port}});
+  }
+  std::string new_recording(const std::string& port) {
+    return ok("create_autolog_folder", {{"portName", port}, {"baudRate", 115200}});
+  }
+  void open_recording(const std::string& port, const std::string& rel) {
+    auto args = open_port_args(port);
+    args["relFolderPath"] = rel;
+    ok("open_port", args);
+    opened_.push_back(port);
+  }
+  std::vector<std::string> orphans() {
+    return ok("scan_autolog_orphans").get<std::vector<std::string>>();
+  }
+  std::vector<std::string> opened_;
+};
+
+std::string numbered_lines(int from, int to) {
+  std::string out;
+  for (int i = from; i <= to; ++i) out += fmt::format("line {:04d}\r\n", i);
+  return out;
+}
+
+TEST_F(LiveRecordingsTest, APortOpenedWithItsFolderRecordsFromTheFirstChunk) {
+  PtyPair pty;
+  const std::string rel = new_recording(pty.path());
+  // Waiting in the device before the open, and arriving right after it.
+  const std::string before = numbered_lines(1, 200);
+  const std::string after = numbered_lines(201, 400);
+  pty.write(before);
+  open_recording(pty.path(), rel);
+  pty.write(after);
+
+  std::string logged;
+  ASSERT_TRUE(eventually([&] {
+    logged = received_bytes(ok("read_log", {{"relFolderPath", rel}}));
+    return logged.size() >= before.size() + after.size();
+  })) << logged.size()
+      << " of " << before.size() + after.size() << " bytes recorded";
+  EXPECT_TRUE(logged == before + after) << "the recording differs from what the port received";
+
+  const auto entries = ok("read_log", {{"relFolderPath", rel}});
+  const auto meta = nlohmann::json::parse(read_file(root_ / rel / "metadata.json"));
+  EXPECT_LE(meta["startedAt"].get<int64_t>(), entries.at(0)["ts"].get<int64_t>())
+      << "the recording starts after its first chunk";
+}
+
+TEST_F(LiveRecordingsTest, AFolderThatBreaksTheRuleIsRefusedBeforeThePortOpens) {
+  PtyPair pty;
+  auto args = open_port_args(pty.path());
+  args["relFolderPath"] = "../outside";
+  EXPECT_EQ(fails("open_port", args), "Invalid path");
+  args["relFolderPath"] = 7;
+  EXPECT_EQ(fails("open_port", args),
+            "invalid args `relFolderPath` for command `open_port`: invalid type: integer `7`, "
+            "expected a string");
+  EXPECT_EQ(ok("get_open_ports"), nlohmann::json::array());
+  args["relFolderPath"] = nullptr;  // the same as leaving it out: no recording
+  ok("open_port", args);
+  opened_.push_back(pty.path());
+  EXPECT_EQ(ok("get_open_ports"), nlohmann::json::array({pty.path()}));
+}
+
+// How a folder can be live: an open session records into it, or a lost USB
+// port will go on recording into it when it comes back.
+enum class Live { OpenSession, LostUsbPort };
+
+TEST_F(LiveRecordingsTest, NoCommandListsDiscardsRenamesOrMovesALiveRecording) {
+  for (Live how : {Live::OpenSession, Live::LostUsbPort}) {
+    SCOPED_TRACE(how == Live::OpenSession ? "open session" : "lost USB port");
+    PtyPair pty;
+    const std::string rel = new_recording(pty.path());
+    if (how == Live::OpenSession) {
+      open_recording(pty.path(), rel);
+    } else {
+      std::lock_guard lock(app_state_.disconnected_ports->mutex);
+      app_state_.disconnected_ports->ports.push_back({"COM7",
+                                                      {115200, 8, "none", 1, "none"},
+                                                      serial::UsbDeviceId{1, 2, "SN"},
+                                                      root_ / rel,
+                                                      1});
+    }
+    const std::string other = new_recording("COM9");
+    EXPECT_EQ(orphans(), std::vector<std::string>{other}) << "idle ones listed, the live one not";
+    fs::create_directories(root_ / "Bench");
+
+    struct Refusal {
+      std::string command;
+      nlohmann::json args;
+      std::string text;
+    };
+    const std::string rename = "Cannot rename a folder while it contains an active recording";
+    const std::string move = "Cannot move a folder while it contains an active recording";
+    const std::vector<Refusal> refusals = {
+        {"discard_autolog", {{"relPath", rel}}, "Cannot discard a recording that is still running"},
+        {"discard_autolog",
+         {{"relPath", rel + "/."}},
+         "Cannot discard a recording that is still running"},
+        {"rename_item", {{"relPath", rel}, {"newName", "n"}}, rename},
+        {"rename_item", {{"relPath", "Auto Log"}, {"newName", "n"}}, rename},
+        {"move_item", {{"relPath", rel}, {"newParent", "Bench"}}, move},
+        {"move_item", {{"relPath", "Auto Log"}, {"newParent", "Bench"}}, move},
+        {"recover_autolog_orphan", {{"relPath", rel}, {"newName", "n"}}, move},
+    };
+    for (const auto& r : refusals) {
+      SCOPED_TRACE(r.command + " " + r.args.dump());
+      EXPECT_EQ(fails(r.command, r.args), r.text);
+      EXPECT_TRUE(fs::exists(root_ / rel / "metadata.json"));
+    }
+    EXPECT_FALSE(fs::exists(root_ / "Bench" / "Auto Log"));
+    EXPECT_FALSE(fs::exists(root_ / "Inbox"));
+
+    // A recording beside it stays free to change.
+    ok("rename_item", {{"relPath", other}, {"newName", "renamed"}});
+    ok("discard_autolog", {{"relPath", "Auto Log/renamed"}});
+
+    // Once nothing records into it, it is an orphan like any other.
+    if (how == Live::OpenSession) {
+      ok("close_port", {{"portName", pty.path()}});
+    } else {
+      ok("close_port", {{"portName", "COM7"}});
+    }
+    EXPECT_EQ(orphans(), std::vector<std::string>{rel});
+    ok("discard_autolog", {{"relPath", rel}});
+    EXPECT_FALSE(fs::exists(root_ / rel));
+    fs::remove_all(root_ / "Auto Log");
+    fs::remove_all(root_ / "Bench");
+  }
+}
+
+TEST_F(LiveRecordingsTest, APageThatStartsLaterReadsEverySessionWithItsRecording) {
+  PtyPair recorded;
+  PtyPair plain;
+  const std::string rel = new_recording(recorded.path());
+  open_recording(recorded.path(), rel);
+  auto args = open_port_args(plain.path());
+  args["baudRate"] = 9600;
+  args["parity"] = "even";
+  ok("open_port", args);
+  opened_.push_back(plain.path());
+  {
+    std::lock_guard lock(app_state_.disconnected_ports->mutex);
+    app_state_.disconnected_ports->ports.push_back({"COM7",
+                                                    {57600, 7, "odd", 2, "hardware"},
+                                                    serial::UsbDeviceId{1, 2, "SN"},
+                                                    root_ / "Inbox/run",
+                                                    1});
+    app_state_.disconnected_ports->ports.push_back({"COM8",
+                                                    {57600, 8, "none", 1, "none"},
+                                                    serial::UsbDeviceId{1, 3, "SN"},
+                                                    tmp_.path() / "elsewhere",
+                                                    2});
+  }
+  auto sessions = ok("get_open_sessions");
+  ASSERT_EQ(sessions.size(), 4u);
+  // The open sessions come in the map's order, the lost ports after them.
+  if (sessions[0]["portName"] != recorded.path()) std::swap(sessions[0], sessions[1]);
+  const auto session = [](const std::string& port, int baud, int bits, const char* parity, int stop,
+                          const char* flow, nlohmann::json folder, const char* status) {
+    return nlohmann::json{{"portName", port},        {"baudRate", baud}, {"dataBits", bits},
+                          {"parity", parity},        {"stopBits", stop}, {"flowControl", flow},
+                          {"relFolderPath", folder}, {"status", status}};
+  };
+  EXPECT_EQ(sessions[0], session(recorded.path(), 115200, 8, "none", 1, "none", rel, "connected"));
+  EXPECT_EQ(sessions[1], session(plain.path(), 9600, 8, "even", 1, "none", nullptr, "connected"));
+  EXPECT_EQ(sessions[2], session("COM7", 57600, 7, "odd", 2, "hardware", "Inbox/run", "waiting"));
+  EXPECT_EQ(sessions[3], session("COM8", 57600, 8, "none", 1, "none", nullptr, "waiting"))
+      << "a folder outside the vault is not named";
+}
+
+}  // namespace
+}  // namespace vellox::vault::testing

@@ -1,0 +1,45 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import type { OpenSession } from "../bindings/records";
+import { takeInSessions } from "./openSessions";
+import { useSessionStore } from "../session/store/sessionStore";
+import { initialActiveSessionState, useActiveSessionStore } from "../session/store/activeSessionStore";
+
+const settings = { baudRate: 9600, dataBits: 7, parity: "even", stopBits: 2, flowControl: "none" };
+
+function held(portName: string, status: OpenSession["status"], relFolderPath: string | null = null): OpenSession {
+  return { portName, ...settings, relFolderPath, status };
+}
+
+beforeEach(() => {
+  useSessionStore.setState({ availablePorts: [], sessions: {} });
+  useActiveSessionStore.setState({ ...initialActiveSessionState });
+});
+
+describe("taking in the sessions the program holds", () => {
+  it("adds each as a tab with its settings, status and recording, and shows the first", () => {
+    takeInSessions([held("/dev/pts/3", "connected", "Auto Log/pts-3_x"), held("COM7", "waiting")]);
+    const { sessions } = useSessionStore.getState();
+    expect(Object.keys(sessions)).toEqual(["/dev/pts/3", "COM7"]);
+    expect(sessions["/dev/pts/3"]).toMatchObject({ status: "connected", ...settings });
+    expect(sessions["COM7"]?.status).toBe("waiting");
+    const active = useActiveSessionStore.getState();
+    expect(active.sessionFoldersByPort).toEqual({ "/dev/pts/3": "Auto Log/pts-3_x" });
+    expect(active.activeSessionKey).toBe("/dev/pts/3");
+  });
+
+  it("leaves tabs the window shows already, and the shown tab, as they are", () => {
+    useSessionStore.getState().addSession("COM3", { ...settings, baudRate: 115200 });
+    useActiveSessionStore.getState().setActiveSession("COM3");
+    takeInSessions([held("COM3", "connected", "Inbox/run"), held("COM4", "connected")]);
+    const { sessions } = useSessionStore.getState();
+    expect(sessions["COM3"]?.baudRate).toBe(115200);
+    expect(Object.keys(sessions)).toEqual(["COM3", "COM4"]);
+    expect(useActiveSessionStore.getState().sessionFoldersByPort).toEqual({});
+    expect(useActiveSessionStore.getState().activeSessionKey).toBe("COM3");
+  });
+
+  it("stops at the session limit", () => {
+    takeInSessions(["a", "b", "c", "d", "e"].map((port) => held(port, "connected")));
+    expect(Object.keys(useSessionStore.getState().sessions)).toEqual(["a", "b", "c", "d"]);
+  });
+});
