@@ -1,6 +1,7 @@
-// The folders of the user interface depend on each other one way only: a folder cycle would tie two
-// features together so that neither can change alone.
-import { readdirSync, readFileSync } from "node:fs";
+// The folders of the user interface depend on each other one way only, and so do its files: a folder
+// cycle would tie two features together so that neither can change alone, and a file cycle (type-only
+// imports included) ties two modules so that neither can be read, moved or tested without the other.
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { dirname, join, normalize, relative, sep } from "node:path";
 import { describe, expect, it } from "vitest";
 
@@ -15,17 +16,34 @@ function sources(dir: string): string[] {
   });
 }
 
+/**
+ * The relative specifiers a module's text imports: `import … from`, `import type … from`, `export … from`,
+ * bare `import "…"` and `import("…")`.
+ */
+export function importedSpecifiers(text: string): string[] {
+  const found: string[] = [];
+  for (const match of text.matchAll(/(?:from|import)\s*\(?\s*["'](\.{1,2}\/[^"']*)["']/g)) {
+    found.push(match[1] ?? "");
+  }
+  return found;
+}
+
 /** Every pair (importing file, imported path) among the sources, as paths relative to ui/. */
 function imports(): Array<[string, string]> {
   const pairs: Array<[string, string]> = [];
   for (const file of sources(root)) {
-    const text = readFileSync(file, "utf8");
-    for (const match of text.matchAll(/(?:from|import)\s*["'](\.{1,2}\/[^"']*)["']/g)) {
-      const target = normalize(join(dirname(file), match[1] ?? ""));
+    for (const specifier of importedSpecifiers(readFileSync(file, "utf8"))) {
+      const target = normalize(join(dirname(file), specifier));
       pairs.push([relative(root, file), relative(root, target)]);
     }
   }
   return pairs;
+}
+
+/** The source file an import path names (the extension left off, or a folder's index), if any. */
+function sourceFile(path: string): string | undefined {
+  const candidates = [path, `${path}.ts`, `${path}.tsx`, join(path, "index.ts"), join(path, "index.tsx")];
+  return candidates.find((c) => /\.tsx?$/.test(c) && existsSync(join(root, c)));
 }
 
 /** The groups of nodes that reach each other (strongly connected, more than one node). */
@@ -60,17 +78,53 @@ function cycles(edges: ReadonlyMap<string, ReadonlySet<string>>): string[][] {
   return found;
 }
 
-function graph(nodeOf: (path: string) => string): Map<string, Set<string>> {
+/** The graph of `pairs`, each path mapped to its node; a pair whose target maps to nothing is left out. */
+function graph(
+  nodeOf: (path: string) => string | undefined,
+  pairs: ReadonlyArray<[string, string]> = imports(),
+): Map<string, Set<string>> {
   const edges = new Map<string, Set<string>>();
-  for (const [from, to] of imports()) {
+  for (const [from, to] of pairs) {
     const a = nodeOf(from);
     const b = nodeOf(to);
-    if (a === b) continue;
+    if (a === undefined || b === undefined || a === b) continue;
     edges.set(a, (edges.get(a) ?? new Set()).add(b));
     if (!edges.has(b)) edges.set(b, new Set());
   }
   return edges;
 }
+
+describe("the cycle finder", () => {
+  it.each<[string, Array<[string, string]>, string[][]]>([
+    ["a chain", [["a", "b"], ["b", "c"]], []],
+    ["two files importing each other", [["a", "b"], ["b", "a"]], [["a", "b"]]],
+    [
+      "a circle of three beside a chain",
+      [["a", "b"], ["b", "c"], ["c", "a"], ["c", "d"]],
+      [["a", "b", "c"]],
+    ],
+    [
+      "two separate circles",
+      [["a", "b"], ["b", "a"], ["c", "d"], ["d", "c"]],
+      [["a", "b"], ["c", "d"]],
+    ],
+  ])("%s", (_name, pairs, expected) => {
+    const found = cycles(graph((path) => path, pairs));
+    expect(found.sort((x, y) => (x[0] ?? "").localeCompare(y[0] ?? ""))).toEqual(expected);
+  });
+
+  it.each<[string, string, string[]]>([
+    ["a value import", `import { a } from "./a";`, ["./a"]],
+    ["a type-only import", `import type { A } from "../x/a";`, ["../x/a"]],
+    ["an inline type import", `import { type A, b } from "./a";`, ["./a"]],
+    ["a re-export", `export type { A } from "./a";`, ["./a"]],
+    ["a bare import", `import "./pane.css";`, ["./pane.css"]],
+    ["a lazy import", `lazy(() => import("./PlotView"))`, ["./PlotView"]],
+    ["a package import", `import { create } from "zustand";`, []],
+  ])("reads %s", (_name, text, expected) => {
+    expect(importedSpecifiers(text)).toEqual(expected);
+  });
+});
 
 describe("folder dependencies", () => {
   it("have no cycle between the top-level folders", () => {
@@ -85,5 +139,11 @@ describe("folder dependencies", () => {
       return parts.length > 2 ? `session/${parts[1]}` : path.replace(/\.tsx?$/, "");
     };
     expect(cycles(graph(nodeOf))).toEqual([]);
+  });
+});
+
+describe("file dependencies", () => {
+  it("have no cycle between any two files, type-only imports included", () => {
+    expect(cycles(graph(sourceFile))).toEqual([]);
   });
 });

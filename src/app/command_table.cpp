@@ -21,6 +21,12 @@ void CommandTable::add(std::string_view name, Entry entry, Runs runs) {
   commands_.emplace(*names_.back(), Command{std::move(entry), runs});
 }
 
+void CommandTable::run_on_port_writer(std::string_view name) {
+  auto it = commands_.find(name);
+  assert(it != commands_.end());
+  it->second.runs = Runs::OnPortWriter;
+}
+
 const CommandTable::Command* CommandTable::find(std::string_view name) const {
   auto it = commands_.find(name);
   return it == commands_.end() ? nullptr : &it->second;

@@ -2,7 +2,8 @@
 // The command table: each own command's name bound to its entry. An entry
 // reads its arguments from the call (each reader gives the value or the exact
 // rejection text), takes the states it needs, runs the body and answers.
-// Entries of synchronous commands run on the event-loop thread, one at a time.
+// Entries of synchronous commands run on the event-loop thread, one at a time;
+// see Runs for the others.
 
 #include <nlohmann/json.hpp>
 
@@ -121,7 +122,13 @@ struct BodyArguments<Answer (Lambda::*)(Call&, A...) const> {
   static constexpr std::size_t kCount = sizeof...(A);
 };
 
-enum class Runs { Synchronously, AsTask };
+enum class Runs {
+  Synchronously,  // on the event-loop thread
+  AsTask,         // on the shared runtime
+  // On the writer of the call's "portName" (serial/port_writers.hpp), after the
+  // calls for that port before it: for work that may wait on the device.
+  OnPortWriter,
+};
 
 // The answer of a body without a result.
 [[nodiscard]] Answer null_answer();
@@ -161,6 +168,8 @@ class CommandTable {
         },
         runs);
   }
+  // Runs the command `name`, added before, on the writer of its "portName".
+  void run_on_port_writer(std::string_view name);
   // The command of exactly `name`, or null. Allocates nothing.
   [[nodiscard]] const Command* find(std::string_view name) const;
   [[nodiscard]] std::size_t size() const { return commands_.size(); }

@@ -2,7 +2,9 @@
 // The command dispatcher: the one door from the pages to the own commands.
 // `invoke_handler` runs on the event-loop thread; synchronous entries run to
 // completion inside it, `get_notice`-style entries (Runs::AsTask) move to the
-// shared runtime and answer from there.
+// shared runtime and answer from there, and the commands of one port
+// (Runs::OnPortWriter) run on that port's writer, in the order they came, and
+// answer from there, so a device that does not take its bytes holds up no one else.
 
 #include <nlohmann/json.hpp>
 

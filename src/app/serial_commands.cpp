@@ -103,6 +103,13 @@ void register_serial_commands(CommandTable& table) {
   table.add("stop_logging", {"portName"}, [](Call& call, std::string port) -> Answer {
     return to_answer(serial::stop_logging(call.app_state(), port));
   });
+  // Each may wait on its device (a write, a break, a reset's pause, an open's retries), so none
+  // holds up the window; one port's calls still run in the order they came.
+  for (std::string_view name :
+       {"open_port", "close_port", "reset_port", "set_baud_rate", "send_data", "send_bytes",
+        "send_break", "start_logging", "stop_logging"}) {
+    table.run_on_port_writer(name);
+  }
 }
 
 }  // namespace vellox::app

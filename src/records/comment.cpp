@@ -1,5 +1,6 @@
 #include "records/comment.hpp"
 
+#include "records/json_forms.hpp"
 #include "records/record_reader.hpp"
 
 namespace vellox::records {
@@ -19,15 +20,6 @@ constexpr RecordShape<C, 6> kShape{
     }},
 };
 
-std::string list_to_text(const std::vector<Comment>& comments, JsonStyle style) {
-  std::string out;
-  JsonWriter writer(out, style);
-  writer.begin_array();
-  for (const auto& comment : comments) write_json(writer, comment);
-  writer.end_array();
-  return out;
-}
-
 }  // namespace
 
 void write_json(JsonWriter& writer, const Comment& comment) {
@@ -41,26 +33,18 @@ void write_json(JsonWriter& writer, const Comment& comment) {
   writer.end_object();
 }
 
-std::string comment_to_json(const Comment& comment) {
-  std::string out;
-  JsonWriter writer(out);
-  write_json(writer, comment);
-  return out;
-}
+std::string comment_to_json(const Comment& comment) { return json_text(comment); }
 
 std::string comment_to_json_pretty(const Comment& comment, int depth) {
-  std::string out;
-  JsonWriter writer(out, JsonStyle::Indented, depth);
-  write_json(writer, comment);
-  return out;
+  return json_text(comment, JsonStyle::Indented, depth);
 }
 
 std::string comment_list_to_json(const std::vector<Comment>& comments) {
-  return list_to_text(comments, JsonStyle::Compact);
+  return json_list_text(comments);
 }
 
 std::string comment_list_to_json_pretty(const std::vector<Comment>& comments) {
-  return list_to_text(comments, JsonStyle::Indented);
+  return json_list_text(comments, JsonStyle::Indented);
 }
 
 Result<Comment> comment_from_json(JsonTextReader& reader) { return read_record(reader, kShape); }

@@ -1,5 +1,6 @@
 #include "records/log_entry.hpp"
 
+#include "records/json_forms.hpp"
 #include "records/json_text_reader.hpp"
 
 namespace vellox::records {
@@ -78,25 +79,15 @@ void write_json(JsonWriter& writer, const LogEntry& entry) {
   writer.end_object();
 }
 
-std::string log_entry_to_json(const LogEntry& entry) {
-  std::string out;
-  JsonWriter writer(out);
-  write_json(writer, entry);
-  return out;
-}
+std::string log_entry_to_json(const LogEntry& entry) { return json_text(entry); }
 
 std::string log_entries_to_json(const std::vector<LogEntry>& entries) {
   std::size_t size = 2;
   for (const auto& entry : entries) {
     size += entry.data.size() + entry.dir.size() + (entry.hex ? entry.hex->size() : 4) + 64;
   }
-  std::string out;
-  out.reserve(size);  // most texts need no escapes: one allocation instead of a doubling series
-  JsonWriter writer(out);
-  writer.begin_array();
-  for (const auto& entry : entries) write_json(writer, entry);
-  writer.end_array();
-  return out;
+  // Most texts need no escapes: one allocation instead of a doubling series.
+  return json_list_text(entries, JsonStyle::Compact, size);
 }
 
 }  // namespace vellox::records

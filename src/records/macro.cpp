@@ -1,5 +1,6 @@
 #include "records/macro.hpp"
 
+#include "records/json_forms.hpp"
 #include "records/record_reader.hpp"
 
 namespace vellox::records {
@@ -24,15 +25,6 @@ constexpr RecordShape<M, 11> kShape{
     }},
 };
 
-std::string list_to_text(const std::vector<Macro>& macros, JsonStyle style) {
-  std::string out;
-  JsonWriter writer(out, style);
-  writer.begin_array();
-  for (const auto& macro : macros) write_json(writer, macro);
-  writer.end_array();
-  return out;
-}
-
 }  // namespace
 
 void write_json(JsonWriter& writer, const Macro& macro) {
@@ -56,26 +48,16 @@ void write_json(JsonWriter& writer, const Macro& macro) {
   writer.end_object();
 }
 
-std::string macro_to_json(const Macro& macro) {
-  std::string out;
-  JsonWriter writer(out);
-  write_json(writer, macro);
-  return out;
-}
+std::string macro_to_json(const Macro& macro) { return json_text(macro); }
 
 std::string macro_to_json_pretty(const Macro& macro, int depth) {
-  std::string out;
-  JsonWriter writer(out, JsonStyle::Indented, depth);
-  write_json(writer, macro);
-  return out;
+  return json_text(macro, JsonStyle::Indented, depth);
 }
 
-std::string macro_list_to_json(const std::vector<Macro>& macros) {
-  return list_to_text(macros, JsonStyle::Compact);
-}
+std::string macro_list_to_json(const std::vector<Macro>& macros) { return json_list_text(macros); }
 
 std::string macro_list_to_json_pretty(const std::vector<Macro>& macros) {
-  return list_to_text(macros, JsonStyle::Indented);
+  return json_list_text(macros, JsonStyle::Indented);
 }
 
 Result<Macro> macro_from_json(JsonTextReader& reader) { return read_record(reader, kShape); }

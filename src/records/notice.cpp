@@ -1,5 +1,7 @@
 #include "records/notice.hpp"
 
+#include "records/json_forms.hpp"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -145,11 +147,6 @@ void write_json(JsonWriter& writer, const Notice& notice) {
   writer.end_object();
 }
 
-std::string notice_to_json(const Notice& notice) {
-  std::string out;
-  JsonWriter writer(out);
-  write_json(writer, notice);
-  return out;
-}
+std::string notice_to_json(const Notice& notice) { return json_text(notice); }
 
 }  // namespace vellox::records

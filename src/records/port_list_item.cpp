@@ -1,5 +1,7 @@
 #include "records/port_list_item.hpp"
 
+#include "records/json_forms.hpp"
+
 namespace vellox::records {
 
 void write_json(JsonWriter& writer, const PortListItem& item) {
@@ -9,20 +11,10 @@ void write_json(JsonWriter& writer, const PortListItem& item) {
   writer.end_object();
 }
 
-std::string port_list_item_to_json(const PortListItem& item) {
-  std::string out;
-  JsonWriter writer(out);
-  write_json(writer, item);
-  return out;
-}
+std::string port_list_item_to_json(const PortListItem& item) { return json_text(item); }
 
 std::string port_list_to_json(const std::vector<PortListItem>& items) {
-  std::string out;
-  JsonWriter writer(out);
-  writer.begin_array();
-  for (const auto& item : items) write_json(writer, item);
-  writer.end_array();
-  return out;
+  return json_list_text(items);
 }
 
 }  // namespace vellox::records

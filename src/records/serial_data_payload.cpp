@@ -1,5 +1,7 @@
 #include "records/serial_data_payload.hpp"
 
+#include "records/json_forms.hpp"
+
 namespace vellox::records {
 
 void write_json(JsonWriter& writer, const SerialDataPayload& payload) {
@@ -12,11 +14,8 @@ void write_json(JsonWriter& writer, const SerialDataPayload& payload) {
 }
 
 std::string serial_data_payload_to_json(const SerialDataPayload& payload) {
-  std::string out;
-  out.reserve(payload.port.size() + payload.data.size() + payload.hex.size() + 64);
-  JsonWriter writer(out);
-  write_json(writer, payload);
-  return out;
+  return json_text(payload, JsonStyle::Compact, 0,
+                   payload.port.size() + payload.data.size() + payload.hex.size() + 64);
 }
 
 }  // namespace vellox::records

@@ -1,5 +1,6 @@
 #include "records/session_metadata.hpp"
 
+#include "records/json_forms.hpp"
 #include "records/record_reader.hpp"
 
 namespace vellox::records {
@@ -25,13 +26,6 @@ constexpr RecordShape<M, 12> kShape{
     }},
 };
 
-std::string to_text(const SessionMetadata& metadata, JsonStyle style) {
-  std::string out;
-  JsonWriter writer(out, style);
-  write_json(writer, metadata);
-  return out;
-}
-
 }  // namespace
 
 void write_json(JsonWriter& writer, const SessionMetadata& metadata) {
@@ -52,11 +46,11 @@ void write_json(JsonWriter& writer, const SessionMetadata& metadata) {
 }
 
 std::string session_metadata_to_json_pretty(const SessionMetadata& metadata) {
-  return to_text(metadata, JsonStyle::Indented);
+  return json_text(metadata, JsonStyle::Indented);
 }
 
 std::string session_metadata_to_json(const SessionMetadata& metadata) {
-  return to_text(metadata, JsonStyle::Compact);
+  return json_text(metadata);
 }
 
 Result<SessionMetadata> session_metadata_from_json(std::string_view text) {

@@ -1,5 +1,7 @@
 #include "records/vault_node.hpp"
 
+#include "records/json_forms.hpp"
+
 namespace vellox::records {
 
 void write_json(JsonWriter& writer, const VaultNode& node) {
@@ -16,20 +18,10 @@ void write_json(JsonWriter& writer, const VaultNode& node) {
   writer.end_object();
 }
 
-std::string vault_node_to_json(const VaultNode& node) {
-  std::string out;
-  JsonWriter writer(out);
-  write_json(writer, node);
-  return out;
-}
+std::string vault_node_to_json(const VaultNode& node) { return json_text(node); }
 
 std::string vault_tree_to_json(const std::vector<VaultNode>& nodes) {
-  std::string out;
-  JsonWriter writer(out);
-  writer.begin_array();
-  for (const auto& node : nodes) write_json(writer, node);
-  writer.end_array();
-  return out;
+  return json_list_text(nodes);
 }
 
 }  // namespace vellox::records

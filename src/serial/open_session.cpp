@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -101,15 +102,28 @@ Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const Ser
   return Opened::Yes;
 }
 
-Result<> write_port(const SerialState& state, const std::string& session_key,
-                    std::span<const uint8_t> bytes) {
+std::shared_ptr<PortSession> session_of(const SerialState& state, const std::string& session_key) {
   std::lock_guard sessions_lock(state.port_sessions->mutex);
   auto& sessions = state.port_sessions->sessions;
   auto it = sessions.find(session_key);
-  if (it == sessions.end()) return Error{fmt::format("Port {} is not open", session_key)};
-  auto& port = *it->second->port_handle;
-  std::lock_guard port_lock(port.mutex);
-  return port.device.write_all(bytes);
+  return it == sessions.end() ? nullptr : it->second;
+}
+
+Result<> write_port(const SerialState& state, const std::string& session_key,
+                    std::span<const uint8_t> bytes) {
+  // The job keeps its own reference: the answer wakes this thread before the job has let go.
+  auto written = std::make_shared<std::promise<Result<>>>();
+  std::future<Result<>> outcome = written->get_future();
+  state.port_writers->post(session_key, [&state, &session_key, bytes, written] {
+    const std::shared_ptr<PortSession> session = session_of(state, session_key);
+    if (session == nullptr) {
+      written->set_value(Error{fmt::format("Port {} is not open", session_key)});
+      return;
+    }
+    std::lock_guard port_lock(session->port_handle->mutex);
+    written->set_value(session->port_handle->device.write_all(bytes));
+  });
+  return outcome.get();
 }
 
 std::vector<std::string> open_port_names(const SerialState& state) {

@@ -1,10 +1,11 @@
 #pragma once
-// Opening a port as a session, and the two operations on the open-ports map
-// that the WebSocket server uses.
+// Opening a port as a session, and the operations on the open-ports map that
+// the WebSocket server and the port commands use.
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,7 +47,12 @@ enum class Opened { Yes, NoLongerWaiting };
 [[nodiscard]] Result<Opened> open_session(OpenRequest request, core::AppHandle& app,
                                           const SerialState& state);
 
-// Writes every byte through the session's write side; no log line.
+// The session open under `session_key`, or null. Takes port_sessions for the look-up only.
+[[nodiscard]] std::shared_ptr<PortSession> session_of(const SerialState& state,
+                                                      const std::string& session_key);
+
+// Writes every byte through the session's write side, as a job of the key's
+// writer (after the jobs given to it before), and waits for it; no log line.
 // Fails with "Port {key} is not open" or the write's text.
 [[nodiscard]] Result<> write_port(const SerialState& state, const std::string& session_key,
                                   std::span<const uint8_t> bytes);

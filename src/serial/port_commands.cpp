@@ -32,8 +32,7 @@ PortSession* find_session(const SerialState& state, const std::string& key) {
 
 Result<> send(core::AppHandle& app, const SerialState& state, const std::string& port_name,
               std::span<const uint8_t> bytes, std::optional<std::string_view> text) {
-  std::lock_guard sessions_lock(state.port_sessions->mutex);
-  PortSession* session = find_session(state, port_name);
+  const std::shared_ptr<PortSession> session = session_of(state, port_name);
   if (session == nullptr) return Error{fmt::format("Port {} is not connected", port_name)};
   std::lock_guard port_lock(session->port_handle->mutex);
   std::size_t taken = 0;

@@ -1,8 +1,10 @@
 #pragma once
 // The bodies of the port commands. Each finds its session by the port name it
-// is given (the session key). They run on the event-loop thread, one at a
-// time; the reader threads, the reconnect task and the WebSocket server share
-// the same state meanwhile, under the locks of port_session.hpp.
+// is given (the session key). The command table runs those of one port on that
+// port's writer (port_writers.hpp), one at a time in the order they were
+// called; the reader threads, the reconnect task, the WebSocket server and the
+// other ports' writers share the same state meanwhile, under the locks of
+// port_session.hpp. No body holds port_sessions while it waits on a device.
 
 #include <cstdint>
 #include <filesystem>

@@ -99,7 +99,7 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
       broadcast.send(records::SerialDataPayload{in.session_key, records::decode_utf8_lossy(chunk),
                                                 std::string(text.hex()), ts});
     }
-    app.emit(kSerialData, text.payload_json());
+    app.emit_display_data(kSerialData, text.payload_json());
   }
   report(log.flush());
 }

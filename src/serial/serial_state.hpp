@@ -1,14 +1,16 @@
 #pragma once
-// The shared state of the serial sessions: three separately shared parts, each
-// with its own lock. Copies share every part. Lock order: port_sessions, then a
+// The shared state of the serial sessions: separately shared parts, each with
+// its own lock. Copies share every part. Lock order: port_sessions, then a
 // session's port handle, then its log folder; disconnected_ports only right
-// after port_sessions, never with a session's locks (serial/port_session.hpp).
+// after port_sessions, never with a session's locks (serial/port_session.hpp);
+// port_writers' lock is never held with another.
 
 #include <memory>
 
 #include "core/broadcast_channel.hpp"
 #include "records/serial_data_payload.hpp"
 #include "serial/port_session.hpp"
+#include "serial/port_writers.hpp"
 
 namespace vellox::serial {
 
@@ -18,13 +20,16 @@ struct SerialState {
   std::shared_ptr<PortSessions> port_sessions;
   std::shared_ptr<DisconnectedPorts> disconnected_ports;
   std::shared_ptr<core::BroadcastChannel<records::SerialDataPayload>> serial_broadcast;
+  // Where the work of a session's commands runs: writes, breaks, resets.
+  std::shared_ptr<PortWriters> port_writers;
 
-  // A fresh state: no sessions, no lost ports, no receiver.
+  // A fresh state: no sessions, no lost ports, no receiver, no job waiting.
   [[nodiscard]] static SerialState create() {
     return SerialState{
         std::make_shared<PortSessions>(),
         std::make_shared<DisconnectedPorts>(),
         core::BroadcastChannel<records::SerialDataPayload>::create(kSerialBroadcastCapacity),
+        PortWriters::create(),
     };
   }
 };

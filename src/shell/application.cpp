@@ -56,13 +56,17 @@ void Application::handle_page_call(PageCall call) {
 }
 
 void Application::emit(std::string_view name, std::string payload_json) {
-  if (WindowHost* host = host_.load()) host->deliver({}, name, payload_json);
+  if (WindowHost* host = host_.load()) host->deliver({}, name, payload_json, Droppable::No);
+}
+
+void Application::emit_display_data(std::string_view name, std::string payload_json) {
+  if (WindowHost* host = host_.load()) host->deliver({}, name, payload_json, Droppable::Yes);
 }
 
 void Application::emit_to(std::string_view label, std::string_view event,
                           std::string payload_json) {
   if (label.empty()) return;
-  if (WindowHost* host = host_.load()) host->deliver(label, event, payload_json);
+  if (WindowHost* host = host_.load()) host->deliver(label, event, payload_json, Droppable::No);
 }
 
 std::string Application::version() const { return context_.identity.version.text(); }

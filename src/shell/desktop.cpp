@@ -13,7 +13,6 @@
 #include <mutex>
 #include <set>
 
-#include "serial/session_events.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/event_outbox.hpp"
 #include "shell/page_scripts.hpp"
@@ -117,10 +116,10 @@ class Desktop final : public WindowHost {
 
   // Any thread; never waits on a page. Each window's events wait in its outbox
   // and go to the page one batch (one evaluation) at a time.
-  void deliver(std::string_view label, std::string_view name,
-               const std::string& payload_json) override {
+  void deliver(std::string_view label, std::string_view name, const std::string& payload_json,
+               Droppable droppable) override {
     const EventText event = encode_event(name, payload_json);
-    const bool display_data = name == serial::kSerialData;
+    const bool display_data = droppable == Droppable::Yes;
     std::lock_guard lock(outboxes_mutex_);
     for (auto& [window_label, outbox] : outboxes_) {
       if (!label.empty() && window_label != label) continue;
@@ -338,10 +337,7 @@ void run_desktop(Application& app, const std::function<void()>& on_exit) {
   desktop.set_icon(app.context().icon);
   app.attach(&desktop);
   for (const WindowConfig& config : app.context().config.windows) {
-    WindowRequest request{
-        config.label,  config.url,       config.title,      config.width,
-        config.height, config.min_width, config.min_height, config.drag_drop_enabled};
-    if (auto created = desktop.create_window(request); !created) {
+    if (auto created = desktop.create_window(config); !created) {
       std::fprintf(stderr, "vellox: cannot create the window %s: %s\n", config.label.c_str(),
                    created.error().text.c_str());
       std::exit(101);

@@ -23,17 +23,9 @@
 
 namespace vellox::shell {
 
-// A window the pages ask for (the main window's configuration uses the same fields).
-struct WindowRequest {
-  std::string label;
-  std::string url;  // one of the application's own pages, such as "index.html#pane/COM3"
-  std::string title;
-  double width = 800;
-  double height = 600;
-  double min_width = 0;
-  double min_height = 0;
-  bool drag_drop_enabled = true;
-};
+// A window the pages ask for: the fields of a configured window; its url is
+// one of the application's own pages, such as "index.html#pane/COM3".
+using WindowRequest = WindowConfig;
 
 // What facilities may use of the running shell. Lives as long as the program.
 class ShellServices {

@@ -33,6 +33,7 @@ struct SemanticVersion {
   [[nodiscard]] std::string text() const;
 };
 
+// A window: the main window of the configuration, or one a page asks for.
 struct WindowConfig {
   std::string label;
   std::string url;

@@ -12,6 +12,9 @@
 
 namespace vellox::shell {
 
+// Whether a window that falls behind may drop an event (display data), or must get it.
+enum class Droppable { No, Yes };
+
 class WindowHost {
  public:
   virtual ~WindowHost() = default;
@@ -20,7 +23,7 @@ class WindowHost {
   // Sends {"event": name, "payload": payload} to window `label`, or to every
   // window when `label` is empty. Any thread.
   virtual void deliver(std::string_view label, std::string_view name,
-                       const std::string& payload_json) = 0;
+                       const std::string& payload_json, Droppable droppable) = 0;
   // Event-loop thread.
   virtual Result<> create_window(const WindowRequest& request) = 0;
   virtual Result<> close_window(std::string_view label) = 0;

@@ -63,6 +63,7 @@ TEST_F(PortReaderTest, TurnsEachChunkIntoOnePayloadAndOneLogLine) {
     auto lines = log_lines(dir_);
     ASSERT_EQ(lines.size(), c.chunks.size());
     for (std::size_t i = 0; i < c.chunks.size(); ++i) {
+      EXPECT_TRUE(events[before + i].display_data) << "a window could never drop it";
       const auto& payload = events[before + i].payload;
       const uint64_t ts = ts_of(payload);
       EXPECT_GE(ts, earliest);

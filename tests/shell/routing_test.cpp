@@ -24,10 +24,11 @@ using nlohmann::json;
 class RecordingHost : public WindowHost {
  public:
   void post(std::function<void()> task) override { task(); }
-  void deliver(std::string_view label, std::string_view name,
-               const std::string& payload_json) override {
+  void deliver(std::string_view label, std::string_view name, const std::string& payload_json,
+               Droppable droppable) override {
     std::lock_guard lock(mutex);
-    events.push_back(fmt::format("{}|{}|{}", label, name, payload_json));
+    events.push_back(fmt::format("{}|{}|{}{}", label, name, payload_json,
+                                 droppable == Droppable::Yes ? " (droppable)" : ""));
   }
   Result<> create_window(const WindowRequest& request) override {
     std::lock_guard lock(mutex);
@@ -154,6 +155,18 @@ TEST_F(RoutingTest, EventsReachEveryWindowOrOne) {
   EXPECT_EQ(host_.events,
             (std::vector<std::string>{"|ping|{\"n\":1}", "pane-2|ping|null",
                                       "|serial-error|{\"error\":\"x\",\"port\":\"COM1\"}"}));
+}
+
+// Only what the emitter marks as display data may be dropped by a window that
+// falls behind, whatever the event is called.
+TEST_F(RoutingTest, OnlyDisplayDataMayBeDropped) {
+  app_->emit_display_data("serial-data", R"({"port":"COM1"})");
+  app_->emit("serial-data", R"({"port":"COM2"})");
+  EXPECT_EQ(call("plugin:event|emit", json{{"event", "serial-data"}, {"payload", 1}}), "null");
+  std::lock_guard lock(host_.mutex);
+  EXPECT_EQ(host_.events,
+            (std::vector<std::string>{"|serial-data|{\"port\":\"COM1\"} (droppable)",
+                                      "|serial-data|{\"port\":\"COM2\"}", "|serial-data|1"}));
 }
 
 TEST_F(RoutingTest, ClosesTheCallingWindowAfterAnswering) {

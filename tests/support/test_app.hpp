@@ -25,6 +25,7 @@ struct RestartRequested : std::runtime_error {
 struct Event {
   std::string name;
   std::string payload;
+  bool display_data = false;  // emitted as data a window may drop when it falls behind
 };
 
 class TestApp : public core::AppHandle {
@@ -34,11 +35,10 @@ class TestApp : public core::AppHandle {
   ~TestApp() override { stop_runtime(); }
 
   void emit(std::string_view name, std::string payload_json) override {
-    {
-      std::lock_guard lock(mutex_);
-      events_.push_back({std::string(name), std::move(payload_json)});
-    }
-    changed_.notify_all();
+    record({std::string(name), std::move(payload_json)});
+  }
+  void emit_display_data(std::string_view name, std::string payload_json) override {
+    record({std::string(name), std::move(payload_json), true});
   }
   boost::asio::any_io_executor runtime() override { return pool_.get_executor(); }
   [[nodiscard]] std::string version() const override { return "1.0.5"; }
@@ -95,6 +95,14 @@ class TestApp : public core::AppHandle {
   }
 
  private:
+  void record(Event event) {
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back(std::move(event));
+    }
+    changed_.notify_all();
+  }
+
   std::vector<Event> named_locked(std::string_view name) const {
     std::vector<Event> found;
     for (const auto& e : events_) {

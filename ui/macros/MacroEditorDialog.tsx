@@ -4,7 +4,8 @@
 
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import type { Macro } from "../bindings/records";
-import { buildMacro, groupSuggestions, macroForm, type MacroForm } from "./macroCodec";
+import { buildMacro, macroForm, type MacroForm } from "./macroForm";
+import { groupSuggestions } from "./macroGroups";
 import { CHANNEL_COUNT, channelColor } from "./macroColors";
 import "./macros.css";
 

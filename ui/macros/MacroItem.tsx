@@ -3,7 +3,9 @@
 
 import type { DragEvent, MouseEvent } from "react";
 import type { Macro } from "../bindings/records";
-import { macroRunMode, scheduleSummary, triggerSummary } from "./macroCodec";
+import { macroRunMode } from "./macroModes";
+import { scheduleSummary } from "./macroSchedules";
+import { triggerSummary } from "./macroTriggers";
 import { accentColor } from "./macroColors";
 
 export interface MacroItemProps {

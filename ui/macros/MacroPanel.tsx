@@ -1,96 +1,42 @@
-// The side-bar list of macros: groups, rows, the editor and the row menu, drag
-// to reorder, and one engine that runs the armed macros against the active
-// session. Each panel has its own armed set; the list is shared.
+// The side-bar list of macros: groups, rows, the editor and the row menu. The
+// panel draws; its engine (useMacroEngine) runs the armed macros against the
+// active session from the panel's own subscription to received data
+// (useMacroTriggerFeed), and editing and drag to reorder live in their hooks.
+// Each panel has its own armed set; the list is shared.
 
-import { useCallback, useEffect, useRef, useState, type DragEvent } from "react";
-import { delete_macro, reorder_macros, save_macro } from "../bindings/commands";
-import { on_serial_data } from "../bindings/events";
+import { useEffect, useState } from "react";
 import type { Macro } from "../bindings/records";
-import type { Payload } from "../session/sender";
 import { MacroContextMenu } from "./MacroContextMenu";
 import { MacroEditorDialog } from "./MacroEditorDialog";
 import { MacroGroupHeader } from "./MacroGroupHeader";
 import { MacroItem } from "./MacroItem";
 import { useMacroStore } from "./macroStore";
-import { duplicateMacro, groupMacros, groupNames, macroRunMode, macroSendData, moveMacro, withoutGroup } from "./macroCodec";
-import { MacroEngine } from "./macroEngine";
+import { groupMacros, groupNames } from "./macroGroups";
+import { macroRunMode } from "./macroModes";
+import { stableRowKeys, useMacroDrag } from "./useMacroDrag";
+import { useMacroEditing } from "./useMacroEditing";
+import { useMacroEngine, type MacroSendProps } from "./useMacroEngine";
+import { useMacroTriggerFeed } from "./useMacroTriggerFeed";
 import "./macros.css";
 
-export interface MacroPanelProps {
-  /** The main window has an active session and it is connected. */
-  canSend: boolean;
-  /** The active session's key while it is connected, else null. */
-  activePortName: string | null;
-  /**
-   * The shell's send action: the decoded payload to the active session, echoed there as one
-   * transmit line with `echoText` (the payload as typed). It reports its own failures.
-   */
-  onSend: (payload: Payload, echoText: string) => Promise<void>;
-}
-
-type EditorTarget = { macro: Macro | null } | null;
-type MenuState = { x: number; y: number; macro: Macro } | null;
+export type MacroPanelProps = MacroSendProps;
 
 export function MacroPanel(props: MacroPanelProps) {
   const macros = useMacroStore((s) => s.macros);
   const load = useMacroStore((s) => s.load);
-  const setMacros = useMacroStore((s) => s.setMacros);
-  const [armed, setArmed] = useState<ReadonlySet<string>>(() => new Set());
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
-  const [editor, setEditor] = useState<EditorTarget>(null);
-  const [menu, setMenu] = useState<MenuState>(null);
-  const dragIndex = useRef<number | null>(null);
-
-  // Timers and event callbacks read the props of the latest render.
-  const latest = useRef(props);
-  latest.current = props;
-
-  const sendMacro = useCallback((macro: Macro) => {
-    const { canSend, activePortName, onSend } = latest.current;
-    if (!canSend || activePortName === null) return;
-    void onSend(macroSendData(macro), macro.payload);
-  }, []);
-
-  const [engine] = useState(
-    () =>
-      new MacroEngine({
-        canSend: () => latest.current.canSend && latest.current.activePortName !== null,
-        activePort: () => latest.current.activePortName,
-        macros: () => useMacroStore.getState().macros,
-        send: (macro) => sendMacro(macro),
-        changed: () => setArmed(new Set(engine.armed)),
-      }),
-  );
+  const { engine, armed, sendMacro } = useMacroEngine(props, macros);
+  const editing = useMacroEditing(engine);
+  const drag = useMacroDrag();
 
   useEffect(() => {
     void load();
-    let stop: (() => void) | undefined;
-    let gone = false;
-    void on_serial_data((payload) => engine.receive(payload)).then(
-      (unlisten) => {
-        if (gone) unlisten();
-        else stop = unlisten;
-      },
-      () => undefined,
-    );
-    return () => {
-      gone = true;
-      stop?.();
-      engine.dispose();
-    };
-  }, [engine, load]);
-
-  useEffect(() => engine.connectionChanged(), [engine, props.canSend, props.activePortName]);
-  useEffect(() => engine.keepOnly(macros), [engine, macros]);
+  }, [load]);
+  useMacroTriggerFeed(engine);
 
   const act = (macro: Macro) => {
     if (macroRunMode(macro) === "manual") sendMacro(macro);
     else engine.toggle(macro);
-  };
-
-  const removeGroup = (group: string) => {
-    const saves = macros.filter((m) => m.group === group).map((m) => save_macro(withoutGroup(m)));
-    void Promise.allSettled(saves).then(load);
   };
 
   const toggleGroup = (group: string) =>
@@ -100,51 +46,14 @@ export function MacroPanel(props: MacroPanelProps) {
       return next;
     });
 
-  const closeMenu = useCallback(() => setMenu(null), []);
-
-  const saveEdited = (macro: Macro) => {
-    save_macro(macro)
-      .then(load)
-      .then(() => setEditor(null))
-      .catch(() => undefined); // the dialog stays open with what was typed
-  };
-
-  const duplicate = (macro: Macro) => {
-    setMenu(null);
-    save_macro(duplicateMacro(macro))
-      .then(load)
-      .catch(() => undefined);
-  };
-
-  const remove = (macro: Macro) => {
-    setMenu(null);
-    engine.disarm(macro.id);
-    delete_macro(macro.id)
-      .then(load)
-      .catch(() => undefined);
-  };
-
-  const dragOver = (event: DragEvent, index: number) => {
-    event.preventDefault();
-    const from = dragIndex.current;
-    if (from === null || from === index) return;
-    setMacros(moveMacro(useMacroStore.getState().macros, from, index));
-    dragIndex.current = index;
-  };
-
-  const dragEnd = () => {
-    dragIndex.current = null;
-    // A failed reorder keeps the local order until the next reload.
-    reorder_macros(useMacroStore.getState().macros.map((m) => m.id)).catch(() => undefined);
-  };
-
   const rowKeys = stableRowKeys(macros);
+  const { menu, editor } = editing;
 
   return (
     <div className="vx-macro-panel">
       <div className="vx-macro-header">
         <span className="vx-macro-heading">Macros</span>
-        <button type="button" className="vx-macro-add" title="Add macro" onClick={() => setEditor({ macro: null })}>
+        <button type="button" className="vx-macro-add" title="Add macro" onClick={() => editing.setEditor({ macro: null })}>
           + Add
         </button>
       </div>
@@ -162,7 +71,7 @@ export function MacroPanel(props: MacroPanelProps) {
                   name={bucket.group}
                   collapsed={collapsed.has(bucket.group)}
                   onToggle={() => toggleGroup(bucket.group!)}
-                  onRemove={() => removeGroup(bucket.group!)}
+                  onRemove={() => editing.removeGroup(bucket.group!)}
                 />
               )}
               {!(bucket.group !== null && collapsed.has(bucket.group)) &&
@@ -176,14 +85,11 @@ export function MacroPanel(props: MacroPanelProps) {
                     onAction={() => act(macro)}
                     onContextMenu={(event) => {
                       event.preventDefault();
-                      setMenu({ x: event.clientX, y: event.clientY, macro });
+                      editing.setMenu({ x: event.clientX, y: event.clientY, macro });
                     }}
-                    onDragStart={(event) => {
-                      dragIndex.current = index;
-                      event.dataTransfer?.setData("text/plain", macro.id);
-                    }}
-                    onDragOver={(event) => dragOver(event, index)}
-                    onDragEnd={dragEnd}
+                    onDragStart={(event) => drag.start(event, macro, index)}
+                    onDragOver={(event) => drag.over(event, index)}
+                    onDragEnd={drag.end}
                   />
                 ))}
             </div>
@@ -195,32 +101,22 @@ export function MacroPanel(props: MacroPanelProps) {
           x={menu.x}
           y={menu.y}
           onEdit={() => {
-            setEditor({ macro: menu.macro });
-            setMenu(null);
+            editing.setEditor({ macro: menu.macro });
+            editing.setMenu(null);
           }}
-          onDuplicate={() => duplicate(menu.macro)}
-          onDelete={() => remove(menu.macro)}
-          onClose={closeMenu}
+          onDuplicate={() => editing.duplicate(menu.macro)}
+          onDelete={() => editing.remove(menu.macro)}
+          onClose={editing.closeMenu}
         />
       )}
       {editor && (
         <MacroEditorDialog
           macro={editor.macro}
           groups={groupNames(macros)}
-          onSave={saveEdited}
-          onClose={() => setEditor(null)}
+          onSave={editing.saveEdited}
+          onClose={() => editing.setEditor(null)}
         />
       )}
     </div>
   );
-}
-
-/** Keys that follow a macro when it moves (a row re-created mid-drag would end the drag); repeated ids get a suffix. */
-function stableRowKeys(macros: readonly Macro[]): string[] {
-  const seen = new Map<string, number>();
-  return macros.map((m) => {
-    const n = seen.get(m.id) ?? 0;
-    seen.set(m.id, n + 1);
-    return n === 0 ? m.id : `${m.id}#${n}`;
-  });
 }

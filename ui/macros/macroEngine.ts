@@ -3,7 +3,9 @@
 // React here; the panel owns one engine and tells it what changes.
 
 import type { Macro, SerialDataPayload } from "../bindings/records";
-import { firedTriggers, macroRunMode, scheduleDelay, scheduleDone } from "./macroCodec";
+import { macroRunMode } from "./macroModes";
+import { scheduleDelay, scheduleDone } from "./macroSchedules";
+import { firedTriggers } from "./macroTriggers";
 
 export interface MacroEngineHost {
   /** Whether the panel can send right now (an active, connected session). */

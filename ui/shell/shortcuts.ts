@@ -1,7 +1,7 @@
 import { canOpenSelected } from "./shortcutRules";
 import { connectPort } from "./connectionControls";
+import { CLEAR_SCREEN_EVENT } from "../session/pane/clearScreenEvent";
 
-export const CLEAR_SCREEN_EVENT = "serial:clear-screen";
 
 function inTextField(target: EventTarget | null): boolean {
   if (!(target instanceof Element)) return false;

@@ -4,7 +4,8 @@
 
 import { useRef, useState } from "react";
 import { errorText } from "../common/errorText";
-import { chunkSizeFrom, delayFrom, formatByteCount, progressPercent, sendInChunks, sleep } from "./fileChunks";
+import { format_byte_count } from "../common/format";
+import { chunkSizeFrom, delayFrom, progressPercent, sendInChunks, sleep } from "./fileChunks";
 import "./tools.css";
 
 export interface FileSenderProps {
@@ -90,7 +91,7 @@ export function FileSender({ portName, connected, sendBytes }: FileSenderProps) 
           "Click to choose file…"
         ) : (
           <>
-            {file.name} <span className="vx-filesend-dim">({formatByteCount(file.size)})</span>
+            {file.name} <span className="vx-filesend-dim">({format_byte_count(file.size)})</span>
           </>
         )}
       </label>
@@ -147,7 +148,7 @@ export function FileSender({ portName, connected, sendBytes }: FileSenderProps) 
           </div>
           <div className="vx-filesend-figures">
             <span className="vx-tools-mono">
-              {formatByteCount(sent)} / {formatByteCount(size)}
+              {format_byte_count(sent)} / {format_byte_count(size)}
             </span>
             <span>{complete ? "Complete" : `${percent}%`}</span>
           </div>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { chunkSizeFrom, delayFrom, formatByteCount, progressPercent, sendInChunks, type FileSendSteps } from "./fileChunks";
+import { chunkSizeFrom, delayFrom, progressPercent, sendInChunks, type FileSendSteps } from "./fileChunks";
 
 describe("typed figures", () => {
   it.each<[string, number]>([
@@ -25,18 +25,6 @@ describe("typed figures", () => {
     ["99999999999", 2 ** 31 - 1],
   ])("delay %j is %i ms", (text, delay) => {
     expect(delayFrom(text)).toBe(delay);
-  });
-
-  it.each<[number, string]>([
-    [0, "0 B"],
-    [1023, "1023 B"],
-    [1024, "1.0 KB"],
-    [1536, "1.5 KB"],
-    [1_048_575, "1024.0 KB"],
-    [1_048_576, "1.00 MB"],
-    [5_347_737, "5.10 MB"],
-  ])("%i bytes read %j", (bytes, text) => {
-    expect(formatByteCount(bytes)).toBe(text);
   });
 
   it("gives 0 % for an empty file", () => {

@@ -2,7 +2,7 @@
 // the chosen size, one send at a time, with a pause between chunks, until the
 // end, the first failure or an abort.
 
-import { MAX_TIMER_DELAY_MS } from "../macros/macroCodec";
+import { MAX_TIMER_DELAY_MS } from "../macros/macroSchedules";
 import { errorText } from "../common/errorText";
 import { parseLeadingInt } from "../common/storage";
 
@@ -19,13 +19,6 @@ export function chunkSizeFrom(text: string): number {
 /** The pause of the typed text: 0 when empty or unreadable, never below 0 nor beyond what a timer can wait. */
 export function delayFrom(text: string): number {
   return Math.min(Math.max(parseLeadingInt(text) ?? 0, 0), MAX_TIMER_DELAY_MS);
-}
-
-/** "512 B", "1.5 KB", "2.00 MB". */
-export function formatByteCount(bytes: number): string {
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1_048_576) return `${(bytes / 1024).toFixed(1)} KB`;
-  return `${(bytes / 1_048_576).toFixed(2)} MB`;
 }
 
 export function progressPercent(sent: number, size: number): number {

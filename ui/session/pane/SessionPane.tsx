@@ -3,19 +3,19 @@
 // notes and comments panels, and for a live session the recording bar. Its
 // view choices live in a store of its own, shared with the header and the body.
 
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useStableObject } from "../../common/useStableObject";
-import type { Comment } from "../../bindings/records";
 import { useStore } from "zustand";
 import type { ConsoleHandle } from "../console/ConsoleView";
 import { HIGHLIGHT_RULES_KEY, parseHighlightRules } from "../console/highlightRules";
 import { createLineFilter, filterCounter } from "../console/lineFilter";
-import type { RawChunk, SessionLine, SessionRecord } from "../store/sessionTypes";
+import type { SessionLine } from "../store/sessionTypes";
 import { format_line_count } from "../../common/format";
 import type { PaneHeaderParts, PaneParts } from "./paneParts";
+import type { SessionPaneProps } from "./sessionPaneProps";
+import { CLEAR_SCREEN_EVENT } from "./clearScreenEvent";
 import { PaneFilterCountContext } from "./paneFilterCount";
 import { createPaneViewStore, PaneViewContext } from "./paneViewState";
-import type { PlotChannel } from "../store/plotChannel";
 import { RecordingBar } from "./RecordingBar";
 import { SessionPaneBody } from "./SessionPaneBody";
 import { SessionPaneHeader } from "./SessionPaneHeader";
@@ -33,38 +33,8 @@ import { usePlotSeries } from "../views/plot/usePlotSeries";
 import { usePacketConfig } from "../views/packets/usePacketConfig";
 import "./pane.css";
 
-export interface SessionPaneProps {
-  paneId: string;
-  sessionKey: string;
-  session: SessionRecord;
-  rawChunks: RawChunk[];
-  sessionFolderPath: string | null;
-  isLogging: boolean;
-  lastLoggingFolder: string | null;
-  /** Why writes into the recording failed lately (a full disk, a deleted folder). */
-  recordingError?: string | null;
-  onClearBuffer: (sessionKey: string) => void;
-  onAppendTx: (sessionKey: string, text: string, ts: number, written: ArrayLike<number>) => void;
-  onError: (text: string) => void;
-  onStartLogging: (folder: string) => void;
-  onStopLogging: () => void;
-  onSaveToVault?: () => void;
-  onPopOut?: () => void;
-  showNotes: boolean;
-  showComments: boolean;
-  onNotesToggle: () => void;
-  onCommentsToggle: () => void;
-  onPlotDataChange?: (channels: PlotChannel[]) => void;
-  /** Comments by line, while the session has a folder: the console shows a dot on each. */
-  commentsByLine?: ReadonlyMap<number, Comment>;
-  /** How many comments are loaded for the session's folder; the options menu shows it. */
-  commentCount?: number;
-  onLineContextMenu?: (lineIndex: number, text: string, x: number, y: number) => void;
-  /** The notes and comments panels below the body; `jump` shows a line in the console. */
-  renderPanels?: (jump: (lineIndex: number) => void) => ReactNode;
-}
+export type { SessionPaneProps } from "./sessionPaneProps";
 
-export const CLEAR_SCREEN_EVENT = "serial:clear-screen";
 
 function eventPaneId(event: Event): unknown {
   const detail: unknown = (event as CustomEvent<unknown>).detail;

@@ -5,7 +5,7 @@ import type { HighlightRule } from "../console/highlightRules";
 import type { SessionLine, SessionRecord } from "../store/sessionTypes";
 import type { ExtractRule } from "../variables/extractRules";
 import type { PacketConfig } from "../views/packets/packetConfig";
-import type { SessionPaneProps } from "./SessionPane";
+import type { SessionPaneProps } from "./sessionPaneProps";
 
 /**
  * What the header draws from: nothing that changes when lines arrive, so while a session streams the

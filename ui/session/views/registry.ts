@@ -3,14 +3,14 @@
 // (views/<name>/) and adds one entry to `PANE_VIEWS` below. The mode switches
 // offer a mode only once its entry is there.
 
-import type { ReactNode } from "react";
-import type { RawChunk, SessionRecord } from "../store/sessionTypes";
 import { plotView } from "./plot/PlotPaneView";
 import { ttyPaneView } from "./terminal/ttyPaneView";
 import { hexPaneView } from "./hex/hexPaneView";
 import { modbusPaneView } from "./modbus/modbusPaneView";
-import type { PacketConfig } from "./packets/packetConfig";
 import { packetPaneView } from "./packets/packetPaneView";
+import type { PaneView } from "./paneView";
+
+export type { PaneView, PaneViewContext } from "./paneView";
 
 export type ViewModeId = "terminal" | "tty" | "plot" | "hex" | "modbus" | "packet";
 
@@ -23,32 +23,6 @@ export const VIEW_MODES: ReadonlyArray<{ id: ViewModeId; label: string }> = [
   { id: "modbus", label: "Modbus" },
   { id: "packet", label: "Packets" },
 ];
-
-/** What the pane hands to a registered view. */
-export interface PaneViewContext {
-  sessionKey: string;
-  session: SessionRecord;
-  rawChunks: readonly RawChunk[];
-  isLive: boolean;
-  isConnected: boolean;
-  autoScroll: boolean;
-  onAutoScrollChange: (on: boolean) => void;
-  /** A reopened recording without raw chunks: the byte views show their historical empty state. */
-  historicalWithoutBytes: boolean;
-  /** Where the view is drawn: the whole body, or one half of the split view. */
-  placement: "full" | "top" | "bottom";
-  /** The pane's packet decoder settings, shared by the sessions it shows. */
-  packetConfig: PacketConfig;
-  onPacketConfigChange: (config: PacketConfig) => void;
-  /** Shows a failed user action in the window's error bar. */
-  onError: (text: string) => void;
-}
-
-export interface PaneView {
-  render: (context: PaneViewContext) => ReactNode;
-  /** Whether a split-view half offers this mode (all but the TTY view). */
-  inHalf: boolean;
-}
 
 /** One entry per view, e.g. `hex: { render: hexView, inHalf: true }` with `hexView` from views/hex/. */
 export const PANE_VIEWS: Partial<Record<Exclude<ViewModeId, "terminal">, PaneView>> = {

@@ -1,6 +1,6 @@
 // The Hex view as the session pane draws it.
 
-import type { PaneViewContext } from "../registry";
+import type { PaneViewContext } from "../paneView";
 import { HexDumpView } from "./HexView";
 
 export function hexPaneView(context: PaneViewContext) {

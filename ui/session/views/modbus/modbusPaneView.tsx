@@ -1,6 +1,6 @@
 // The Modbus view as the session pane draws it (a reopened recording holds baud rate 0).
 
-import type { PaneViewContext } from "../registry";
+import type { PaneViewContext } from "../paneView";
 import { ModbusView } from "./ModbusView";
 
 export function modbusPaneView(context: PaneViewContext) {

@@ -1,6 +1,6 @@
 // The Packets view as the session pane draws it, with the pane's packet settings.
 
-import type { PaneViewContext } from "../registry";
+import type { PaneViewContext } from "../paneView";
 import { PacketView } from "./PacketView";
 
 export function packetPaneView(context: PaneViewContext) {

@@ -1,7 +1,7 @@
 // The TTY mode of the session pane: a fresh terminal per session, so switching away and back, or to
 // another session, starts an empty screen.
 
-import type { PaneViewContext } from "../registry";
+import type { PaneViewContext } from "../paneView";
 import { TerminalView } from "./TerminalView";
 
 export function ttyPaneView(context: PaneViewContext) {

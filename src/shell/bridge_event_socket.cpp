@@ -1,0 +1,69 @@
+#include "shell/bridge_event_socket.hpp"
+
+#include <boost/asio/post.hpp>
+
+namespace vellox::shell::bridge {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+EventSocket::EventSocket(asio::ip::tcp::socket socket, std::string label, bool batch,
+                         std::function<void(EventSocket*)> on_close)
+    : ws_(std::move(socket)),
+      label_(std::move(label)),
+      batch_(batch),
+      on_close_(std::move(on_close)) {}
+
+void EventSocket::run(Request req, std::function<void(std::shared_ptr<EventSocket>)> on_open) {
+  ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  ws_.async_accept(req,
+                   [self = shared_from_this(), on_open = std::move(on_open)](beast::error_code ec) {
+                     if (ec) return;
+                     on_open(self);
+                     self->do_read();
+                   });
+}
+
+void EventSocket::send(EventText event, bool display_data) {
+  if (outbox_.push(std::move(event), display_data)) {
+    asio::post(ws_.get_executor(), [self = shared_from_this()] { self->do_write(); });
+  }
+}
+
+void EventSocket::close() {
+  asio::post(ws_.get_executor(), [self = shared_from_this()] {
+    self->ws_.async_close(websocket::close_code::normal, [self](beast::error_code) {});
+  });
+}
+
+void EventSocket::do_read() {
+  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) {
+      self->outbox_.close();
+      return self->on_close_(self.get());
+    }
+    self->buffer_.clear();
+    self->do_read();
+  });
+}
+
+void EventSocket::do_write() {
+  const auto batch = outbox_.take(batch_ ? kOutboxBatchBytes : 0);
+  if (batch.empty()) return;
+  frame_.clear();
+  if (batch_) frame_ += '[';
+  for (const auto& event : batch) {
+    if (frame_.size() > 1) frame_ += ',';
+    frame_ += *event;
+  }
+  if (batch_) frame_ += ']';
+  ws_.text(true);
+  ws_.async_write(asio::buffer(frame_),
+                  [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                    if (ec) return self->outbox_.close();
+                    self->do_write();
+                  });
+}
+
+}  // namespace vellox::shell::bridge
