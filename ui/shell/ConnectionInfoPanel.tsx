@@ -5,6 +5,7 @@ import { format_byte_count, format_line_count, frame_text } from "../common/form
 import { channel_colour_at, session_status_colour } from "./constants";
 import { ShellMacroPanel } from "./rail/ShellMacroPanel";
 import type { PlotChannel } from "../session/store/plotChannel";
+import { useRecordingStore } from "../session/store/recordingStore";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
 
 function statusWord(status: string): string {
@@ -101,7 +102,7 @@ function Channels({ channels }: { channels: PlotChannel[] }) {
 
 export function ConnectionInfoPanel() {
   const key = useActiveSessionStore((s) => s.activeSessionKey);
-  const loggingFolder = useActiveSessionStore((s) => (key === null ? undefined : s.sessionFoldersByPort[key]));
+  const loggingFolder = useRecordingStore((s) => (key === null ? undefined : s.sessionFoldersByPort[key]));
   const channels = useActiveSessionStore((s) => s.plotChannels);
   const session = useFramedRecord(key);
   if (key === null || !session) {

@@ -1,18 +1,25 @@
 // The view of one session: header (filter, rules, view modes, split,
 // options), rules panel, body (one view or a split of two), stats bar, the
 // notes and comments panels, and for a live session the recording bar. Its
-// view choices live in a store of its own, shared with the header and the body.
+// view choices live in a store of its own, shared with the header and the body;
+// the session, its recording and the panel switches it reads from the window's
+// stores, and it acts on the session through `sessionActions`.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { use, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useShallow } from "zustand/react/shallow";
 import { useStableObject } from "../../common/useStableObject";
 import { useStore } from "zustand";
 import type { ConsoleHandle } from "../console/ConsoleView";
 import { HIGHLIGHT_RULES_KEY, parseHighlightRules } from "../console/highlightRules";
 import { createLineFilter, filterCounter } from "../console/lineFilter";
-import type { SessionLine } from "../store/sessionTypes";
+import { useActiveSessionStore } from "../store/activeSessionStore";
+import { folderOf, useRecordingStore } from "../store/recordingStore";
+import type { SessionLine, SessionRecord } from "../store/sessionTypes";
+import { useFramedRecord } from "../store/useFramedRecord";
+import { saveToVault, startRecording, stopRecording } from "../sessionActions";
 import { format_line_count } from "../../common/format";
 import type { PaneHeaderParts, PaneParts } from "./paneParts";
-import type { SessionPaneProps } from "./sessionPaneProps";
+import { PaneFolderContext, type SessionPaneProps } from "./sessionPaneProps";
 import { CLEAR_SCREEN_EVENT } from "./clearScreenEvent";
 import { PaneFilterCountContext } from "./paneFilterCount";
 import { createPaneViewStore, PaneViewContext } from "./paneViewState";
@@ -41,8 +48,31 @@ function eventPaneId(event: Event): unknown {
   return typeof detail === "object" && detail !== null ? (detail as { paneId?: unknown }).paneId : undefined;
 }
 
+/** The pane of the session under `sessionKey`; nothing while the window holds no such session. */
 export function SessionPane(props: SessionPaneProps) {
-  const { paneId, sessionKey, session } = props;
+  const session = useFramedRecord(props.sessionKey);
+  return session ? <ShownSession {...props} session={session} /> : null;
+}
+
+function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProps & { session: SessionRecord }) {
+  const folderParts = use(PaneFolderContext);
+  const switches = useActiveSessionStore(
+    useShallow((s) => ({
+      showNotes: s.showNotes,
+      showComments: s.showComments,
+      onNotesToggle: s.toggleNotes,
+      onCommentsToggle: s.toggleComments,
+      setPlotChannels: s.setPlotChannels,
+    })),
+  );
+  const recording = useRecordingStore(
+    useShallow((s) => ({
+      isLogging: Object.hasOwn(s.sessionFoldersByPort, sessionKey),
+      folder: folderOf(s, sessionKey, session.status),
+      lastLoggingFolder: s.lastLoggingFolderByPort[sessionKey] ?? null,
+      recordingError: s.recordingErrorByPort[sessionKey] ?? null,
+    })),
+  );
   const isLive = session.status !== "historical";
   const [store] = useState(createPaneViewStore);
   const filter = useStore(store, (state) => state.filter);
@@ -59,11 +89,11 @@ export function SessionPane(props: SessionPaneProps) {
   const variables = useLiveVariables(sessionKey, session, extractRules);
   const plotData = usePlotSeries(sessionKey, session, effectivePlotConfig(plotConfig, extractRules), {
     onRebuild: () => store.getState().put("selection", null),
-    onChannelsChange: props.onPlotDataChange,
+    onChannelsChange: switches.setPlotChannels,
   });
   const selectedLine = selection?.key === sessionKey ? selection.lineIndex : null;
   // The plot marks commented lines only while there are comments to mark.
-  const { commentsByLine } = props;
+  const { commentsByLine } = folderParts;
   const commentAnnotations = commentsByLine !== undefined && commentsByLine.size > 0 ? commentsByLine : undefined;
   const plotPane: PlotPane = useMemo(
     () => ({
@@ -122,8 +152,8 @@ export function SessionPane(props: SessionPaneProps) {
   }, [store]);
   const clearScreenNow = useCallback(() => clearScreen.current(), []);
   const isConnected = session.status === "connected";
-  const hasFolder = props.sessionFolderPath !== null;
-  const { showNotes, showComments, onNotesToggle, onCommentsToggle, onPopOut, onClearBuffer, onError } = props;
+  const hasFolder = recording.folder !== null;
+  const { showNotes, showComments, onNotesToggle, onCommentsToggle } = switches;
   const headerParts = useStableObject<PaneHeaderParts>({
     sessionKey,
     isLive,
@@ -132,12 +162,10 @@ export function SessionPane(props: SessionPaneProps) {
     hasFolder,
     showNotes,
     showComments,
-    commentCount: props.commentCount ?? 0,
+    commentCount: folderParts.commentCount,
     onNotesToggle,
     onCommentsToggle,
     onPopOut,
-    onClearBuffer,
-    onError,
     highlightRules,
     setHighlightRules,
     extractRules,
@@ -147,8 +175,9 @@ export function SessionPane(props: SessionPaneProps) {
     clearScreen: clearScreenNow,
   });
   const parts: PaneParts = {
-    props,
+    sessionKey,
     session,
+    folderParts,
     isLive,
     isConnected,
     filtered,
@@ -167,8 +196,16 @@ export function SessionPane(props: SessionPaneProps) {
     },
     [store, sessionKey],
   );
+  const recordingActions = useMemo(
+    () => ({
+      save: () => saveToVault(sessionKey),
+      start: (folder: string) => void startRecording(sessionKey, folder),
+      stop: () => void stopRecording(sessionKey),
+    }),
+    [sessionKey],
+  );
   // Drawn again only when what they show changes, not with every fold.
-  const { renderPanels } = props;
+  const { renderPanels } = folderParts;
   const panels = useMemo(() => renderPanels?.(jumpToLine), [renderPanels, jumpToLine]);
 
   return (
@@ -197,13 +234,13 @@ export function SessionPane(props: SessionPaneProps) {
         {panels}
         {isLive ? (
           <RecordingBar
-            isLogging={props.isLogging}
-            folder={props.sessionFolderPath}
-            lastLoggingFolder={props.lastLoggingFolder}
-            recordingError={props.recordingError ?? null}
-            onSaveToVault={props.onSaveToVault}
-            onStartLogging={props.onStartLogging}
-            onStopLogging={props.onStopLogging}
+            isLogging={recording.isLogging}
+            folder={recording.folder}
+            lastLoggingFolder={recording.lastLoggingFolder}
+            recordingError={recording.recordingError}
+            onSaveToVault={recordingActions.save}
+            onStartLogging={recordingActions.start}
+            onStopLogging={recordingActions.stop}
           />
         ) : (
           <div className="vx-recbar vx-historical">

@@ -1,9 +1,11 @@
 // The pane's body: the chosen view, the console with its input bar, or the split view of two halves.
-import { useCallback, useRef } from "react";
+import { useCallback } from "react";
+import { showError } from "../../common/windowError";
 import { ConsoleView, type ConsoleViewProps } from "../console/ConsoleView";
 import { InputBar } from "../input/InputBar";
 import { applyEchoBytes, applyEchoKey } from "../input/rawEcho";
 import { RawKeyArea } from "../input/RawKeyArea";
+import { echoSend } from "../sessionActions";
 import type { RawKey } from "../input/rawKeyBytes";
 import { effectiveMode, viewFor, type PaneViewContext } from "../views/registry";
 import { PaneFilterBox } from "./PaneFilterBox";
@@ -15,8 +17,7 @@ import { SplitView } from "./SplitView";
 const LIVE_CONSOLE_PADDING = 32;
 
 export function SessionPaneBody({ parts }: { parts: PaneParts }) {
-  const { props, session, isLive, isConnected } = parts;
-  const { sessionKey } = props;
+  const { sessionKey, session, isLive, isConnected, folderParts } = parts;
   const filter = usePaneView("filter");
   const options = usePaneView("options");
   const screenMarks = usePaneView("screenMarks");
@@ -40,12 +41,7 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
   );
   const onLineEndingChange = useCallback((ending: string) => put("lineEnding", ending), [put]);
   const onHexModeChange = useCallback((on: boolean) => put("hexMode", on), [put]);
-  const appendTx = useRef(props.onAppendTx);
-  appendTx.current = props.onAppendTx;
-  const onSent = useCallback(
-    (text: string, written: Uint8Array) => appendTx.current(sessionKey, text, Date.now(), written),
-    [sessionKey],
-  );
+  const onSent = useCallback((text: string, written: Uint8Array) => echoSend(sessionKey, text, written), [sessionKey]);
   const onLineClick = useCallback(
     (lineIndex: number) => put("selection", { key: sessionKey, lineIndex }),
     [put, sessionKey],
@@ -65,21 +61,21 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
     highlightRules: parts.highlightRules,
     highlightedLineIndex: selection?.key === sessionKey ? selection.lineIndex : null,
     onLineClick,
-    commentsByLine: props.commentsByLine,
-    onLineContextMenu: props.onLineContextMenu,
+    commentsByLine: folderParts.commentsByLine,
+    onLineContextMenu: folderParts.onLineContextMenu,
   };
   const viewContext: Omit<PaneViewContext, "placement"> = {
     sessionKey,
     session,
-    rawChunks: props.rawChunks,
+    rawChunks: session.rawChunks,
     isLive,
     isConnected,
     autoScroll: options.autoScroll,
     onAutoScrollChange,
-    historicalWithoutBytes: session.status === "historical" && props.rawChunks.length === 0,
+    historicalWithoutBytes: session.status === "historical" && session.rawChunks.length === 0,
     packetConfig: parts.packetConfig,
     onPacketConfigChange: parts.setPacketConfig,
-    onError: parts.props.onError,
+    onError: showError,
   };
   const halfFilter = <PaneFilterBox withRules={false} activeRules={0} />;
 
@@ -119,7 +115,7 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
     const bytes = applyEchoBytes(echoWritten, event, written);
     putNow("echoBuffer", step.buffer);
     putNow("echoWritten", bytes.pending);
-    if (step.line !== undefined) props.onAppendTx(key, step.line, Date.now(), bytes.line ?? []);
+    if (step.line !== undefined) echoSend(key, step.line, bytes.line ?? []);
   };
   const consoleView = (
     <ConsoleView {...consoleProps} paddingBottom={isLive ? LIVE_CONSOLE_PADDING : 0} ref={parts.consoleRef} />

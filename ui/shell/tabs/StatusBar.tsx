@@ -3,6 +3,7 @@ import { useFramedRecord } from "../../session/store/useFramedRecord";
 import { format_byte_count, format_line_count, formatLineSettings } from "../../common/format";
 import { display_port_name, plural } from "../constants";
 import { useShellStore } from "../shellStore";
+import { useRecordingStore } from "../../session/store/recordingStore";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 import { UpdateStatusButton } from "../../notices/NoticeLayers";
 
@@ -25,7 +26,7 @@ function ActiveSessionFacts({ sessionKey }: { sessionKey: string }) {
 }
 
 function LoggingMark({ sessionKey }: { sessionKey: string }) {
-  const folder = useActiveSessionStore((s) => s.sessionFoldersByPort[sessionKey]);
+  const folder = useRecordingStore((s) => s.sessionFoldersByPort[sessionKey]);
   const live = useSessionStore((s) => {
     const status = recordOf(s.sessions, sessionKey)?.status;
     return status === "connected" || status === "waiting";
