@@ -2,10 +2,22 @@
 // its own so that the header, the body and the views read them without a chain of properties.
 import { createContext, useContext } from "react";
 import { createStore, useStore, type StoreApi } from "zustand";
-import type { InputMode } from "../input/InputModePicker";
+import type { InputMode } from "../input/inputMode";
 import type { ViewModeId } from "../views/registry";
-import type { FilterState } from "./FilterBox";
-import type { PaneOptions } from "./OptionsMenu";
+
+/** The line filter: its text and whether that text is a regular expression. */
+export interface FilterState {
+  text: string;
+  isRegex: boolean;
+}
+
+/** The on/off choices of the options menu. */
+export interface PaneOptions {
+  autoScroll: boolean;
+  showTimestamps: boolean;
+  showAnsi: boolean;
+  localEcho: boolean;
+}
 
 export interface PaneViewState {
   filter: FilterState;
