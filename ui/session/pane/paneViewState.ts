@@ -27,7 +27,6 @@ export interface PaneViewState {
   menuOpen: boolean;
   rulesOpen: boolean;
   rulesTab: "highlight" | "variables";
-  plotSetupOpen: boolean;
   inputMode: InputMode;
   /** Raw mode's local echo: the text typed since the last Enter. */
   echoBuffer: string;
@@ -62,7 +61,6 @@ export function createPaneViewStore(): PaneViewStore {
     menuOpen: false,
     rulesOpen: false,
     rulesTab: "highlight",
-    plotSetupOpen: false,
     inputMode: "line",
     echoBuffer: "",
     echoWritten: [],
@@ -83,10 +81,10 @@ export function createPaneViewStore(): PaneViewStore {
   }));
 }
 
-export const PaneViewContext = createContext<PaneViewStore | null>(null);
+export const PaneStoreContext = createContext<PaneViewStore | null>(null);
 
 export function usePaneViewStore(): PaneViewStore {
-  const store = useContext(PaneViewContext);
+  const store = useContext(PaneStoreContext);
   if (!store) throw new Error("a pane view outside its session pane");
   return store;
 }
