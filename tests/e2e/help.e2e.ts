@@ -112,7 +112,8 @@ describe("walkthrough and help", () => {
         .filter((path) => path.startsWith("/fonts/")),
     );
     expect(fontRequests).toContain("/fonts/IBMPlexSans-var-latin.woff2");
-    expect(await page.evaluate(() => [...document.fonts].length)).toBe(14);
+    // Fourteen Plex faces and the symbols face, nothing from elsewhere.
+    expect(await page.evaluate(() => [...document.fonts].length)).toBe(15);
 
     const licence = await page.evaluate(async () => (await fetch("/fonts/OFL.txt")).text());
     expect(licence).toContain("SIL Open Font License");

@@ -152,12 +152,23 @@ describe("links the device prints", () => {
     return existsSync(file) ? readFileSync(file, "utf8").split("\n").filter(Boolean) : [];
   };
 
-  /** Points at the link's text until the terminal shows it as a link, then clicks there. */
+  /** Points at the link's text until the terminal shows it as a link, then clicks there. The rows
+   * are drawn again when the pane's height changes (an error bar comes or goes), so each try
+   * measures the text anew. */
   async function clickLink(text: string) {
-    const box = await page.locator(".tty-view .xterm-rows span", { hasText: text }).boundingBox();
-    if (!box) throw new Error(`no "${text}" on the screen`);
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    await page.locator(".tty-view .xterm-screen.xterm-cursor-pointer").waitFor();
+    const span = page.locator(".tty-view .xterm-rows span", { hasText: text }).first();
+    const pointer = page.locator(".tty-view .xterm-screen.xterm-cursor-pointer");
+    await expect
+      .poll(
+        async () => {
+          const box = await span.boundingBox({ timeout: 1_000 }).catch(() => null);
+          if (!box) return `no "${text}" on the screen`;
+          await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+          return (await pointer.count()) > 0 ? "pointer" : "no pointer";
+        },
+        { timeout: 15_000 },
+      )
+      .toBe("pointer");
     await page.mouse.down();
     await page.mouse.up();
   }

@@ -42,20 +42,20 @@ const settle = () => act(() => new Promise((r) => setTimeout(r, 20)));
 describe("TerminalView lifecycle", () => {
   it("releases a subscription that completes after the view is gone", async () => {
     const stop = vi.fn();
-    let complete!: () => void;
+    let complete: (() => void) | undefined;
     const feed: TerminalFeed = () => new Promise((resolve) => (complete = () => resolve(stop)));
     mount(feed);
-    await settle();
+    await vi.waitFor(() => expect(complete).toBeDefined(), { timeout: 10_000 });
     act(() => root.unmount());
-    complete();
-    await settle();
-    expect(stop).toHaveBeenCalledTimes(1);
+    complete!();
+    await vi.waitFor(() => expect(stop).toHaveBeenCalledTimes(1), { timeout: 10_000 });
   });
 
   it("stops listening when the view is removed", async () => {
     const stop = vi.fn();
-    mount(() => stop);
-    await settle();
+    const feed = vi.fn<TerminalFeed>(() => stop);
+    mount(feed);
+    await vi.waitFor(() => expect(feed).toHaveBeenCalled(), { timeout: 10_000 });
     expect(stop).not.toHaveBeenCalled();
     act(() => root.unmount());
     expect(stop).toHaveBeenCalledTimes(1);
