@@ -10,7 +10,7 @@ import type { ConsoleHandle } from "../console/ConsoleView";
 import { HIGHLIGHT_RULES_KEY, parseHighlightRules } from "../console/highlightRules";
 import { createLineFilter, filterCounter } from "../console/lineFilter";
 import type { SessionLine } from "../store/sessionTypes";
-import { format_line_count } from "../../common/format";
+import { formatLineCount } from "../../common/format";
 import type { PaneHostContext } from "../views/registry";
 import type { PaneHeaderParts, PaneParts } from "./paneParts";
 import type { SessionPaneProps } from "./sessionPaneProps";
@@ -185,7 +185,7 @@ export function SessionPane(props: SessionPaneProps) {
           />
         ) : (
           <div className="vx-recbar vx-historical">
-            Read-only — historical session ({format_line_count(session.lines.length)} lines)
+            Read-only — historical session ({formatLineCount(session.lines.length)} lines)
           </div>
         )}
       </div>
