@@ -17,12 +17,13 @@ import { folderOf, useRecordingStore } from "../store/recordingStore";
 import type { SessionLine, SessionRecord } from "../store/sessionTypes";
 import { useFramedRecord } from "../store/useFramedRecord";
 import { saveToVault, startRecording, stopRecording } from "../sessionActions";
-import { format_line_count } from "../../common/format";
+import { formatLineCount } from "../../common/format";
+import type { PaneHostContext } from "../views/registry";
 import type { PaneHeaderParts, PaneParts } from "./paneParts";
 import { PaneFolderContext, type SessionPaneProps } from "./sessionPaneProps";
 import { CLEAR_SCREEN_EVENT } from "./clearScreenEvent";
 import { PaneFilterCountContext } from "./paneFilterCount";
-import { createPaneViewStore, PaneViewContext } from "./paneViewState";
+import { createPaneViewStore, PaneStoreContext } from "./paneViewState";
 import { RecordingBar } from "./RecordingBar";
 import { SessionPaneBody } from "./SessionPaneBody";
 import { SessionPaneHeader } from "./SessionPaneHeader";
@@ -32,12 +33,7 @@ import { useNarrowPane } from "./usePaneWidth";
 import { useExtractRules } from "../variables/useExtractRules";
 import { useLiveVariables } from "../variables/useLiveVariables";
 import { VariablesBar } from "../variables/VariablesBar";
-import { effectivePlotConfig, parsePlotConfig, PLOT_CONFIG_KEY } from "../views/plot/plotConfig";
-import { PlotPaneContext, type PlotPane } from "../views/plot/plotPaneContext";
-import { PlotSetupDialog } from "../views/plot/PlotSetupDialog";
-import { previewSampleLines } from "../views/plot/plotPreview";
-import { usePlotSeries } from "../views/plot/usePlotSeries";
-import { usePacketConfig } from "../views/packets/usePacketConfig";
+import { PaneViewHosts } from "../views/PaneViewHosts";
 import "./pane.css";
 
 export type { SessionPaneProps } from "./sessionPaneProps";
@@ -77,37 +73,31 @@ function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProp
   const [store] = useState(createPaneViewStore);
   const filter = useStore(store, (state) => state.filter);
   const [highlightRules, setHighlightRules] = useStoredSetting(HIGHLIGHT_RULES_KEY, parseHighlightRules);
-  const [packetConfig, setPacketConfig] = usePacketConfig();
   const rootRef = useRef<HTMLDivElement>(null);
   const consoleRef = useRef<ConsoleHandle>(null);
   const narrow = useNarrowPane(rootRef);
   const [extractRules, setExtractRules] = useExtractRules();
-  const [plotConfig, setPlotConfig] = useStoredSetting(PLOT_CONFIG_KEY, parsePlotConfig);
   const split = useStore(store, (state) => state.split);
   const selection = useStore(store, (state) => state.selection);
-  const plotSetupOpen = useStore(store, (state) => state.plotSetupOpen);
   const variables = useLiveVariables(sessionKey, session, extractRules);
-  const plotData = usePlotSeries(sessionKey, session, effectivePlotConfig(plotConfig, extractRules), {
-    onRebuild: () => store.getState().put("selection", null),
+  const selectedLine = selection?.key === sessionKey ? selection.lineIndex : null;
+  const selectLine = useCallback(
+    (lineIndex: number | null) => {
+      store.getState().put("selection", lineIndex === null ? null : { key: sessionKey, lineIndex });
+      if (lineIndex !== null) consoleRef.current?.scrollToLine(lineIndex);
+    },
+    [store, sessionKey],
+  );
+  const hostContext = useStableObject<PaneHostContext>({
+    sessionKey,
+    session,
+    extractRules,
+    setExtractRules,
+    commentsByLine: folderParts.commentsByLine,
+    selectedLine,
+    selectLine,
     onChannelsChange: switches.setPlotChannels,
   });
-  const selectedLine = selection?.key === sessionKey ? selection.lineIndex : null;
-  // The plot marks commented lines only while there are comments to mark.
-  const { commentsByLine } = folderParts;
-  const commentAnnotations = commentsByLine !== undefined && commentsByLine.size > 0 ? commentsByLine : undefined;
-  const plotPane: PlotPane = useMemo(
-    () => ({
-      data: plotData,
-      commentAnnotations,
-      seekToLineIndex: selectedLine,
-      onPointClick: (lineIndex) => {
-        store.getState().put("selection", lineIndex === null ? null : { key: sessionKey, lineIndex });
-        if (lineIndex !== null) consoleRef.current?.scrollToLine(lineIndex);
-      },
-      onConfigure: () => store.getState().put("plotSetupOpen", true),
-    }),
-    [plotData, commentAnnotations, selectedLine, store, sessionKey],
-  );
 
   const lineFilter = useMemo(() => createLineFilter<SessionLine>(), []);
   // `_v` marks new content in the same (appended in place) line list.
@@ -182,8 +172,6 @@ function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProp
     isConnected,
     filtered,
     highlightRules,
-    packetConfig,
-    setPacketConfig,
     markKey,
     consoleRef,
     goLive,
@@ -209,27 +197,17 @@ function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProp
   const panels = useMemo(() => renderPanels?.(jumpToLine), [renderPanels, jumpToLine]);
 
   return (
-    <PaneViewContext value={store}>
+    <PaneStoreContext value={store}>
       <div className="vx-pane" ref={rootRef} data-pane-id={paneId}>
         <PaneFilterCountContext value={filterCount}>
           <SessionPaneHeader parts={headerParts} />
           {!split && variables.length > 0 && (
             <VariablesBar variables={variables} onJump={(lineIndex) => consoleRef.current?.scrollToLine(lineIndex)} />
           )}
-          <PlotPaneContext value={plotPane}>
+          <PaneViewHosts context={hostContext}>
             <SessionPaneBody parts={parts} />
-          </PlotPaneContext>
+          </PaneViewHosts>
         </PaneFilterCountContext>
-        {plotSetupOpen && (
-          <PlotSetupDialog
-            config={plotConfig}
-            onChange={setPlotConfig}
-            rules={extractRules}
-            onRulesChange={setExtractRules}
-            sampleLines={previewSampleLines(session.lines)}
-            onClose={() => store.getState().put("plotSetupOpen", false)}
-          />
-        )}
         <StatsBar session={session} isLive={isLive} />
         {panels}
         {isLive ? (
@@ -244,10 +222,10 @@ function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProp
           />
         ) : (
           <div className="vx-recbar vx-historical">
-            Read-only — historical session ({format_line_count(session.lines.length)} lines)
+            Read-only — historical session ({formatLineCount(session.lines.length)} lines)
           </div>
         )}
       </div>
-    </PaneViewContext>
+    </PaneStoreContext>
   );
 }

@@ -4,7 +4,6 @@ import type { ConsoleHandle } from "../console/ConsoleView";
 import type { HighlightRule } from "../console/highlightRules";
 import type { SessionLine, SessionRecord } from "../store/sessionTypes";
 import type { ExtractRule } from "../variables/extractRules";
-import type { PacketConfig } from "../views/packets/packetConfig";
 import type { PaneFolderParts } from "./sessionPaneProps";
 
 /**
@@ -42,8 +41,6 @@ export interface PaneParts {
   /** The lines that pass the filter, and the filter's error when its pattern does not compile. */
   filtered: { lines: readonly SessionLine[]; error: string | null };
   highlightRules: HighlightRule[];
-  packetConfig: PacketConfig;
-  setPacketConfig: (config: PacketConfig) => void;
   markKey: string;
   consoleRef: RefObject<ConsoleHandle | null>;
   goLive: () => void;
