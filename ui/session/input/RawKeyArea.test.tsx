@@ -55,6 +55,22 @@ describe("raw key mode in the console", () => {
     expect(pane.echoes()).toEqual([["/dev/ttyUSB0", "ac", [0x61, 0x62, 0x7f, 0x0a]]]);
   });
 
+  it("sends each key only once the one before it was answered, so keys reach the port as typed", async () => {
+    render("connected");
+    chooseMode("Raw");
+    pane.native.holding = true;
+    for (const key of ["a", "b", "Enter"]) await press(key);
+    expect(sent()).toEqual([[0x61]]);
+    for (const expected of [[[0x61], [0x62]], [[0x61], [0x62], [0x0a]]]) {
+      pane.native.release();
+      await pane.settle();
+      expect(sent()).toEqual(expected);
+    }
+    pane.native.release();
+    await pane.settle();
+    expect(pane.echoes()).toEqual([["/dev/ttyUSB0", "ab", [0x61, 0x62, 0x0a]]]);
+  });
+
   it("empties the echo when a mode is chosen again", async () => {
     render("connected");
     chooseMode("Raw");

@@ -28,6 +28,10 @@ export interface NativeCall {
 export interface FakeNative {
   calls: NativeCall[];
   failing: Set<string>;
+  /** While set, answers wait until `release` delivers them, oldest first. */
+  holding: boolean;
+  /** Delivers the answers held so far. */
+  release: () => void;
   /** Delivers a native event to the page's listeners. */
   emit: (event: string, payload: unknown) => void;
 }
@@ -56,15 +60,22 @@ export interface PaneKit {
 
 /** Registers a fake native side with the current test file, fresh for each case. */
 export function useFakeNative(): FakeNative {
+  const held: Array<() => void> = [];
   const native: FakeNative = {
     calls: [],
     failing: new Set(),
+    holding: false,
+    release: () => {
+      for (const answer of held.splice(0)) answer();
+    },
     emit: (event, payload) => act(() => page.__velloxReceive?.(JSON.stringify({ kind: "event", event, payload }))),
   };
   beforeEach(() => {
     native.calls = [];
     native.failing.clear();
-    installNative(native);
+    native.holding = false;
+    held.length = 0;
+    installNative(native, held);
   });
   afterEach(() => {
     delete page.webkit;
@@ -72,7 +83,7 @@ export function useFakeNative(): FakeNative {
   return native;
 }
 
-function installNative(native: FakeNative): void {
+function installNative(native: FakeNative, held: Array<() => void>): void {
   page.webkit = {
     messageHandlers: {
       ipc: {
@@ -81,7 +92,9 @@ function installNative(native: FakeNative): void {
           native.calls.push({ cmd, args });
           const ok = !native.failing.has(cmd);
           const reply = { kind: "reply", id, ok, value: ok ? null : `${cmd} failed` };
-          queueMicrotask(() => page.__velloxReceive?.(JSON.stringify(reply)));
+          const answer = () => page.__velloxReceive?.(JSON.stringify(reply));
+          if (native.holding) held.push(answer);
+          else queueMicrotask(answer);
         },
       },
     },
