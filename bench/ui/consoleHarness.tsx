@@ -8,6 +8,7 @@ import { createLineFilter } from "../../ui/session/console/lineFilter";
 import { SessionPane } from "../../ui/session/pane/SessionPane";
 import { recordOf, useSessionStore } from "../../ui/session/store/sessionStore";
 import type { DataBatchItem, SessionLine } from "../../ui/session/store/sessionTypes";
+import { drawFramedViewsNow } from "../../ui/session/store/useFramedRecord";
 
 const LINE_COUNT = 100_000;
 const FOLD_MS = 33;
@@ -133,31 +134,7 @@ async function benchFeed({ seconds, bytesPerSecond, filter }: FeedOptions) {
   const root = document.getElementById("root");
   if (!root) throw new Error("no root");
   const reactRoot = createRoot(root);
-  const Pane = () => {
-    const session = useSessionStore((s) => recordOf(s.sessions, PORT));
-    if (!session) return null;
-    return (
-      <SessionPane
-        paneId="main-pane"
-        sessionKey={PORT}
-        session={session}
-        rawChunks={session.rawChunks}
-        sessionFolderPath={null}
-        isLogging={false}
-        lastLoggingFolder={null}
-        onClearBuffer={(key) => useSessionStore.getState().clearBuffer(key)}
-        onAppendTx={(key, text, ts, written) => useSessionStore.getState().appendTx(key, text, ts, written)}
-        onError={() => {}}
-        onStartLogging={() => {}}
-        onStopLogging={() => {}}
-        showNotes={false}
-        showComments={false}
-        onNotesToggle={() => {}}
-        onCommentsToggle={() => {}}
-      />
-    );
-  };
-  reactRoot.render(<Pane />);
+  reactRoot.render(<SessionPane paneId="main-pane" sessionKey={PORT} />);
   await new Promise((r) => setTimeout(r, 200));
   if (filter !== "") {
     const box = document.querySelector<HTMLInputElement>("input[data-filter-box]");
@@ -189,7 +166,10 @@ async function benchFeed({ seconds, bytesPerSecond, filter }: FeedOptions) {
     // and commit, and the layout the browser then needs (forced here).
     foldTimes.push(
       timeIt(() => {
-        flushSync(() => useSessionStore.getState().appendDataBatch(items));
+        flushSync(() => {
+          useSessionStore.getState().appendDataBatch(items);
+          drawFramedViewsNow();
+        });
         void document.body.offsetHeight;
       }),
     );

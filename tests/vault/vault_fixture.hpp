@@ -16,6 +16,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,22 @@ class TempDir {
 };
 
 using RecordingApp = vellox::testing::TestApp;
+
+// A session folder's metadata.json as the program writes it.
+constexpr std::string_view kSessionMetadata = R"({
+  "id": "s_0a1b2c3d",
+  "name": "unnamed",
+  "portName": "/dev/ttyUSB0",
+  "deviceId": null,
+  "baudRate": 115200,
+  "dataBits": 8,
+  "parity": "none",
+  "stopBits": 1,
+  "startedAt": 1700000000000,
+  "endedAt": null,
+  "lineCount": 0,
+  "byteCount": 0
+})";
 
 inline std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -20,25 +20,10 @@ namespace {
 
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
-constexpr std::string_view kMetadata = R"({
-  "id": "s_0a1b2c3d",
-  "name": "unnamed",
-  "portName": "/dev/ttyUSB0",
-  "deviceId": null,
-  "baudRate": 115200,
-  "dataBits": 8,
-  "parity": "none",
-  "stopBits": 1,
-  "startedAt": 1700000000000,
-  "endedAt": null,
-  "lineCount": 0,
-  "byteCount": 0
-})";
-
 class VaultItemsTest : public VaultTest {
  protected:
   void SetUp() override { open_vault(); }
-  void make_session(const std::string& rel, std::string_view metadata = kMetadata) {
+  void make_session(const std::string& rel, std::string_view metadata = kSessionMetadata) {
     write_file(root_ / rel / "metadata.json", metadata);
   }
 };
@@ -190,7 +175,7 @@ TEST_F(VaultItemsTest, MoveCreatesTheNewParentAndUpdatesTheExactRow) {
   insert_row("Work", "folder row");
   ok("move_item", {{"relPath", "Work/s1"}, {"newParent", "Archive/2024"}});
   EXPECT_TRUE(fs::exists(root_ / "Archive" / "2024" / "s1" / "metadata.json"));
-  EXPECT_EQ(read_file(root_ / "Archive" / "2024" / "s1" / "metadata.json"), kMetadata);
+  EXPECT_EQ(read_file(root_ / "Archive" / "2024" / "s1" / "metadata.json"), kSessionMetadata);
   ok("move_item", {{"relPath", "Work"}, {"newParent", "Archive"}});
   EXPECT_EQ(session_rows(), (Rows{{"Archive/2024/s1", "one"}, {"Archive/Work", "folder row"}}));
   // Into itself: refused before the new parent is created.

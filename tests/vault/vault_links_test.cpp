@@ -15,21 +15,6 @@
 namespace vellox::vault::testing {
 namespace {
 
-constexpr std::string_view kMetadata = R"({
-  "id": "s_0a1b2c3d",
-  "name": "outside run",
-  "portName": "/dev/ttyUSB0",
-  "deviceId": null,
-  "baudRate": 115200,
-  "dataBits": 8,
-  "parity": "none",
-  "stopBits": 1,
-  "startedAt": 1700000000000,
-  "endedAt": null,
-  "lineCount": 0,
-  "byteCount": 0
-})";
-
 // Every entry under `folder`, links not followed: a folder as "/", a link as
 // "-> target", a file as its content.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
@@ -59,11 +44,11 @@ class VaultLinksTest : public VaultTest {
     open_vault();
     write_file(outside_.path() / "sub" / "precious", "p");
     write_file(outside_.path() / "sub" / "notes.md", "outside notes");
-    write_file(outside_.path() / "run" / "metadata.json", kMetadata);
+    write_file(outside_.path() / "run" / "metadata.json", kSessionMetadata);
     fs::create_directories(outside_.path() / "sub" / "inner");
     fs::create_directory_symlink(outside_.path(), root_ / "link");
     fs::create_directories(root_ / "Work" / "s1");
-    write_file(root_ / "Work" / "s1" / "metadata.json", kMetadata);
+    write_file(root_ / "Work" / "s1" / "metadata.json", kSessionMetadata);
   }
 
   // Each call fails with its text, and neither the vault nor the outside folder changes.

@@ -1,11 +1,11 @@
 // The twelve channel colours of the theme, shared by the plot, its legend and the settings preview.
 
 /** Channel n (1–12) as its colour token reference. */
-export function channel_colour(n: number): string {
+export function channelColour(n: number): string {
   return `var(--vellox-ch-${String(n).padStart(2, "0")})`;
 }
 
 /** Colour token of the i-th plotted channel, counting from 0. */
-export function channel_colour_at(index: number): string {
-  return channel_colour((index % 12) + 1);
+export function channelColourAt(index: number): string {
+  return channelColour((index % 12) + 1);
 }

@@ -5,7 +5,7 @@ import {
   formatLineSettings,
   formatTxBytes,
   formatUtcTime,
-  frame_text,
+  frameText,
 } from "./format";
 
 describe("format_byte_count", () => {
@@ -23,10 +23,10 @@ describe("format_byte_count", () => {
   ])("%i → %s", (n, text) => expect(format_byte_count(n)).toBe(text));
 });
 
-describe("frame_text", () => {
+describe("frameText", () => {
   it("writes data bits, parity initial and stop bits with defaults", () => {
-    expect(frame_text(7, "even", 2)).toBe("7E2");
-    expect(frame_text(undefined, "", undefined)).toBe("8N1");
+    expect(frameText(7, "even", 2)).toBe("7E2");
+    expect(frameText(undefined, "", undefined)).toBe("8N1");
   });
 });
 

@@ -9,7 +9,7 @@ export function format_byte_count(n: number): string {
 }
 
 /** Data bits, parity initial and stop bits, e.g. 8N1. */
-export function frame_text(dataBits?: number, parity?: string, stopBits?: number): string {
+export function frameText(dataBits?: number, parity?: string, stopBits?: number): string {
   const p = (parity || "none").charAt(0).toUpperCase();
   return `${dataBits ?? 8}${p}${stopBits ?? 1}`;
 }
@@ -17,13 +17,13 @@ export function frame_text(dataBits?: number, parity?: string, stopBits?: number
 /** "115200 8N1"; empty for a baud rate of 0 (a reopened recording). */
 export function formatLineSettings(settings: { baudRate: number; dataBits?: number; parity?: string; stopBits?: number }): string {
   if (!(settings.baudRate > 0)) return "";
-  return `${settings.baudRate} ${frame_text(settings.dataBits, settings.parity, settings.stopBits)}`;
+  return `${settings.baudRate} ${frameText(settings.dataBits, settings.parity, settings.stopBits)}`;
 }
 
 const countFormat = new Intl.NumberFormat();
 
 /** A count in the user's locale digit grouping. */
-export function format_line_count(n: number): string {
+export function formatLineCount(n: number): string {
   return countFormat.format(n);
 }
 

@@ -2,7 +2,7 @@
 // bindings, and on success is echoed into the session it went to.
 import { send_bytes, send_data } from "../bindings/commands";
 import { textToBytes } from "./bytes";
-import { useSessionStore } from "./store/sessionStore";
+import { echoSend } from "./sessionActions";
 
 /** What goes out: bytes as they are, or text (written as its UTF-8 bytes). */
 export type Payload = { kind: "bytes"; bytes: number[] } | { kind: "text"; data: string };
@@ -27,7 +27,7 @@ export async function sendPayload(key: string, payload: Payload, echoText: strin
 
 /** The echo into the window's sessions store, for a sender without a pane of its own (macros). */
 export function storeEcho(key: string): Echo {
-  return (text, written) => useSessionStore.getState().appendTx(key, text, Date.now(), written);
+  return (text, written) => echoSend(key, text, written);
 }
 
 /** Sends a macro's decoded payload and echoes the payload as typed into the store. A failure rejects, unechoed. */

@@ -1,10 +1,11 @@
 import { useFramedRecord } from "../session/store/useFramedRecord";
 import type { SessionRecord } from "../session/store/sessionTypes";
 import { channelFigures, formatFigure } from "./channelFigures";
-import { format_byte_count, format_line_count, frame_text } from "../common/format";
-import { channel_colour_at, session_status_colour } from "./constants";
+import { format_byte_count, formatLineCount, frameText } from "../common/format";
+import { channelColourAt, session_status_colour } from "./constants";
 import { ShellMacroPanel } from "./rail/ShellMacroPanel";
 import type { PlotChannel } from "../session/store/plotChannel";
+import { useRecordingStore } from "../session/store/recordingStore";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
 
 function statusWord(status: string): string {
@@ -31,7 +32,7 @@ function ConnectionCard({ sessionKey, session, folder }: { sessionKey: string; s
           </div>
           <div>
             <div className="vx-cap">frame</div>
-            <div className="vx-val">{frame_text(session.dataBits, session.parity, session.stopBits)}</div>
+            <div className="vx-val">{frameText(session.dataBits, session.parity, session.stopBits)}</div>
           </div>
           <div>
             <div className="vx-cap">log</div>
@@ -58,7 +59,7 @@ function Stats({ session }: { session: SessionRecord }) {
       <div className="vx-rows">
         <div className="vx-row">
           <span>Lines</span>
-          <span className="vx-row-val">{format_line_count(session.lines.length)}</span>
+          <span className="vx-row-val">{formatLineCount(session.lines.length)}</span>
         </div>
         <div className="vx-row">
           <span>RX</span>
@@ -85,7 +86,7 @@ function Channels({ channels }: { channels: PlotChannel[] }) {
           const { last, min, max } = channelFigures(channel);
           return (
             <div className="vx-channel" key={`${i}-${channel.label}`}>
-              <span className="vx-dot8" style={{ background: channel_colour_at(i) }} />
+              <span className="vx-dot8" style={{ background: channelColourAt(i) }} />
               <span className="vx-channel-label">{channel.label}</span>
               <span className="vx-channel-last">{formatFigure(last)}</span>
               <span className="vx-channel-range">
@@ -101,7 +102,7 @@ function Channels({ channels }: { channels: PlotChannel[] }) {
 
 export function ConnectionInfoPanel() {
   const key = useActiveSessionStore((s) => s.activeSessionKey);
-  const loggingFolder = useActiveSessionStore((s) => (key === null ? undefined : s.sessionFoldersByPort[key]));
+  const loggingFolder = useRecordingStore((s) => (key === null ? undefined : s.sessionFoldersByPort[key]));
   const channels = useActiveSessionStore((s) => s.plotChannels);
   const session = useFramedRecord(key);
   if (key === null || !session) {

@@ -1,8 +1,8 @@
-import { useShellStore } from "./shellStore";
+import { useWindowError } from "../common/windowError";
 
 export function ErrorBar() {
-  const text = useShellStore((s) => s.errorText);
-  const setError = useShellStore((s) => s.setError);
+  const text = useWindowError((s) => s.errorText);
+  const setError = useWindowError((s) => s.setError);
   if (text === null) return null;
   return (
     <div className="vx-error-bar" role="alert">

@@ -1,18 +1,18 @@
-// Shows the main window's recording dialogs while their state in the vault store says so.
+// Shows the main window's recording dialogs while their state says so.
 import { useMemo } from "react";
 import { orphansToSettle } from "../session/store/loggingFolders";
-import { useActiveSessionStore } from "../session/store/activeSessionStore";
+import { useRecordingStore } from "../session/store/recordingStore";
 import { useVaultStore } from "../vault/vaultStore";
 import { SaveAutoLogDialog, UnsavedSessionsDialog } from "../vault/RecordingDialogs";
 import { confirmSaveAutoLog, discardAutoLogAndClose, discardOrphans, restoreOrphans } from "./recordingActions";
 
 export function RecordingDialogsHost() {
-  const saveDialog = useVaultStore((s) => s.saveDialog);
+  const saveDialog = useRecordingStore((s) => s.saveDialog);
   const scanned = useVaultStore((s) => s.orphans);
-  const recording = useActiveSessionStore((s) => s.sessionFoldersByPort);
+  const recording = useRecordingStore((s) => s.sessionFoldersByPort);
   // A scan that answered while this run's first recording began lists that folder too.
   const orphans = useMemo(() => (scanned === null ? null : orphansToSettle(scanned, recording)), [scanned, recording]);
-  const setSaveDialog = useVaultStore((s) => s.setSaveDialog);
+  const setSaveDialog = useRecordingStore((s) => s.setSaveDialog);
   return (
     <>
       {saveDialog && (

@@ -1,7 +1,6 @@
 // Connection logic of the main window: port list, remembered settings, opening, live baud changes,
-// macro sends, recording, closing and reopening recordings.
+// macro sends and reopening recordings (recording and closing: `session/sessionActions.ts`).
 import {
-  close_port,
   create_autolog_folder,
   discard_autolog,
   get_vault_tree,
@@ -9,12 +8,11 @@ import {
   open_port,
   read_log,
   set_baud_rate,
-  start_logging,
-  stop_logging,
 } from "../bindings/commands";
 import type { PortSettings, VaultNode } from "../bindings/records";
 import { max_sessions } from "./constants";
 import { errorText } from "../common/errorText";
+import { showError } from "../common/windowError";
 import { useVaultStore } from "../vault/vaultStore";
 import { useShellStore } from "./shellStore";
 import { buildHistoricalLines } from "../session/store/lineSplitting";
@@ -22,6 +20,7 @@ import { recallPortSettings, rememberPortSettings } from "./portMemory";
 import { sendMacro, type Payload } from "../session/sender";
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
+import { useRecordingStore } from "../session/store/recordingStore";
 
 const shell = () => useShellStore.getState();
 const sessions = () => useSessionStore.getState();
@@ -33,11 +32,6 @@ function hasSession(key: string): boolean {
 
 function sessionCount(): number {
   return sessions().sessions.size;
-}
-
-/** The first session in tab order other than `key`, or null. */
-export function firstOtherSession(key: string): string | null {
-  return [...sessions().sessions.keys()].find((k) => k !== key) ?? null;
 }
 
 export function restorePortSettings(port: string): void {
@@ -61,7 +55,7 @@ export async function refreshPorts(): Promise<void> {
   try {
     ports = await list_ports();
   } catch (failure) {
-    shell().setError(errorText(failure));
+    showError(errorText(failure));
     return;
   }
   sessions().setAvailablePorts(ports);
@@ -78,10 +72,10 @@ export async function connectPort(): Promise<void> {
   const port = shell().selectedPort;
   if (port === "") return;
   if (sessionCount() >= max_sessions) {
-    shell().setError(`Maximum ${max_sessions} connections reached`);
+    showError(`Maximum ${max_sessions} connections reached`);
     return;
   }
-  shell().setError(null);
+  showError(null);
   const { baudRate, dataBits, parity, stopBits, flowControl } = shell();
   const settings: PortSettings = { baudRate, dataBits, parity, stopBits, flowControl };
   // The recording's folder exists before the port opens, so the port records from its first byte.
@@ -90,7 +84,7 @@ export async function connectPort(): Promise<void> {
     await open_port(port, settings, folder);
   } catch (failure) {
     if (folder !== null) void discard_autolog(folder).catch(() => undefined);
-    shell().setError(errorText(failure));
+    showError(errorText(failure));
     return;
   }
   sessions().addSession(port, settings);
@@ -129,7 +123,7 @@ export async function newAutoLogFolder(
  * goes to the developer console only; the recording bar already shows that the port records.
  */
 export async function startAutoLog(port: string, folder: string, steps: AutoLogSteps = AUTO_LOG_STEPS): Promise<void> {
-  active().setLoggingFolder(port, folder);
+  useRecordingStore.getState().setLoggingFolder(port, folder);
   try {
     useVaultStore.getState().setVaultTree(await steps.vaultTree());
   } catch (failure) {
@@ -145,7 +139,7 @@ export async function changeBaudRate(value: number): Promise<void> {
     await set_baud_rate(key, value);
     sessions().updateBaudRate(key, value);
   } catch (failure) {
-    shell().setError(errorText(failure));
+    showError(errorText(failure));
   }
 }
 
@@ -156,39 +150,8 @@ export async function sendMacroPayload(payload: Payload, echo: string): Promise<
   try {
     await sendMacro(key, payload, echo);
   } catch (failure) {
-    shell().setError(errorText(failure));
+    showError(errorText(failure));
   }
-}
-
-export async function startSessionLogging(key: string, folder: string): Promise<void> {
-  try {
-    await start_logging(key, folder);
-  } catch (failure) {
-    shell().setError(errorText(failure));
-    return;
-  }
-  active().setLoggingFolder(key, folder);
-}
-
-export async function stopSessionLogging(key: string): Promise<void> {
-  try {
-    await stop_logging(key);
-  } catch {
-    // the session stops recording in the window either way
-  }
-  active().clearLoggingFolder(key);
-}
-
-export async function closeSession(key: string): Promise<void> {
-  const record = recordOf(sessions().sessions, key);
-  if (record && record.status !== "historical") {
-    await stop_logging(key).catch(() => undefined);
-    await close_port(key).catch(() => undefined);
-  }
-  const next = firstOtherSession(key);
-  sessions().removeSession(key);
-  active().forgetSession(key);
-  if (active().activeSessionKey === key) active().setActiveSession(next);
 }
 
 export async function openRecordedSession(node: Pick<VaultNode, "id" | "name">): Promise<void> {
@@ -196,12 +159,12 @@ export async function openRecordedSession(node: Pick<VaultNode, "id" | "name">):
     active().setActiveSession(node.id);
     return;
   }
-  shell().setError(null);
+  showError(null);
   let entries;
   try {
     entries = await read_log(node.id);
   } catch (failure) {
-    shell().setError(`Failed to load log: ${errorText(failure)}`);
+    showError(`Failed to load log: ${errorText(failure)}`);
     return;
   }
   const { lines, rawChunks } = buildHistoricalLines(entries);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { display_port_name, channel_colour_at, plural } from "./constants";
+import { display_port_name, channelColourAt, plural } from "./constants";
 import { channelFigures, formatFigure } from "./channelFigures";
 import { rxColourAfterThemeChange } from "./appearance";
 
@@ -12,9 +12,9 @@ describe("display names, colours and plurals", () => {
   ])("display_port_name(%s) = %s", (name, shown) => expect(display_port_name(name)).toBe(shown));
 
   it("wraps channel colours after twelve", () => {
-    expect(channel_colour_at(0)).toBe("var(--vellox-ch-01)");
-    expect(channel_colour_at(12)).toBe("var(--vellox-ch-01)");
-    expect(channel_colour_at(11)).toBe("var(--vellox-ch-12)");
+    expect(channelColourAt(0)).toBe("var(--vellox-ch-01)");
+    expect(channelColourAt(12)).toBe("var(--vellox-ch-01)");
+    expect(channelColourAt(11)).toBe("var(--vellox-ch-12)");
   });
 
   it("pluralises counts", () => {

@@ -1,4 +1,4 @@
-export { channel_colour, channel_colour_at } from "../common/channelColours";
+export { channelColour, channelColourAt } from "../common/channelColours";
 import type { SessionStatus } from "../session/store/sessionTypes";
 
 export const max_sessions = 4;

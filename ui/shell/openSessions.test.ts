@@ -3,6 +3,7 @@ import type { OpenSession } from "../bindings/records";
 import { takeInSessions } from "./openSessions";
 import { useSessionStore } from "../session/store/sessionStore";
 import { initialActiveSessionState, useActiveSessionStore } from "../session/store/activeSessionStore";
+import { initialRecordingState, useRecordingStore } from "../session/store/recordingStore";
 
 const settings = { baudRate: 9600, dataBits: 7, parity: "even", stopBits: 2, flowControl: "none" };
 
@@ -13,6 +14,7 @@ function held(portName: string, status: OpenSession["status"], relFolderPath: st
 beforeEach(() => {
   useSessionStore.setState({ availablePorts: [], sessions: new Map() });
   useActiveSessionStore.setState({ ...initialActiveSessionState });
+  useRecordingStore.setState({ ...initialRecordingState });
 });
 
 describe("taking in the sessions the program holds", () => {
@@ -23,7 +25,7 @@ describe("taking in the sessions the program holds", () => {
     expect(sessions.get("/dev/pts/3")).toMatchObject({ status: "connected", ...settings });
     expect(sessions.get("COM7")?.status).toBe("waiting");
     const active = useActiveSessionStore.getState();
-    expect(active.sessionFoldersByPort).toEqual({ "/dev/pts/3": "Auto Log/pts-3_x" });
+    expect(useRecordingStore.getState().sessionFoldersByPort).toEqual({ "/dev/pts/3": "Auto Log/pts-3_x" });
     expect(active.activeSessionKey).toBe("/dev/pts/3");
   });
 
@@ -34,7 +36,7 @@ describe("taking in the sessions the program holds", () => {
     const { sessions } = useSessionStore.getState();
     expect(sessions.get("COM3")?.baudRate).toBe(115200);
     expect([...sessions.keys()]).toEqual(["COM3", "COM4"]);
-    expect(useActiveSessionStore.getState().sessionFoldersByPort).toEqual({});
+    expect(useRecordingStore.getState().sessionFoldersByPort).toEqual({});
     expect(useActiveSessionStore.getState().activeSessionKey).toBe("COM3");
   });
 

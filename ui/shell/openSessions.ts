@@ -5,6 +5,7 @@ import type { OpenSession } from "../bindings/records";
 import { max_sessions } from "./constants";
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
+import { useRecordingStore } from "../session/store/recordingStore";
 
 const sessions = () => useSessionStore.getState();
 const active = () => useActiveSessionStore.getState();
@@ -18,7 +19,7 @@ export function takeInSessions(open: readonly OpenSession[]): void {
     const { baudRate, dataBits, parity, stopBits, flowControl } = held;
     sessions().addSession(key, { baudRate, dataBits, parity, stopBits, flowControl });
     if (held.status === "waiting") sessions().setStatus(key, "waiting");
-    if (held.relFolderPath !== null) active().setLoggingFolder(key, held.relFolderPath);
+    if (held.relFolderPath !== null) useRecordingStore.getState().setLoggingFolder(key, held.relFolderPath);
     if (active().activeSessionKey === null) active().setActiveSession(key);
   }
 }

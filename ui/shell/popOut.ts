@@ -1,13 +1,15 @@
 // Moves a session into a detached window: hand-over record first, then the window request.
-import { firstOtherSession } from "./connectionControls";
+import { firstOtherSession } from "../session/sessionActions";
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
 import { display_port_name, PRODUCT_NAME } from "./constants";
 import { errorText } from "../common/errorText";
+import { showError } from "../common/windowError";
 import { createWebviewWindow, type WindowRequest } from "./facilities";
 import { buildPaneSnapshot, pane_snapshot_key, paneAddress } from "./paneSnapshot";
 import { useShellStore } from "./shellStore";
 import { readText, removeKey, writeText } from "../common/storage";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
+import { useRecordingStore } from "../session/store/recordingStore";
 
 /** In the loopback bridge the page runs in an ordinary browser, which opens the window itself. */
 function inBrowserBridge(): boolean {
@@ -32,15 +34,15 @@ export function paneWindowRequest(sessionKey: string, pageAddress: string, now: 
 
 export function pop_out_session(sessionKey: string): void {
   const shell = useShellStore.getState();
-  const active = useActiveSessionStore.getState();
+  const recording = useRecordingStore.getState();
   const record = recordOf(useSessionStore.getState().sessions, sessionKey);
   if (!record) return;
   const snapshot = buildPaneSnapshot(
     sessionKey,
     record,
     shell.theme,
-    active.sessionFoldersByPort[sessionKey],
-    active.lastLoggingFolderByPort[sessionKey],
+    recording.sessionFoldersByPort[sessionKey],
+    recording.lastLoggingFolderByPort[sessionKey],
   );
   const storageKey = pane_snapshot_key(sessionKey);
   const text = JSON.stringify(snapshot);
@@ -51,7 +53,7 @@ export function pop_out_session(sessionKey: string): void {
   const fail = (reason: string) => {
     // A record that no window will read would wait in storage for ever: take it back.
     if (readText(storageKey) === text) removeKey(storageKey);
-    useShellStore.getState().setError(`Failed to open window: ${reason}`);
+    showError(`Failed to open window: ${reason}`);
   };
   createWebviewWindow(request)
     .then(() => {

@@ -4,11 +4,11 @@
 // a running program; the window's stores are the real ones.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { VaultNode } from "../bindings/records";
-import { useActiveSessionStore } from "../session/store/activeSessionStore";
+import { showError, useWindowError } from "../common/windowError";
+import { useRecordingStore } from "../session/store/recordingStore";
 import { useVaultStore } from "../vault/vaultStore";
 import { newAutoLogFolder, startAutoLog, type AutoLogSteps } from "./connectionControls";
 import { confirmSaveAutoLog, type SaveSteps } from "./recordingActions";
-import { useShellStore } from "./shellStore";
 
 const PORT = "/dev/ttyUSB0";
 const AUTO = "Auto Log/ttyUSB0_2026-12-17_07-30";
@@ -18,14 +18,14 @@ const TREE: VaultNode[] = [
 ];
 
 const folders = () => {
-  const s = useActiveSessionStore.getState();
+  const s = useRecordingStore.getState();
   return { now: s.sessionFoldersByPort[PORT], last: s.lastLoggingFolderByPort[PORT] };
 };
 
 beforeEach(() => {
-  useActiveSessionStore.getState().forgetSession(PORT);
+  useRecordingStore.getState().forgetSession(PORT);
   useVaultStore.getState().setVaultTree([]);
-  useShellStore.getState().setError(null);
+  showError(null);
 });
 
 afterEach(() => vi.restoreAllMocks());
@@ -75,12 +75,12 @@ describe("Save to Vault", () => {
       { error: "Save failed: Vault not initialized", closed: false, folder: AUTO, tree: false },
     ],
   ])("%s", async (_name, closeAfter, save, tree, after) => {
-    useActiveSessionStore.getState().setLoggingFolder(PORT, AUTO);
-    useVaultStore.getState().setSaveDialog({ portName: PORT, autoLogPath: AUTO, value: "bench", closeAfter });
+    useRecordingStore.getState().setLoggingFolder(PORT, AUTO);
+    useRecordingStore.getState().setSaveDialog({ portName: PORT, autoLogPath: AUTO, value: "bench", closeAfter });
     const run = steps(save, tree);
     await confirmSaveAutoLog(" bench ", run.given);
-    expect(useVaultStore.getState().saveDialog).toBeNull();
-    expect(useShellStore.getState().errorText).toBe(after.error);
+    expect(useRecordingStore.getState().saveDialog).toBeNull();
+    expect(useWindowError.getState().errorText).toBe(after.error);
     expect(run.calls.includes(`close ${PORT}`)).toBe(after.closed);
     expect(run.calls[0]).toBe(`save ${PORT} ${AUTO} bench`);
     expect(folders()).toEqual({ now: after.folder, last: after.folder });
@@ -112,9 +112,9 @@ describe("the recording started at Open", () => {
     ["a failed tree read: still recording, told on the console only", "vaultTree", AUTO],
   ])("%s", async (_name, failing, folder) => {
     const console = vi.spyOn(globalThis.console, "error").mockImplementation(() => undefined);
-    useShellStore.getState().setError("COM3: Connection lost");
+    showError("COM3: Connection lost");
     await recordAtOpen(steps(failing));
-    expect(useShellStore.getState().errorText).toBe("COM3: Connection lost");
+    expect(useWindowError.getState().errorText).toBe("COM3: Connection lost");
     expect(folders()).toEqual({ now: folder, last: folder });
     if (failing === null) expect(console).not.toHaveBeenCalled();
     else expect(console).toHaveBeenCalledWith("Auto-log failed:", expect.anything());

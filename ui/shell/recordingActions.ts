@@ -1,39 +1,21 @@
-// The main window's handling of automatic recordings: the question when a recording tab closes, the
-// save dialog, re-targeting after a save, and the recordings an earlier run left unsaved.
+// The main window's handling of automatic recordings: the answers to the save question (asked by
+// `session/sessionActions.ts`), re-targeting after a save, and the recordings an earlier run left unsaved.
 import { discard_autolog, get_vault_tree, recover_autolog_orphan, save_autolog } from "../bindings/commands";
 import type { VaultNode } from "../bindings/records";
 import { errorText } from "../common/errorText";
-import { recordOf, useSessionStore } from "../session/store/sessionStore";
-import { useActiveSessionStore } from "../session/store/activeSessionStore";
-import { closeNeedsSaveQuestion, isAutoLogFolder, keysUnderPath, orphansToSettle } from "../session/store/loggingFolders";
+import { showError } from "../common/windowError";
+import { useSessionStore } from "../session/store/sessionStore";
+import { useRecordingStore } from "../session/store/recordingStore";
+import { keysUnderPath, orphansToSettle } from "../session/store/loggingFolders";
+import { closeSession, requestCloseSession } from "../session/sessionActions";
 import { folderMoves } from "../vault/folderMoves";
 import { refreshVaultTree } from "../vault/vaultRefresh";
 import { useVaultStore } from "../vault/vaultStore";
-import { autoLogSaveName, lastPathPart } from "../vault/vaultNames";
-import { closeSession } from "./connectionControls";
-import { useShellStore } from "./shellStore";
+import { lastPathPart } from "../common/paths";
+import { autoLogSaveName } from "../vault/vaultNames";
 
 const vault = () => useVaultStore.getState();
-const active = () => useActiveSessionStore.getState();
-
-function openSaveDialog(port: string, closeAfter: boolean): boolean {
-  const folder = active().sessionFoldersByPort[port];
-  if (folder === undefined || !isAutoLogFolder(folder)) return false;
-  vault().setSaveDialog({ portName: port, autoLogPath: folder, value: lastPathPart(folder), closeAfter });
-  return true;
-}
-
-/** A tab's "✕": a live session still recording into "Auto Log" is asked about first. */
-export async function requestCloseSession(port: string): Promise<void> {
-  const status = recordOf(useSessionStore.getState().sessions, port)?.status ?? "historical";
-  if (closeNeedsSaveQuestion(port, status, active().sessionFoldersByPort) && openSaveDialog(port, true)) return;
-  await closeSession(port);
-}
-
-/** The recording bar's "Save to Vault". */
-export function openSaveToVault(port: string): void {
-  openSaveDialog(port, false);
-}
+const recording = () => useRecordingStore.getState();
 
 /** The native steps of a save; a test hands in its own to make one of them fail. */
 export interface SaveSteps {
@@ -49,27 +31,27 @@ const SAVE_STEPS: SaveSteps = { saveAutolog: save_autolog, vaultTree: get_vault_
  * bar says so and nothing else happens: the session stays open and keeps its folder in the maps.
  */
 export async function confirmSaveAutoLog(typed: string, steps: SaveSteps = SAVE_STEPS): Promise<void> {
-  const dialog = vault().saveDialog;
+  const dialog = recording().saveDialog;
   if (dialog === null) return;
-  vault().setSaveDialog(null);
+  recording().setSaveDialog(null);
   const { portName, autoLogPath } = dialog;
   let saved: string;
   try {
     saved = await folderMoves.run(autoLogPath, () => steps.saveAutolog(portName, autoLogPath, autoLogSaveName(typed, autoLogPath)));
     vault().setVaultTree(await steps.vaultTree());
   } catch (failure) {
-    useShellStore.getState().setError(`Save failed: ${errorText(failure)}`);
+    showError(`Save failed: ${errorText(failure)}`);
     return;
   }
   if (dialog.closeAfter) await steps.closeSession(portName);
-  else active().setLoggingFolder(portName, saved);
+  else recording().setLoggingFolder(portName, saved);
 }
 
 /** Closes the session (its port first, so nothing writes the folder any more), then removes it. */
 export async function discardAutoLogAndClose(): Promise<void> {
-  const dialog = vault().saveDialog;
+  const dialog = recording().saveDialog;
   if (dialog === null) return;
-  vault().setSaveDialog(null);
+  recording().setSaveDialog(null);
   await closeSession(dialog.portName);
   await discard_autolog(dialog.autoLogPath).catch(() => undefined);
   await refreshVaultTree();
@@ -77,7 +59,7 @@ export async function discardAutoLogAndClose(): Promise<void> {
 
 /** After the vault browser saved a recording. */
 export function replaceLoggingFolder(oldPath: string, newPath: string): void {
-  active().renameLoggingFolder(oldPath, newPath);
+  recording().renameLoggingFolder(oldPath, newPath);
 }
 
 /** Closes every tab whose session lies at or under a deleted path. */
@@ -89,7 +71,7 @@ async function settleOrphans(each: (path: string) => Promise<unknown>): Promise<
   const orphans = vault().orphans;
   if (orphans === null) return;
   vault().setOrphans(null);
-  for (const path of orphansToSettle(orphans, active().sessionFoldersByPort)) {
+  for (const path of orphansToSettle(orphans, recording().sessionFoldersByPort)) {
     await each(path).catch(() => undefined);
   }
   await refreshVaultTree();

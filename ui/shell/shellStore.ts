@@ -1,5 +1,6 @@
-// State of the main window's chrome: toolbar choices, appearance, side panel, error bar and the
-// WebSocket server. Stored preferences are put in once, when the root view is created.
+// State of the main window's chrome: toolbar choices, appearance, side panel and the WebSocket
+// server (the error bar is `common/windowError.ts`). Stored preferences are put in once, when the
+// root view is created.
 import { create } from "zustand";
 import { DEFAULT_BAUD, type Preferences, type RailView, type Theme } from "./preferences";
 
@@ -12,7 +13,6 @@ export interface ShellState {
   stopBits: number;
   flowControl: string;
   // window
-  errorText: string | null;
   railView: RailView | null;
   sidebarWidth: number;
   settingsOpen: boolean;
@@ -32,7 +32,6 @@ export interface ShellState {
 export interface ShellActions {
   hydrate: (prefs: Preferences) => void;
   patch: (partial: Partial<ShellState>) => void;
-  setError: (text: string | null) => void;
 }
 
 export const initialShellState: ShellState = {
@@ -42,7 +41,6 @@ export const initialShellState: ShellState = {
   parity: "none",
   stopBits: 1,
   flowControl: "none",
-  errorText: null,
   railView: "vault",
   sidebarWidth: 260,
   settingsOpen: false,
@@ -75,5 +73,4 @@ export const useShellStore = create<ShellState & ShellActions>()((set) => ({
       wsPortInput: prefs.wsPortInput,
     }),
   patch: (partial) => set(partial),
-  setError: (text) => set({ errorText: text }),
 }));

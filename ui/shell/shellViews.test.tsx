@@ -2,6 +2,7 @@ import { act, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { initialActiveSessionState, useActiveSessionStore } from "../session/store/activeSessionStore";
+import { initialRecordingState, useRecordingStore } from "../session/store/recordingStore";
 import { useSessionStore } from "../session/store/sessionStore";
 import type { ConnectSettings } from "../session/store/sessionTypes";
 import { SettingsDialog } from "./dialogs/SettingsDialog";
@@ -28,11 +29,13 @@ function render(node: ReactNode): HTMLElement {
 const sessions = () => useSessionStore.getState();
 const shell = () => useShellStore.getState();
 const active = () => useActiveSessionStore.getState();
+const recording = () => useRecordingStore.getState();
 
 beforeEach(() => {
   useSessionStore.setState({ availablePorts: [], sessions: new Map() });
   useShellStore.setState({ ...initialShellState });
   useActiveSessionStore.setState({ ...initialActiveSessionState });
+  useRecordingStore.setState({ ...initialRecordingState });
 });
 
 afterEach(() => {
@@ -65,11 +68,11 @@ describe("status bar", () => {
     expect(view.textContent).toBe("2 sessions·Inbox/motor-test·0 lines·0 B RX⬡ 2 scripts");
     act(() => {
       active().setActiveSession("COM3");
-      active().setLoggingFolder("COM3", "Auto Log/COM3 1");
+      recording().setLoggingFolder("COM3", "Auto Log/COM3 1");
       shell().patch({ wsClientCount: 1 });
     });
     expect(view.textContent).toContain("⬡ 1 script● auto-logging");
-    act(() => active().setLoggingFolder("COM3", "Inbox/bench"));
+    act(() => recording().setLoggingFolder("COM3", "Inbox/bench"));
     expect(view.textContent).toContain("● logging");
   });
 });
@@ -100,7 +103,7 @@ describe("tab bar", () => {
     expect(notes()?.title).toBe("Start logging to enable notes");
     act(() => notes()?.click());
     expect(active().showNotes).toBe(false);
-    act(() => active().setLoggingFolder("COM3", "Inbox/a"));
+    act(() => recording().setLoggingFolder("COM3", "Inbox/a"));
     expect(notes()?.title).toBe("Toggle notes");
     act(() => notes()?.click());
     expect(active().showNotes).toBe(true);

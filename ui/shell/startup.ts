@@ -6,12 +6,12 @@ import { refreshPorts } from "./connectionControls";
 import { takeInOpenSessions } from "./openSessions";
 import { startSessionFeed } from "../session/store/sessionFeed";
 import { errorText } from "../common/errorText";
+import { showError } from "../common/windowError";
 import { appVersion, defaultVaultPath } from "./facilities";
 import { PANE_SNAPSHOT_PREFIX } from "./paneSnapshot";
 import { useNoticeStore } from "../notices/noticeStore";
 import { useVaultStore } from "../vault/vaultStore";
 import { useMacroStore } from "../macros/macroStore";
-import { useActiveSessionStore } from "../session/store/activeSessionStore";
 import { useShellStore } from "./shellStore";
 import { removeKey } from "../common/storage";
 import { subscriptions } from "../common/subscriptions";
@@ -32,7 +32,7 @@ export async function startVault(isGone: () => boolean): Promise<void> {
     const orphans = await scan_autolog_orphans();
     if (!isGone() && orphans.length > 0) vault().setOrphans(orphans);
   } catch (failure) {
-    if (!isGone()) shell().setError(`Vault init failed: ${errorText(failure)}`);
+    if (!isGone()) showError(`Vault init failed: ${errorText(failure)}`);
   }
 }
 
@@ -64,13 +64,7 @@ export function startMainWindow(): () => void {
   void startVault(isGone);
 
   add(
-    startSessionFeed({
-      onError: (text) => shell().setError(text),
-      onRecordingError: (port, failure) => {
-        useActiveSessionStore.getState().recordingFailed(port, failure);
-        shell().setError(`${port}: recording write failed: ${failure}`);
-      },
-    }),
+    startSessionFeed(),
   );
   void takeInOpenSessions(isGone);
   keep(on_ws_client_count_changed((count) => shell().patch({ wsClientCount: count })));

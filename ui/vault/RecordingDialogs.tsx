@@ -2,8 +2,8 @@
 // run left unsaved.
 import { NameDialog } from "./NameDialog";
 import { orphansFoundText, saveDialogTexts } from "./recordingDialogs";
-import { lastPathPart } from "./vaultNames";
-import type { SaveAutoLogState } from "./vaultStore";
+import { lastPathPart } from "../common/paths";
+import type { SaveAutoLogState } from "../session/store/recordingStore";
 
 export function SaveAutoLogDialog(props: {
   dialog: SaveAutoLogState;

@@ -17,7 +17,7 @@ import { watchVaultChanges } from "./vaultRefresh";
 import { useVaultStore } from "./vaultStore";
 import { canDropInto, displayVaultPath } from "./vaultTree";
 import type { MenuEntry } from "./vaultTree";
-import { lastPathPart } from "./vaultNames";
+import { lastPathPart } from "../common/paths";
 import { useExportChoices } from "./exportChoices";
 import "./vault.css";
 

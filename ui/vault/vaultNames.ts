@@ -1,6 +1,7 @@
 // Names of vault items: what the user types, what the native side makes of it, and free names
 // among siblings.
 import type { VaultNode } from "../bindings/records";
+import { lastPathPart } from "../common/paths";
 
 export const MAX_NAME_UNITS = 64;
 
@@ -24,11 +25,6 @@ export function cleanTypedName(text: string): string {
   const cut = name.slice(0, MAX_NAME_UNITS);
   const last = cut.charCodeAt(MAX_NAME_UNITS - 1);
   return last >= 0xd800 && last <= 0xdbff ? cut.slice(0, -1) : cut;
-}
-
-/** The text after the last "/", or the whole path. */
-export function lastPathPart(path: string): string {
-  return path.slice(path.lastIndexOf("/") + 1);
 }
 
 /** The path before the last "/", or "" for a top-level item. */

@@ -25,6 +25,7 @@ import type { SessionLine, SessionStatus } from "../store/sessionTypes";
 import { compileRuleMatchers, firstMatchingRule, type HighlightRule, type RuleMatcher } from "./highlightRules";
 import { findLinePosition, firstLineAtOrAfter } from "./lineFilter";
 import { strippedText } from "./stripAnsi";
+import { Leaving, reachesBottom, useFollowBottom } from "../useFollowBottom";
 import { compileUserPattern } from "./userPattern";
 import { ConsoleRow } from "./ConsoleRow";
 import "./console.css";
@@ -57,7 +58,6 @@ export interface ConsoleViewProps {
 
 const ESTIMATED_ROW_HEIGHT = 20;
 const OVERSCAN_ROWS = 20;
-const BOTTOM_SLACK = 50;
 // While the view follows the newest lines it lays out only this many of the last rows, so a fold costs
 // the same however full the buffer is; scrolling away lays out the whole list from the same first line.
 export const FOLLOW_ROWS = 500;
@@ -206,8 +206,6 @@ function useRuleLookup(rules: readonly HighlightRule[]) {
 export function ConsoleView(props: ConsoleViewProps) {
   const { lines, autoScroll, onAutoScrollChange, ref } = props;
   const scrollRef = useRef<HTMLDivElement>(null);
-  const ownScroll = useRef(false);
-  const dragging = useRef(false);
   const shownFrom = firstLineAtOrAfter(lines, props.screenStartIndex);
   const firstRow = Math.max(shownFrom, autoScroll ? followedFrom(lines.length) : 0);
   const rowCount = lines.length - firstRow;
@@ -221,10 +219,31 @@ export function ConsoleView(props: ConsoleViewProps) {
   const ruleFor = useRuleLookup(props.highlightRules);
   const rowHeight = useOneLineHeight();
   const pinnedTop = useRef<number | null>(null);
+  const anchor = useRef<{ lineIndex: number; delta: number } | null>(null);
+  const readAnchorNow = useRef(() => {});
+  const pinToEnd = useCallback(() => {
+    const el = scrollRef.current;
+    if (!el) return;
+    el.scrollTop = el.scrollHeight;
+    pinnedTop.current = el.scrollTop;
+  }, []);
+  const releaseHeldEcho = useRef(() => {});
+  // Following the newest lines; away from the bottom the anchor is read on every user scroll.
+  const { markOwnScroll, isOwnScroll, isDragging } = useFollowBottom({
+    scrollRef,
+    autoScroll,
+    onAutoScrollChange,
+    scrollToLast: pinToEnd,
+    leaving: Leaving.UpwardGesture,
+    atBottom: reachesBottom,
+    onUserScroll: () => readAnchorNow.current(),
+    onLeave: () => releaseHeldEcho.current(),
+  });
   const followEcho = useHeldFollowEcho(
-    (offset) => autoScroll && !dragging.current && ownScroll.current && offset === pinnedTop.current,
+    (offset) => autoScroll && !isDragging() && isOwnScroll() && offset === pinnedTop.current,
   );
   const releaseFollowEcho = followEcho.release;
+  releaseHeldEcho.current = releaseFollowEcho;
   // Rows left out while following take their estimated room, so every row keeps its place (and the
   // scroll bar its length) when the whole list is laid out again.
   const skippedHeight = (firstRow - shownFrom) * rowHeight.estimateSize();
@@ -245,10 +264,10 @@ export function ConsoleView(props: ConsoleViewProps) {
       const instance = measured.current;
       // The bottom padding (room for the raw-mode echo bar) holds no rows.
       const height = (instance?.scrollRect?.height ?? 0) - paddingBottom;
-      if (!autoScroll || dragging.current || !instance || height <= 0) return defaultRangeExtractor(range);
+      if (!autoScroll || isDragging() || !instance || height <= 0) return defaultRangeExtractor(range);
       return bottomRows(range, instance.measurementsCache, height);
     },
-    [autoScroll, paddingBottom],
+    [autoScroll, paddingBottom, isDragging],
   );
   const virtualizer = useVirtualizer({
     count: rowCount,
@@ -265,20 +284,11 @@ export function ConsoleView(props: ConsoleViewProps) {
   measured.current = virtualizer;
   useRowSizeCache(virtualizer.itemSizeCache, lines);
 
-  const markOwnScroll = useCallback(() => {
-    ownScroll.current = true;
-    requestAnimationFrame(() => {
-      ownScroll.current = false;
-    });
-  }, []);
-
   const scrollToBottom = useCallback(() => {
-    const el = scrollRef.current;
-    if (!el) return;
+    if (!scrollRef.current) return;
     markOwnScroll();
-    el.scrollTop = el.scrollHeight;
-    pinnedTop.current = el.scrollTop;
-  }, [markOwnScroll]);
+    pinToEnd();
+  }, [markOwnScroll, pinToEnd]);
 
   const totalSize = virtualizer.getTotalSize();
   // Following, the view is pinned to the bottom once the frame is laid out, when the rows' box or the
@@ -286,29 +296,26 @@ export function ConsoleView(props: ConsoleViewProps) {
   const following = useRef(autoScroll);
   following.current = autoScroll;
   const rowsBox = usePinToBottom(scrollRef, () => {
-    if (following.current && !dragging.current) scrollToBottom();
+    if (following.current && !isDragging()) scrollToBottom();
   });
-  useLayoutEffect(() => {
-    if (autoScroll && !dragging.current) scrollToBottom();
-  }, [autoScroll, scrollToBottom]);
 
   // Away from the bottom the view keeps its first visible line in place, also
   // while the oldest lines leave the front of a full buffer.
-  const anchor = useRef<{ lineIndex: number; delta: number } | null>(null);
   const readAnchor = useCallback(() => {
     const el = scrollRef.current;
     const item = el ? virtualizer.getVirtualItemForOffset(el.scrollTop) : undefined;
     anchor.current = el && item && typeof item.key === "number" ? { lineIndex: item.key, delta: el.scrollTop - item.start } : null;
   }, [virtualizer]);
+  readAnchorNow.current = readAnchor;
   useLayoutEffect(() => {
     const el = scrollRef.current;
     if (!el) return;
     // Following, the anchor is read when the user leaves the bottom (scroll, wheel, keys), not on every
     // render: reading the scroll position here would lay out the page once more per fold.
-    if (autoScroll && !dragging.current) return;
+    if (autoScroll && !isDragging()) return;
     releaseFollowEcho();
     if (autoScroll) return;
-    if (dragging.current) {
+    if (isDragging()) {
       readAnchor();
       return;
     }
@@ -343,7 +350,7 @@ export function ConsoleView(props: ConsoleViewProps) {
         if (!el || !item) return;
         const delta = -Math.max(0, (el.clientHeight - item.size) / 2);
         const target = item.start + delta;
-        if (target + el.clientHeight < el.scrollHeight - BOTTOM_SLACK) {
+        if (!reachesBottom({ scrollTop: target, clientHeight: el.clientHeight, scrollHeight: el.scrollHeight })) {
           anchor.current = { lineIndex, delta };
           onAutoScrollChange(false);
         }
@@ -353,60 +360,6 @@ export function ConsoleView(props: ConsoleViewProps) {
     }),
     [scrollToBottom, lines, firstRow, virtualizer, onAutoScrollChange, markOwnScroll, autoScroll],
   );
-
-  useEffect(() => {
-    const el = scrollRef.current;
-    if (!el) return;
-    // While data streams in, every fold pins the view to the bottom again,
-    // which would cut short a wheel or keyboard scroll before it is 50 px
-    // away. A gesture upwards therefore leaves autoscroll at once, a scroll
-    // that is still moving up never turns it back on, and while the scroll
-    // bar is held the view is not pinned.
-    let lastTop = el.scrollTop;
-    const onScroll = () => {
-      const movingUp = el.scrollTop < lastTop;
-      lastTop = el.scrollTop;
-      if (ownScroll.current || dragging.current) return;
-      // A followed view that is still at the very bottom was not scrolled away: the browser moved it
-      // there itself when the rows measured shorter than estimated and the list's height shrank.
-      if (following.current && el.scrollTop + el.clientHeight >= el.scrollHeight - 1) return;
-      readAnchor();
-      onAutoScrollChange(!movingUp && el.scrollTop + el.clientHeight >= el.scrollHeight - BOTTOM_SLACK);
-    };
-    const leaveBottom = () => {
-      releaseFollowEcho();
-      readAnchor();
-      onAutoScrollChange(false);
-    };
-    const onWheel = (event: WheelEvent) => {
-      if (event.deltaY < 0) leaveBottom();
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "PageUp" || event.key === "ArrowUp" || event.key === "Home") leaveBottom();
-    };
-    const onPointerDown = (event: PointerEvent) => {
-      if (event.target !== el) return;
-      releaseFollowEcho();
-      readAnchor();
-      dragging.current = true;
-      const release = () => {
-        dragging.current = false;
-        window.removeEventListener("pointerup", release);
-        onScroll();
-      };
-      window.addEventListener("pointerup", release);
-    };
-    el.addEventListener("scroll", onScroll, { passive: true });
-    el.addEventListener("wheel", onWheel, { passive: true });
-    el.addEventListener("keydown", onKey);
-    el.addEventListener("pointerdown", onPointerDown);
-    return () => {
-      el.removeEventListener("scroll", onScroll);
-      el.removeEventListener("wheel", onWheel);
-      el.removeEventListener("keydown", onKey);
-      el.removeEventListener("pointerdown", onPointerDown);
-    };
-  }, [onAutoScrollChange, readAnchor, releaseFollowEcho]);
 
   const commentsEnabled = props.commentsByLine !== undefined;
   return (

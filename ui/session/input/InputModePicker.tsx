@@ -2,9 +2,8 @@
 // mode (every keystroke sent at once).
 
 import { useEffect, useRef, useState } from "react";
+import type { InputMode } from "./inputMode";
 import "./inputBar.css";
-
-export type InputMode = "line" | "raw";
 
 export const INPUT_MODE_OPTIONS: ReadonlyArray<{ id: InputMode; label: string; description: string }> = [
   {

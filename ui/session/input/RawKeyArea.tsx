@@ -38,6 +38,9 @@ export function RawKeyArea(props: RawKeyAreaProps) {
   const [focused, setFocused] = useState(false);
   const areaRef = useRef<HTMLDivElement>(null);
   const banner = useBanner(props.bannerAt);
+  // Each key is sent once the one before it is answered: two calls in flight may reach the port in
+  // either order, and typed keys must arrive as typed.
+  const sendQueue = useRef<Promise<void>>(Promise.resolve());
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     const { sessionKey, isConnected, lineEnding, onKeySent } = props;
@@ -48,9 +51,11 @@ export function RawKeyArea(props: RawKeyAreaProps) {
     event.preventDefault();
     // The key went to the device; the window's own shortcuts must not act on it as well.
     event.stopPropagation();
-    void sendPayload(sessionKey, { kind: "bytes", bytes }, "", null).then(
-      () => onKeySent(sessionKey, key, bytes),
-      () => onKeySent(sessionKey, key, null),
+    sendQueue.current = sendQueue.current.then(() =>
+      sendPayload(sessionKey, { kind: "bytes", bytes }, "", null).then(
+        () => onKeySent(sessionKey, key, bytes),
+        () => onKeySent(sessionKey, key, null),
+      ),
     );
   };
 

@@ -1,11 +1,7 @@
 // The line filter box: text, the ".*" regex toggle and the match counter.
 
 import type { KeyboardEvent, ReactNode } from "react";
-
-export interface FilterState {
-  text: string;
-  isRegex: boolean;
-}
+import type { FilterState } from "./paneViewState";
 
 interface FilterBoxProps {
   filter: FilterState;

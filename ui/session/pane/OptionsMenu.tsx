@@ -2,14 +2,8 @@
 
 import { useEffect, useRef, type ReactNode } from "react";
 import { LINE_ENDING_OPTIONS } from "../input/inputEncoding";
-import type { InputMode } from "../input/InputModePicker";
-
-export interface PaneOptions {
-  autoScroll: boolean;
-  showTimestamps: boolean;
-  showAnsi: boolean;
-  localEcho: boolean;
-}
+import type { InputMode } from "../input/inputMode";
+import type { PaneOptions } from "./paneViewState";
 
 interface OptionsMenuProps {
   onClose: () => void;

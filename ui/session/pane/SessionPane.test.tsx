@@ -1,12 +1,9 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { SessionPane, type SessionPaneProps } from "./SessionPane";
+import { describe, expect, it } from "vitest";
 import { historicalRecord, newLiveRecord } from "../store/sessionStore";
 import type { SessionLine, SessionRecord } from "../store/sessionTypes";
-
-// React needs this flag to accept act() outside a test renderer.
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+import { useActiveSessionStore } from "../store/activeSessionStore";
+import { usePaneKit, type PaneSetup } from "./paneTestKit";
 
 const lines = (texts: string[], from = 0): SessionLine[] =>
   texts.map((data, i) => ({ ts: 0, data, lineIndex: from + i, direction: "rx" }));
@@ -17,36 +14,11 @@ function liveSession(texts: string[]): SessionRecord {
   return { ...record, nextLineIndex: texts.length, rxBytes: 1536, _v: 1 };
 }
 
-let container: HTMLDivElement;
-let root: Root;
-let cleared: string[];
-
-function render(session: SessionRecord, extra: Partial<SessionPaneProps> = {}) {
-  const props: SessionPaneProps = {
-    paneId: "main-pane",
-    sessionKey: session.portName,
-    session,
-    rawChunks: session.rawChunks,
-    sessionFolderPath: null,
-    isLogging: false,
-    lastLoggingFolder: null,
-    onClearBuffer: (key) => cleared.push(key),
-    onAppendTx: () => {},
-    onError: () => {},
-    onStartLogging: () => {},
-    onStopLogging: () => {},
-    showNotes: false,
-    showComments: false,
-    onNotesToggle: () => {},
-    onCommentsToggle: () => {},
-    ...extra,
-  };
-  act(() => root.render(<SessionPane {...props} />));
-}
-
-const text = () => container.textContent ?? "";
-const query = <T extends Element>(selector: string) => container.querySelector<T>(selector);
-const button = (label: string) => [...container.querySelectorAll("button")].find((b) => b.textContent === label);
+const pane = usePaneKit();
+const render = (session: SessionRecord, setup?: PaneSetup) => pane.show(session, setup);
+const text = () => pane.text();
+const query = <T extends Element>(selector: string) => pane.container.querySelector<T>(selector);
+const button = (label: string) => pane.button(label);
 
 function typeFilter(value: string) {
   const box = query<HTMLInputElement>("input[data-filter-box]");
@@ -57,19 +29,6 @@ function typeFilter(value: string) {
     box.dispatchEvent(new Event("input", { bubbles: true }));
   });
 }
-
-beforeEach(() => {
-  localStorage.clear();
-  cleared = [];
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-});
 
 describe("SessionPane", () => {
   it.each<[string, string, boolean, string]>([
@@ -134,7 +93,7 @@ describe("SessionPane", () => {
     act(() => button("⋯")?.click());
     for (const entry of ["Local Echo", "Reset Port", "Send BREAK", "Clear Buffer"]) expect(text()).toContain(entry);
     act(() => button("Clear Buffer")?.click());
-    expect(cleared).toEqual(["/dev/ttyUSB0"]);
+    expect(pane.record("/dev/ttyUSB0")).toMatchObject({ lines: [], nextLineIndex: 0 });
   });
 
   it.each<[string, number, string]>([
@@ -142,9 +101,9 @@ describe("SessionPane", () => {
     ["one comment", 1, "Comments (1)"],
     ["twelve comments", 12, "Comments (12)"],
   ])("names the comments entry with the count loaded: %s", (_name, commentCount, label) => {
-    render(historicalRecord("Inbox/run", "run", lines(["x"]), [], 0), { sessionFolderPath: "Inbox/run", commentCount });
+    render(historicalRecord("Inbox/run", "run", lines(["x"]), [], 0), { folderParts: { commentCount } });
     act(() => button("⋯")?.click());
-    const entry = [...container.querySelectorAll('[role="menuitem"]')].find((e) => e.textContent?.startsWith("Comments"));
+    const entry = [...pane.container.querySelectorAll('[role="menuitem"]')].find((e) => e.textContent?.startsWith("Comments"));
     expect(entry?.firstElementChild?.textContent).toBe(label);
   });
 
@@ -152,8 +111,9 @@ describe("SessionPane", () => {
     ["live", liveSession(["a"])],
     ["historical", historicalRecord("Inbox/run", "run", lines(["x"]), [], 0)],
   ])("puts the notes and comments panels below the stats bar and above the recording bar: %s", (_name, session) => {
-    render(session, { sessionFolderPath: "Inbox/run", renderPanels: () => <div className="vx-test-panels" /> });
-    const order = [...container.querySelectorAll(".vx-stats, .vx-test-panels, .vx-recbar")].map((e) => e.className);
+    const folderParts = { commentCount: 0, renderPanels: () => <div className="vx-test-panels" /> };
+    render(session, { recording: session.status === "historical" ? {} : { folder: "Inbox/run" }, folderParts });
+    const order = [...pane.container.querySelectorAll(".vx-stats, .vx-test-panels, .vx-recbar")].map((e) => e.className);
     expect(order).toEqual(["vx-stats", "vx-test-panels", expect.stringMatching(/^vx-recbar/)]);
   });
 
@@ -205,35 +165,36 @@ describe("SessionPane", () => {
   });
 
   it("reports the plot channels of marked lines, and again when new lines arrive", () => {
-    const reported: string[][] = [];
+    const reported = () => useActiveSessionStore.getState().plotChannels;
     const session = liveSession([">a:1,b:2", "log", ">a:3"]);
-    render(session, { onPlotDataChange: (channels) => reported.push(channels.map((c) => `${c.label}=${c.values.join("/")}`)) });
-    expect(reported.at(-1)).toEqual(["a=1/3", "b=2/2"]);
+    render(session);
+    expect(reported().map((c) => `${c.label}=${c.values.join("/")}`)).toEqual(["a=1/3", "b=2/2"]);
     session.lines.push(...lines([">c:5"], 3));
-    render({ ...session, nextLineIndex: 4, _v: 2 }, { onPlotDataChange: (channels) => reported.push(channels.map((c) => c.label)) });
-    expect(reported.at(-1)).toEqual(["a", "b", "c"]);
+    render({ ...session, nextLineIndex: 4, _v: 2 });
+    expect(reported().map((c) => c.label)).toEqual(["a", "b", "c"]);
   });
 
-  it.each<[string, boolean, string | null, string]>([
-    ["auto-logging", true, "Auto Log/2026-12-16_13-00 ttyUSB0", "Auto-logging — not saved to vault"],
-    ["logging to a named folder", true, "Bench/run 1", "Logging to Bench/run 1"],
-  ])("recording bar while %s", (_name, isLogging, folder, expected) => {
-    render(liveSession(["a"]), { isLogging, sessionFolderPath: folder });
+  it.each<[string, string, string]>([
+    ["auto-logging", "Auto Log/2026-12-16_13-00 ttyUSB0", "Auto-logging — not saved to vault"],
+    ["logging to a named folder", "Bench/run 1", "Logging to Bench/run 1"],
+  ])("recording bar while %s", (_name, folder, expected) => {
+    render(liveSession(["a"]), { recording: { folder } });
     expect(text()).toContain(expected);
   });
 
-  it("offers Resume into the last folder when not logging", () => {
-    const resumed: string[] = [];
-    render(liveSession(["a"]), { lastLoggingFolder: "Bench/run 1", onStartLogging: (f) => resumed.push(f) });
+  it("offers Resume into the last folder when not logging", async () => {
+    render(liveSession(["a"]), { recording: { lastFolder: "Bench/run 1" } });
     act(() => button("Resume")?.click());
-    expect(resumed).toEqual(["Bench/run 1"]);
+    await pane.settle();
+    expect(pane.native.calls).toEqual([{ cmd: "start_logging", args: { portName: "/dev/ttyUSB0", relFolderPath: "Bench/run 1" } }]);
+    expect(text()).toContain("Logging to Bench/run 1");
   });
 
   it.each<[string, string]>([
     ["Auto Log/2026-12-16_13-00 ttyUSB0", "Auto-logging — not saved to vault"],
     ["Bench/run 1", "Logging to Bench/run 1"],
   ])("says that writes into %s fail while the recording goes on", (folder, recording) => {
-    render(liveSession(["a"]), { isLogging: true, sessionFolderPath: folder, recordingError: "No space left on device" });
+    render(liveSession(["a"]), { recording: { folder, error: "No space left on device" } });
     expect(text()).toContain(recording);
     expect(text()).toContain("write failed: No space left on device");
   });

@@ -1,21 +1,29 @@
 // The view of one session: header (filter, rules, view modes, split,
 // options), rules panel, body (one view or a split of two), stats bar, the
 // notes and comments panels, and for a live session the recording bar. Its
-// view choices live in a store of its own, shared with the header and the body.
+// view choices live in a store of its own, shared with the header and the body;
+// the session, its recording and the panel switches it reads from the window's
+// stores, and it acts on the session through `sessionActions`.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { use, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useShallow } from "zustand/react/shallow";
 import { useStableObject } from "../../common/useStableObject";
 import { useStore } from "zustand";
 import type { ConsoleHandle } from "../console/ConsoleView";
 import { HIGHLIGHT_RULES_KEY, parseHighlightRules } from "../console/highlightRules";
 import { createLineFilter, filterCounter } from "../console/lineFilter";
-import type { SessionLine } from "../store/sessionTypes";
-import { format_line_count } from "../../common/format";
+import { useActiveSessionStore } from "../store/activeSessionStore";
+import { folderOf, useRecordingStore } from "../store/recordingStore";
+import type { SessionLine, SessionRecord } from "../store/sessionTypes";
+import { useFramedRecord } from "../store/useFramedRecord";
+import { saveToVault, startRecording, stopRecording } from "../sessionActions";
+import { formatLineCount } from "../../common/format";
+import type { PaneHostContext } from "../views/registry";
 import type { PaneHeaderParts, PaneParts } from "./paneParts";
-import type { SessionPaneProps } from "./sessionPaneProps";
+import { PaneFolderContext, type SessionPaneProps } from "./sessionPaneProps";
 import { CLEAR_SCREEN_EVENT } from "./clearScreenEvent";
 import { PaneFilterCountContext } from "./paneFilterCount";
-import { createPaneViewStore, PaneViewContext } from "./paneViewState";
+import { createPaneViewStore, PaneStoreContext } from "./paneViewState";
 import { RecordingBar } from "./RecordingBar";
 import { SessionPaneBody } from "./SessionPaneBody";
 import { SessionPaneHeader } from "./SessionPaneHeader";
@@ -25,12 +33,7 @@ import { useNarrowPane } from "./usePaneWidth";
 import { useExtractRules } from "../variables/useExtractRules";
 import { useLiveVariables } from "../variables/useLiveVariables";
 import { VariablesBar } from "../variables/VariablesBar";
-import { effectivePlotConfig, parsePlotConfig, PLOT_CONFIG_KEY } from "../views/plot/plotConfig";
-import { PlotPaneContext, type PlotPane } from "../views/plot/plotPaneContext";
-import { PlotSetupDialog } from "../views/plot/PlotSetupDialog";
-import { previewSampleLines } from "../views/plot/plotPreview";
-import { usePlotSeries } from "../views/plot/usePlotSeries";
-import { usePacketConfig } from "../views/packets/usePacketConfig";
+import { PaneViewHosts } from "../views/PaneViewHosts";
 import "./pane.css";
 
 export type { SessionPaneProps } from "./sessionPaneProps";
@@ -41,43 +44,60 @@ function eventPaneId(event: Event): unknown {
   return typeof detail === "object" && detail !== null ? (detail as { paneId?: unknown }).paneId : undefined;
 }
 
+/** The pane of the session under `sessionKey`; nothing while the window holds no such session. */
 export function SessionPane(props: SessionPaneProps) {
-  const { paneId, sessionKey, session } = props;
+  const session = useFramedRecord(props.sessionKey);
+  return session ? <ShownSession {...props} session={session} /> : null;
+}
+
+function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProps & { session: SessionRecord }) {
+  const folderParts = use(PaneFolderContext);
+  const switches = useActiveSessionStore(
+    useShallow((s) => ({
+      showNotes: s.showNotes,
+      showComments: s.showComments,
+      onNotesToggle: s.toggleNotes,
+      onCommentsToggle: s.toggleComments,
+      setPlotChannels: s.setPlotChannels,
+    })),
+  );
+  const recording = useRecordingStore(
+    useShallow((s) => ({
+      isLogging: Object.hasOwn(s.sessionFoldersByPort, sessionKey),
+      folder: folderOf(s, sessionKey, session.status),
+      lastLoggingFolder: s.lastLoggingFolderByPort[sessionKey] ?? null,
+      recordingError: s.recordingErrorByPort[sessionKey] ?? null,
+    })),
+  );
   const isLive = session.status !== "historical";
   const [store] = useState(createPaneViewStore);
   const filter = useStore(store, (state) => state.filter);
   const [highlightRules, setHighlightRules] = useStoredSetting(HIGHLIGHT_RULES_KEY, parseHighlightRules);
-  const [packetConfig, setPacketConfig] = usePacketConfig();
   const rootRef = useRef<HTMLDivElement>(null);
   const consoleRef = useRef<ConsoleHandle>(null);
   const narrow = useNarrowPane(rootRef);
   const [extractRules, setExtractRules] = useExtractRules();
-  const [plotConfig, setPlotConfig] = useStoredSetting(PLOT_CONFIG_KEY, parsePlotConfig);
   const split = useStore(store, (state) => state.split);
   const selection = useStore(store, (state) => state.selection);
-  const plotSetupOpen = useStore(store, (state) => state.plotSetupOpen);
   const variables = useLiveVariables(sessionKey, session, extractRules);
-  const plotData = usePlotSeries(sessionKey, session, effectivePlotConfig(plotConfig, extractRules), {
-    onRebuild: () => store.getState().put("selection", null),
-    onChannelsChange: props.onPlotDataChange,
-  });
   const selectedLine = selection?.key === sessionKey ? selection.lineIndex : null;
-  // The plot marks commented lines only while there are comments to mark.
-  const { commentsByLine } = props;
-  const commentAnnotations = commentsByLine !== undefined && commentsByLine.size > 0 ? commentsByLine : undefined;
-  const plotPane: PlotPane = useMemo(
-    () => ({
-      data: plotData,
-      commentAnnotations,
-      seekToLineIndex: selectedLine,
-      onPointClick: (lineIndex) => {
-        store.getState().put("selection", lineIndex === null ? null : { key: sessionKey, lineIndex });
-        if (lineIndex !== null) consoleRef.current?.scrollToLine(lineIndex);
-      },
-      onConfigure: () => store.getState().put("plotSetupOpen", true),
-    }),
-    [plotData, commentAnnotations, selectedLine, store, sessionKey],
+  const selectLine = useCallback(
+    (lineIndex: number | null) => {
+      store.getState().put("selection", lineIndex === null ? null : { key: sessionKey, lineIndex });
+      if (lineIndex !== null) consoleRef.current?.scrollToLine(lineIndex);
+    },
+    [store, sessionKey],
   );
+  const hostContext = useStableObject<PaneHostContext>({
+    sessionKey,
+    session,
+    extractRules,
+    setExtractRules,
+    commentsByLine: folderParts.commentsByLine,
+    selectedLine,
+    selectLine,
+    onChannelsChange: switches.setPlotChannels,
+  });
 
   const lineFilter = useMemo(() => createLineFilter<SessionLine>(), []);
   // `_v` marks new content in the same (appended in place) line list.
@@ -122,8 +142,8 @@ export function SessionPane(props: SessionPaneProps) {
   }, [store]);
   const clearScreenNow = useCallback(() => clearScreen.current(), []);
   const isConnected = session.status === "connected";
-  const hasFolder = props.sessionFolderPath !== null;
-  const { showNotes, showComments, onNotesToggle, onCommentsToggle, onPopOut, onClearBuffer, onError } = props;
+  const hasFolder = recording.folder !== null;
+  const { showNotes, showComments, onNotesToggle, onCommentsToggle } = switches;
   const headerParts = useStableObject<PaneHeaderParts>({
     sessionKey,
     isLive,
@@ -132,12 +152,10 @@ export function SessionPane(props: SessionPaneProps) {
     hasFolder,
     showNotes,
     showComments,
-    commentCount: props.commentCount ?? 0,
+    commentCount: folderParts.commentCount,
     onNotesToggle,
     onCommentsToggle,
     onPopOut,
-    onClearBuffer,
-    onError,
     highlightRules,
     setHighlightRules,
     extractRules,
@@ -147,14 +165,13 @@ export function SessionPane(props: SessionPaneProps) {
     clearScreen: clearScreenNow,
   });
   const parts: PaneParts = {
-    props,
+    sessionKey,
     session,
+    folderParts,
     isLive,
     isConnected,
     filtered,
     highlightRules,
-    packetConfig,
-    setPacketConfig,
     markKey,
     consoleRef,
     goLive,
@@ -167,50 +184,48 @@ export function SessionPane(props: SessionPaneProps) {
     },
     [store, sessionKey],
   );
+  const recordingActions = useMemo(
+    () => ({
+      save: () => saveToVault(sessionKey),
+      start: (folder: string) => void startRecording(sessionKey, folder),
+      stop: () => void stopRecording(sessionKey),
+    }),
+    [sessionKey],
+  );
   // Drawn again only when what they show changes, not with every fold.
-  const { renderPanels } = props;
+  const { renderPanels } = folderParts;
   const panels = useMemo(() => renderPanels?.(jumpToLine), [renderPanels, jumpToLine]);
 
   return (
-    <PaneViewContext value={store}>
+    <PaneStoreContext value={store}>
       <div className="vx-pane" ref={rootRef} data-pane-id={paneId}>
         <PaneFilterCountContext value={filterCount}>
           <SessionPaneHeader parts={headerParts} />
           {!split && variables.length > 0 && (
             <VariablesBar variables={variables} onJump={(lineIndex) => consoleRef.current?.scrollToLine(lineIndex)} />
           )}
-          <PlotPaneContext value={plotPane}>
+          <PaneViewHosts context={hostContext}>
             <SessionPaneBody parts={parts} />
-          </PlotPaneContext>
+          </PaneViewHosts>
         </PaneFilterCountContext>
-        {plotSetupOpen && (
-          <PlotSetupDialog
-            config={plotConfig}
-            onChange={setPlotConfig}
-            rules={extractRules}
-            onRulesChange={setExtractRules}
-            sampleLines={previewSampleLines(session.lines)}
-            onClose={() => store.getState().put("plotSetupOpen", false)}
-          />
-        )}
         <StatsBar session={session} isLive={isLive} />
         {panels}
         {isLive ? (
           <RecordingBar
-            isLogging={props.isLogging}
-            folder={props.sessionFolderPath}
-            lastLoggingFolder={props.lastLoggingFolder}
-            recordingError={props.recordingError ?? null}
-            onSaveToVault={props.onSaveToVault}
-            onStartLogging={props.onStartLogging}
-            onStopLogging={props.onStopLogging}
+            isLogging={recording.isLogging}
+            folder={recording.folder}
+            lastLoggingFolder={recording.lastLoggingFolder}
+            recordingError={recording.recordingError}
+            onSaveToVault={recordingActions.save}
+            onStartLogging={recordingActions.start}
+            onStopLogging={recordingActions.stop}
           />
         ) : (
           <div className="vx-recbar vx-historical">
-            Read-only — historical session ({format_line_count(session.lines.length)} lines)
+            Read-only — historical session ({formatLineCount(session.lines.length)} lines)
           </div>
         )}
       </div>
-    </PaneViewContext>
+    </PaneStoreContext>
   );
 }

@@ -1,22 +1,18 @@
-// The pane's body: the chosen view, the console with its input bar, or the split view of two halves.
-import { useCallback, useRef } from "react";
-import { ConsoleView, type ConsoleViewProps } from "../console/ConsoleView";
-import { InputBar } from "../input/InputBar";
-import { applyEchoBytes, applyEchoKey } from "../input/rawEcho";
-import { RawKeyArea } from "../input/RawKeyArea";
-import type { RawKey } from "../input/rawKeyBytes";
+// The pane's body: the chosen view (with the input area when it shows the pane's lines), or the split
+// view of two halves. The consoles among them read the pane's lines from its console context.
+import { useCallback } from "react";
+import { showError } from "../../common/windowError";
+import { ConsolePaneContext, type ConsolePane } from "../console/consolePane";
 import { effectiveMode, viewFor, type PaneViewContext } from "../views/registry";
 import { PaneFilterBox } from "./PaneFilterBox";
 import { PaneHalf } from "./PaneHalf";
+import { PaneInputArea } from "./PaneInputArea";
 import type { PaneParts } from "./paneParts";
-import { usePanePut, usePaneView, usePaneViewStore } from "./paneViewState";
+import { usePanePut, usePaneView } from "./paneViewState";
 import { SplitView } from "./SplitView";
 
-const LIVE_CONSOLE_PADDING = 32;
-
 export function SessionPaneBody({ parts }: { parts: PaneParts }) {
-  const { props, session, isLive, isConnected } = parts;
-  const { sessionKey } = props;
+  const { sessionKey, session, isLive, isConnected, folderParts } = parts;
   const filter = usePaneView("filter");
   const options = usePaneView("options");
   const screenMarks = usePaneView("screenMarks");
@@ -26,25 +22,11 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
   const topMode = usePaneView("topMode");
   const bottomMode = usePaneView("bottomMode");
   const splitRatio = usePaneView("splitRatio");
-  const inputMode = usePaneView("inputMode");
-  const lineEnding = usePaneView("lineEnding");
-  const hexMode = usePaneView("hexMode");
-  const echoBuffer = usePaneView("echoBuffer");
-  const rawChosenAt = usePaneView("rawChosenAt");
   const put = usePanePut();
-  const paneStore = usePaneViewStore();
 
   const onAutoScrollChange = useCallback(
     (atBottom: boolean) => put("options", (o) => (o.autoScroll === atBottom ? o : { ...o, autoScroll: atBottom })),
     [put],
-  );
-  const onLineEndingChange = useCallback((ending: string) => put("lineEnding", ending), [put]);
-  const onHexModeChange = useCallback((on: boolean) => put("hexMode", on), [put]);
-  const appendTx = useRef(props.onAppendTx);
-  appendTx.current = props.onAppendTx;
-  const onSent = useCallback(
-    (text: string, written: Uint8Array) => appendTx.current(sessionKey, text, Date.now(), written),
-    [sessionKey],
   );
   const onLineClick = useCallback(
     (lineIndex: number) => put("selection", { key: sessionKey, lineIndex }),
@@ -52,36 +34,33 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
   );
 
   const filterActive = filter.text !== "";
-  const consoleProps: Omit<ConsoleViewProps, "ref"> = {
-    lines: parts.filtered.lines,
-    version: session._v,
-    status: session.status,
-    autoScroll: options.autoScroll,
-    onAutoScrollChange,
-    showTimestamps: options.showTimestamps,
-    showAnsi: options.showAnsi,
-    highlight: filterActive ? filter : undefined,
-    screenStartIndex: filterActive ? 0 : (screenMarks.get(parts.markKey) ?? 0),
-    highlightRules: parts.highlightRules,
-    highlightedLineIndex: selection?.key === sessionKey ? selection.lineIndex : null,
-    onLineClick,
-    commentsByLine: props.commentsByLine,
-    onLineContextMenu: props.onLineContextMenu,
+  const consolePane: ConsolePane = {
+    view: {
+      lines: parts.filtered.lines,
+      version: session._v,
+      showTimestamps: options.showTimestamps,
+      showAnsi: options.showAnsi,
+      highlight: filterActive ? filter : undefined,
+      screenStartIndex: filterActive ? 0 : (screenMarks.get(parts.markKey) ?? 0),
+      highlightRules: parts.highlightRules,
+      highlightedLineIndex: selection?.key === sessionKey ? selection.lineIndex : null,
+      onLineClick,
+      commentsByLine: folderParts.commentsByLine,
+      onLineContextMenu: folderParts.onLineContextMenu,
+    },
+    handle: parts.consoleRef,
   };
   const viewContext: Omit<PaneViewContext, "placement"> = {
     sessionKey,
     session,
-    rawChunks: props.rawChunks,
+    rawChunks: session.rawChunks,
     isLive,
     isConnected,
     autoScroll: options.autoScroll,
     onAutoScrollChange,
-    historicalWithoutBytes: session.status === "historical" && props.rawChunks.length === 0,
-    packetConfig: parts.packetConfig,
-    onPacketConfigChange: parts.setPacketConfig,
-    onError: parts.props.onError,
+    historicalWithoutBytes: session.status === "historical" && session.rawChunks.length === 0,
+    onError: showError,
   };
-  const halfFilter = <PaneFilterBox withRules={false} activeRules={0} />;
 
   if (split) {
     const half = (placement: "top" | "bottom") => (
@@ -89,75 +68,39 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
         placement={placement}
         mode={placement === "top" ? topMode : bottomMode}
         onModeChange={(mode) => put(placement === "top" ? "topMode" : "bottomMode", mode)}
-        console={consoleProps}
-        consoleRef={placement === "bottom" ? parts.consoleRef : undefined}
-        filterRow={halfFilter}
+        filterRow={<PaneFilterBox withRules={false} activeRules={0} />}
         showLive={isLive && !options.autoScroll}
         onGoLive={parts.goLive}
         viewContext={viewContext}
       />
     );
     return (
-      <div className="vx-pane-body">
-        <SplitView
-          ratio={splitRatio}
-          onRatioChange={(ratio) => put("splitRatio", ratio)}
-          top={half("top")}
-          bottom={half("bottom")}
-        />
-      </div>
+      <ConsolePaneContext value={consolePane}>
+        <div className="vx-pane-body">
+          <SplitView
+            ratio={splitRatio}
+            onRatioChange={(ratio) => put("splitRatio", ratio)}
+            top={half("top")}
+            bottom={half("bottom")}
+          />
+        </div>
+      </ConsolePaneContext>
     );
   }
 
-  const fullMode = effectiveMode(viewMode, false);
-  const fullView = viewFor(fullMode);
-  // Read after the send's answer: the echo goes by the pane's choices of that moment.
-  const onRawKeySent = (key: string, event: RawKey, written: readonly number[] | null) => {
-    const { options: now, echoBuffer: buffer, echoWritten, put: putNow } = paneStore.getState();
-    if (!now.localEcho) return;
-    const step = applyEchoKey(buffer, event);
-    const bytes = applyEchoBytes(echoWritten, event, written);
-    putNow("echoBuffer", step.buffer);
-    putNow("echoWritten", bytes.pending);
-    if (step.line !== undefined) props.onAppendTx(key, step.line, Date.now(), bytes.line ?? []);
-  };
-  const consoleView = (
-    <ConsoleView {...consoleProps} paddingBottom={isLive ? LIVE_CONSOLE_PADDING : 0} ref={parts.consoleRef} />
-  );
+  const view = viewFor(effectiveMode(viewMode, false));
+  const drawn = view.render({ ...viewContext, placement: "full" });
   return (
-    <div className="vx-pane-body">
-      {fullView ? (
-        fullView.render({ ...viewContext, placement: "full" })
-      ) : (
-        <div className="vx-console-area">
-          {isLive && inputMode === "raw" ? (
-            <RawKeyArea
-              sessionKey={sessionKey}
-              isConnected={isConnected}
-              lineEnding={lineEnding}
-              echoBuffer={echoBuffer}
-              onKeySent={onRawKeySent}
-              bannerAt={rawChosenAt}
-            >
-              {consoleView}
-            </RawKeyArea>
-          ) : (
-            consoleView
-          )}
-          {isLive && inputMode === "line" && (
-            <InputBar
-              portName={sessionKey}
-              disabled={!isConnected}
-              localEcho={options.localEcho}
-              lineEnding={lineEnding}
-              onLineEndingChange={onLineEndingChange}
-              hexMode={hexMode}
-              onHexModeChange={onHexModeChange}
-              onSent={onSent}
-            />
-          )}
-        </div>
-      )}
-    </div>
+    <ConsolePaneContext value={consolePane}>
+      <div className="vx-pane-body">
+        {view.showsLines ? (
+          <PaneInputArea sessionKey={sessionKey} isLive={isLive} isConnected={isConnected}>
+            {drawn}
+          </PaneInputArea>
+        ) : (
+          drawn
+        )}
+      </div>
+    </ConsolePaneContext>
   );
 }

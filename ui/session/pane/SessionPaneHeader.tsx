@@ -3,7 +3,9 @@
 import { memo } from "react";
 import { reset_port, send_break } from "../../bindings/commands";
 import { errorText } from "../../common/errorText";
+import { showError } from "../../common/windowError";
 import { HighlightRulesEditor } from "../console/HighlightRulesEditor";
+import { clearBuffer } from "../sessionActions";
 import { activeRulesCount } from "../variables/rulesCount";
 import { ExtractRulesEditor } from "../variables/ExtractRulesEditor";
 import { InputModePicker } from "../input/InputModePicker";
@@ -96,11 +98,11 @@ export const SessionPaneHeader = memo(function SessionPaneHeader({ parts }: { pa
               onLineEndingChange={(ending) => put("lineEnding", ending)}
               onClearScreen={parts.clearScreen}
               onClearBuffer={() => {
-                parts.onClearBuffer(sessionKey);
+                clearBuffer(sessionKey);
                 put("screenMarks", (marks) => new Map(marks).set(parts.markKey, 0));
               }}
               onResetPort={() => {
-                reset_port(sessionKey).catch((error: unknown) => parts.onError(errorText(error)));
+                reset_port(sessionKey).catch((error: unknown) => showError(errorText(error)));
               }}
               onSendBreak={() => {
                 send_break(sessionKey).catch(() => {});

@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import type { SessionRecord } from "../store/sessionTypes";
 import {
   format_byte_count,
-  format_line_count,
+  formatLineCount,
   formatConnectedFor,
   formatLineSettings,
   formatTxBytes,
@@ -26,7 +26,7 @@ export function StatsBar({ session, isLive }: { session: SessionRecord; isLive: 
   const now = useNow(showConnected);
   const settings = formatLineSettings(session);
   const items: Array<[string, string]> = [
-    ["Lines in buffer", `${format_line_count(session.lines.length)} lines`],
+    ["Lines in buffer", `${formatLineCount(session.lines.length)} lines`],
     ["Bytes received", `${format_byte_count(session.rxBytes)} RX`],
   ];
   if (session.txBytes > 0) items.push(["Bytes sent", `${formatTxBytes(session.txBytes)} TX`]);

@@ -2,14 +2,14 @@
 // The byte views inside the session pane: the mode switches that offer them, and the packet
 // settings that the pane holds and stores for every session it shows.
 import { act } from "react";
-import { beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { historicalRecord, newLiveRecord } from "../store/sessionStore";
 import type { RawChunk, SessionRecord } from "../store/sessionTypes";
-import { buttonByText, chunk, texts, typeInto, useViewRoot } from "../views/byteViewTestKit";
+import { buttonByText, chunk, texts, typeInto } from "../views/byteViewTestKit";
 import { PACKET_CONFIG_KEY, type PacketConfig } from "../views/packets/packetConfig";
-import { SessionPane, type SessionPaneProps } from "./SessionPane";
+import { usePaneKit } from "./paneTestKit";
 
-const view = useViewRoot();
+const view = usePaneKit();
 
 function liveSession(port: string, chunks: RawChunk[]): SessionRecord {
   const record = newLiveRecord(port, { baudRate: 9600, dataBits: 8, parity: "none", stopBits: 1, flowControl: "none" }, 0);
@@ -17,35 +17,13 @@ function liveSession(port: string, chunks: RawChunk[]): SessionRecord {
   return { ...record, chunkCount: chunks.length, _v: 1 };
 }
 
-function renderPane(session: SessionRecord) {
-  const props: SessionPaneProps = {
-    paneId: "main-pane",
-    sessionKey: session.portName,
-    session,
-    rawChunks: session.rawChunks,
-    sessionFolderPath: null,
-    isLogging: false,
-    lastLoggingFolder: null,
-    onClearBuffer: () => {},
-    onAppendTx: () => {},
-    onError: () => {},
-    onStartLogging: () => {},
-    onStopLogging: () => {},
-    showNotes: false,
-    showComments: false,
-    onNotesToggle: () => {},
-    onCommentsToggle: () => {},
-  };
-  view.render(<SessionPane {...props} />);
-}
+const renderPane = (session: SessionRecord) => view.show(session);
 
 const click = (label: string, root: ParentNode = view.container) => act(() => buttonByText(root, label).click());
 const status = () => view.container.querySelector('[data-testid="packet-status"]')?.textContent;
 const field = (label: string) => view.container.querySelector<HTMLInputElement>(`[aria-label="${label}"]`)!;
 const stored = () => JSON.parse(localStorage.getItem(PACKET_CONFIG_KEY) ?? "null") as PacketConfig;
 const request = [chunk("01 03 00 00 00 0A C5 CD", 0, "tx")];
-
-beforeEach(() => localStorage.clear());
 
 describe("byte views in the session pane", () => {
   it.each([

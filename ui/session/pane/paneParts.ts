@@ -4,8 +4,7 @@ import type { ConsoleHandle } from "../console/ConsoleView";
 import type { HighlightRule } from "../console/highlightRules";
 import type { SessionLine, SessionRecord } from "../store/sessionTypes";
 import type { ExtractRule } from "../variables/extractRules";
-import type { PacketConfig } from "../views/packets/packetConfig";
-import type { SessionPaneProps } from "./sessionPaneProps";
+import type { PaneFolderParts } from "./sessionPaneProps";
 
 /**
  * What the header draws from: nothing that changes when lines arrive, so while a session streams the
@@ -23,8 +22,6 @@ export interface PaneHeaderParts {
   onNotesToggle: () => void;
   onCommentsToggle: () => void;
   onPopOut?: () => void;
-  onClearBuffer: (sessionKey: string) => void;
-  onError: (text: string) => void;
   highlightRules: HighlightRule[];
   setHighlightRules: (rules: HighlightRule[]) => void;
   extractRules: ExtractRule[];
@@ -36,15 +33,14 @@ export interface PaneHeaderParts {
 }
 
 export interface PaneParts {
-  props: SessionPaneProps;
+  sessionKey: string;
   session: SessionRecord;
+  folderParts: PaneFolderParts;
   isLive: boolean;
   isConnected: boolean;
   /** The lines that pass the filter, and the filter's error when its pattern does not compile. */
   filtered: { lines: readonly SessionLine[]; error: string | null };
   highlightRules: HighlightRule[];
-  packetConfig: PacketConfig;
-  setPacketConfig: (config: PacketConfig) => void;
   markKey: string;
   consoleRef: RefObject<ConsoleHandle | null>;
   goLive: () => void;

@@ -2,10 +2,22 @@
 // its own so that the header, the body and the views read them without a chain of properties.
 import { createContext, useContext } from "react";
 import { createStore, useStore, type StoreApi } from "zustand";
-import type { InputMode } from "../input/InputModePicker";
+import type { InputMode } from "../input/inputMode";
 import type { ViewModeId } from "../views/registry";
-import type { FilterState } from "./FilterBox";
-import type { PaneOptions } from "./OptionsMenu";
+
+/** The line filter: its text and whether that text is a regular expression. */
+export interface FilterState {
+  text: string;
+  isRegex: boolean;
+}
+
+/** The on/off choices of the options menu. */
+export interface PaneOptions {
+  autoScroll: boolean;
+  showTimestamps: boolean;
+  showAnsi: boolean;
+  localEcho: boolean;
+}
 
 export interface PaneViewState {
   filter: FilterState;
@@ -15,7 +27,6 @@ export interface PaneViewState {
   menuOpen: boolean;
   rulesOpen: boolean;
   rulesTab: "highlight" | "variables";
-  plotSetupOpen: boolean;
   inputMode: InputMode;
   /** Raw mode's local echo: the text typed since the last Enter. */
   echoBuffer: string;
@@ -50,7 +61,6 @@ export function createPaneViewStore(): PaneViewStore {
     menuOpen: false,
     rulesOpen: false,
     rulesTab: "highlight",
-    plotSetupOpen: false,
     inputMode: "line",
     echoBuffer: "",
     echoWritten: [],
@@ -71,10 +81,10 @@ export function createPaneViewStore(): PaneViewStore {
   }));
 }
 
-export const PaneViewContext = createContext<PaneViewStore | null>(null);
+export const PaneStoreContext = createContext<PaneViewStore | null>(null);
 
 export function usePaneViewStore(): PaneViewStore {
-  const store = useContext(PaneViewContext);
+  const store = useContext(PaneStoreContext);
   if (!store) throw new Error("a pane view outside its session pane");
   return store;
 }

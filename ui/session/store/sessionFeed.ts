@@ -1,5 +1,6 @@
 // The road of received data in any window: the native events, a queue of "serial-data" payloads and
-// the 33 ms fold that takes them into the sessions store; status changes go to the same store.
+// the 33 ms fold that takes them into the sessions store; status changes go to the same store, port
+// errors and failed writes into a recording to the window's error bar (and the latter to the recording store).
 import {
   on_recording_error,
   on_serial_data,
@@ -10,7 +11,8 @@ import {
 } from "../../bindings/events";
 import type { ReceivedChunk, SerialDataDroppedPayload } from "../../bindings/records";
 import { subscriptions } from "../../common/subscriptions";
-import { useActiveSessionStore } from "./activeSessionStore";
+import { showError } from "../../common/windowError";
+import { useRecordingStore } from "./recordingStore";
 import { useSessionStore } from "./sessionStore";
 import { drawFramedViewsNow } from "./useFramedRecord";
 import type { DataBatchItem } from "./sessionTypes";
@@ -102,14 +104,10 @@ export function startFoldClock(
 export interface SessionFeedOptions {
   /** Only this session's events are taken (a detached window); every session's when absent. */
   onlySession?: string;
-  /** Shows the text of a port error ("port: error"). */
-  onError: (text: string) => void;
-  /** Writes into a port's recording started failing (a full disk, a deleted folder); it goes on. */
-  onRecordingError: (port: string, error: string) => void;
 }
 
 /** Subscribes to the session events and starts the flush; returns the function that undoes both. */
-export function startSessionFeed({ onlySession, onError, onRecordingError }: SessionFeedOptions): () => void {
+export function startSessionFeed({ onlySession }: SessionFeedOptions = {}): () => void {
   const { keep, add, stopAll } = subscriptions();
   const wanted = (key: string) => onlySession === undefined || key === onlySession;
   const sessions = () => useSessionStore.getState();
@@ -122,7 +120,8 @@ export function startSessionFeed({ onlySession, onError, onRecordingError }: Ses
     clock.wake();
   };
   keep(on_serial_data((payload) => wanted(payload.port) && queued(() => queue.push(payload))));
-  const isRecording = (key: string) => Object.hasOwn(useActiveSessionStore.getState().sessionFoldersByPort, key);
+  // The marker says whether the recording kept the bytes: the session records when the gap comes.
+  const isRecording = (key: string) => Object.hasOwn(useRecordingStore.getState().sessionFoldersByPort, key);
   keep(
     on_serial_data_dropped(
       (payload) => wanted(payload.port) && queued(() => queue.pushDropped(payload, isRecording(payload.port))),
@@ -132,7 +131,7 @@ export function startSessionFeed({ onlySession, onError, onRecordingError }: Ses
     on_serial_error((payload) => {
       if (!wanted(payload.port)) return;
       sessions().setStatus(payload.port, "waiting");
-      onError(`${payload.port}: ${payload.error}`);
+      showError(`${payload.port}: ${payload.error}`);
     }),
   );
   keep(
@@ -143,7 +142,14 @@ export function startSessionFeed({ onlySession, onError, onRecordingError }: Ses
       (payload) => wanted(payload.session_key) && sessions().setStatus(payload.session_key, "connected"),
     ),
   );
-  keep(on_recording_error((payload) => wanted(payload.port) && onRecordingError(payload.port, payload.error)));
+  // Writes into a port's recording started failing (a full disk, a deleted folder); it goes on.
+  keep(
+    on_recording_error((payload) => {
+      if (!wanted(payload.port)) return;
+      useRecordingStore.getState().recordingFailed(payload.port, payload.error);
+      showError(`${payload.port}: recording write failed: ${payload.error}`);
+    }),
+  );
 
   return stopAll;
 }

@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import type { PortListItem } from "../../bindings/records";
-import { format_line_count } from "../../common/format";
+import { formatLineCount } from "../../common/format";
 import { appendCapped, splitReceived } from "./lineSplitting";
 import {
   MAX_RAW_CHUNKS,
@@ -68,7 +68,7 @@ interface PendingFold {
 
 /** The marker line's text for received bytes the window never got. */
 export function gapText(bytes: number, recorded: boolean): string {
-  return `… ${format_line_count(bytes)} bytes not shown${recorded ? " (kept in the recording)" : ""}`;
+  return `… ${formatLineCount(bytes)} bytes not shown${recorded ? " (kept in the recording)" : ""}`;
 }
 
 // A gap ends the unfinished line (its rest is lost) and stands in the lines as one marker line with

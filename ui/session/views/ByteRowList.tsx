@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useRef, type ReactNode } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import type { RowWindow } from "./streamRows";
-import { useFollowBottom } from "./useFollowBottom";
+import { useFollowBottom } from "../useFollowBottom";
 
 export interface ByteRowListProps<T> {
   list: RowWindow<T>;
@@ -34,7 +34,8 @@ export function ByteRowList<T>(props: ByteRowListProps<T>) {
   });
 
   const savedTop = useRef(0);
-  const { onScroll, markOwnScroll } = useFollowBottom({
+  const { markOwnScroll } = useFollowBottom({
+    scrollRef,
     itemCount: rows.length,
     autoScroll,
     onAutoScrollChange: props.onAutoScrollChange,
@@ -59,7 +60,7 @@ export function ByteRowList<T>(props: ByteRowListProps<T>) {
   }, [keepPlaceOn]);
 
   return (
-    <div className="vx-bytes-scroll" ref={scrollRef} onScroll={onScroll} hidden={props.hidden}>
+    <div className="vx-bytes-scroll" ref={scrollRef} hidden={props.hidden}>
       <div className="vx-bytes-rows" style={{ height: virtualizer.getTotalSize() }}>
         {virtualizer.getVirtualItems().map((item) => {
           if (item.index >= rows.length) return null;

@@ -18,8 +18,11 @@ export interface FrameCutter {
 
 const startFrame = (chunk: RawChunk, seq: number): CutFrame => ({ bytes: [], ts: chunk.ts, direction: chunk.direction, seq });
 
-/** A frame ends when the next chunk comes later than `gapMs` after the one before it, or from the other direction. */
-export function gapCutter(gapMs: number): FrameCutter {
+/**
+ * A frame ends when the next chunk comes later than `gapMs` after the one before it, or from the other
+ * direction; with `isWhole`, also right after a byte that makes the frame whole.
+ */
+export function gapCutter(gapMs: number, isWhole?: (bytes: readonly number[]) => boolean): FrameCutter {
   let current: CutFrame | null = null;
   let lastTs = 0;
   return {
@@ -29,8 +32,14 @@ export function gapCutter(gapMs: number): FrameCutter {
         current = null;
       }
       lastTs = chunk.ts;
-      if (!current && bytes.length > 0) current = startFrame(chunk, seq);
-      if (current) for (const b of bytes) current.bytes.push(b);
+      for (const b of bytes) {
+        current ??= startFrame(chunk, seq);
+        current.bytes.push(b);
+        if (isWhole?.(current.bytes)) {
+          close(current);
+          current = null;
+        }
+      }
     },
     open: () => current,
   };

@@ -1,55 +1,46 @@
-// The view modes of the session pane. The console ("terminal") is built into
-// the pane; every other view lives in its own folder beside this file
-// (views/<name>/) and adds one entry to `PANE_VIEWS` below. The mode switches
-// offer a mode only once its entry is there.
+// The view modes of the session pane. Every view lives in its own folder beside this file
+// (views/<name>/) and adds one entry to `PANE_VIEWS` below, which owns the view's drawing and, in its
+// `Host`, the view's pane-wide settings, dialogs and context. The mode switches offer a mode only once
+// its entry is there.
 
-import { plotView } from "./plot/PlotPaneView";
-import { ttyPaneView } from "./terminal/ttyPaneView";
+import { consolePaneView } from "./console/consolePaneView";
 import { hexPaneView } from "./hex/hexPaneView";
 import { modbusPaneView } from "./modbus/modbusPaneView";
+import { PacketPaneHost } from "./packets/PacketPaneHost";
 import { packetPaneView } from "./packets/packetPaneView";
+import { PlotPaneHost } from "./plot/PlotPaneHost";
+import { plotView } from "./plot/PlotPaneView";
+import { ttyPaneView } from "./terminal/ttyPaneView";
 import type { PaneView } from "./paneView";
 
-export type { PaneView, PaneViewContext } from "./paneView";
+export type { PaneHostContext, PaneView, PaneViewContext } from "./paneView";
 
 export type ViewModeId = "terminal" | "tty" | "plot" | "hex" | "modbus" | "packet";
 
-/** Every mode in the order of the switch, with its label. */
-export const VIEW_MODES: ReadonlyArray<{ id: ViewModeId; label: string }> = [
-  { id: "terminal", label: "Console" },
-  { id: "tty", label: "TTY" },
-  { id: "plot", label: "Plot" },
-  { id: "hex", label: "Hex" },
-  { id: "modbus", label: "Modbus" },
-  { id: "packet", label: "Packets" },
+/** One entry per view, in the order of the switch. */
+export const PANE_VIEWS: ReadonlyArray<PaneView & { id: ViewModeId }> = [
+  { id: "terminal", label: "Console", render: consolePaneView, inHalf: true, showsLines: true },
+  { id: "tty", label: "TTY", render: ttyPaneView, inHalf: false },
+  { id: "plot", label: "Plot", render: plotView, inHalf: true, Host: PlotPaneHost },
+  { id: "hex", label: "Hex", render: hexPaneView, inHalf: true },
+  { id: "modbus", label: "Modbus", render: modbusPaneView, inHalf: true },
+  { id: "packet", label: "Packets", render: packetPaneView, inHalf: true, Host: PacketPaneHost },
 ];
 
-/** One entry per view, e.g. `hex: { render: hexView, inHalf: true }` with `hexView` from views/hex/. */
-export const PANE_VIEWS: Partial<Record<Exclude<ViewModeId, "terminal">, PaneView>> = {
-  tty: { render: ttyPaneView, inHalf: false },
-  plot: { render: plotView, inHalf: true },
-  hex: { render: hexPaneView, inHalf: true },
-  modbus: { render: modbusPaneView, inHalf: true },
-  packet: { render: packetPaneView, inHalf: true },
-};
-
-export function isAvailable(mode: ViewModeId, inHalf: boolean): boolean {
-  if (mode === "terminal") return true;
-  const view = PANE_VIEWS[mode];
-  return view !== undefined && (!inHalf || view.inHalf);
-}
+// The first mode is the fallback: the console shows any session.
+const CONSOLE = PANE_VIEWS[0]!;
 
 /** The modes a switch offers, in order. */
 export function availableModes(inHalf: boolean) {
-  return VIEW_MODES.filter((m) => isAvailable(m.id, inHalf));
+  return PANE_VIEWS.filter((view) => !inHalf || view.inHalf);
 }
 
-/** The mode to draw: the chosen one when its view is registered, else the console. */
+/** The mode to draw: the chosen one when its view is registered (and offered in a half), else the console. */
 export function effectiveMode(mode: ViewModeId, inHalf: boolean): ViewModeId {
-  return isAvailable(mode, inHalf) ? mode : "terminal";
+  return availableModes(inHalf).some((view) => view.id === mode) ? mode : CONSOLE.id;
 }
 
-/** The registered view that draws `mode`; undefined for the console. */
-export function viewFor(mode: ViewModeId): PaneView | undefined {
-  return mode === "terminal" ? undefined : PANE_VIEWS[mode];
+/** The registered view that draws `mode`, the console for a mode without one. */
+export function viewFor(mode: ViewModeId): PaneView {
+  return PANE_VIEWS.find((view) => view.id === mode) ?? CONSOLE;
 }

@@ -1,5 +1,7 @@
 // The detached window's one read of its hand-over record.
-import { lineByteCounts, newLiveRecord, nextIndexAfter } from "../../session/store/sessionStore";
+import { useActiveSessionStore } from "../../session/store/activeSessionStore";
+import { useRecordingStore } from "../../session/store/recordingStore";
+import { lineByteCounts, newLiveRecord, nextIndexAfter, useSessionStore } from "../../session/store/sessionStore";
 import type { SessionRecord } from "../../session/store/sessionTypes";
 import { pane_snapshot_key, parsePaneSnapshot, type PaneSnapshot } from "../paneSnapshot";
 import { parseLeadingInt, readText, removeKey } from "../../common/storage";
@@ -56,4 +58,19 @@ export function detachedStart(sessionKey: string, snapshot: PaneSnapshot | null,
     isLogging: snapshot.isLogging,
     lastLoggingFolder: snapshot.lastLoggingFolder,
   };
+}
+
+/**
+ * Makes the window's stores hold its one session as the hand-over left it: the record, where it
+ * records, and that it is the session shown. A stop here keeps the notes and comments on the folder.
+ */
+export function putDetachedStart(sessionKey: string, start: DetachedStart): void {
+  useSessionStore.getState().putSession(sessionKey, start.record);
+  const { sessionFolderPath, isLogging, lastLoggingFolder } = start;
+  useRecordingStore.setState({
+    afterStop: "keep-folder",
+    sessionFoldersByPort: isLogging && sessionFolderPath !== null ? { [sessionKey]: sessionFolderPath } : {},
+    lastLoggingFolderByPort: lastLoggingFolder !== null ? { [sessionKey]: lastLoggingFolder } : {},
+  });
+  useActiveSessionStore.getState().setActiveSession(sessionKey);
 }

@@ -1,5 +1,5 @@
 import { useShallow } from "zustand/react/shallow";
-import { baud_rate_choices, channel_colour } from "../constants";
+import { baud_rate_choices, channelColour } from "../constants";
 import { MoonIcon, SunIcon } from "../icons";
 import { useVaultStore } from "../../vault/vaultStore";
 import { useShellStore } from "../shellStore";
@@ -25,8 +25,8 @@ const SWATCHES: Swatch[] = [
   ...Array.from({ length: 12 }, (_, i) => ({
     value: i + 1,
     title: `Channel ${i + 1}`,
-    fill: channel_colour(i + 1),
-    outline: channel_colour(i + 1),
+    fill: channelColour(i + 1),
+    outline: channelColour(i + 1),
   })),
 ];
 

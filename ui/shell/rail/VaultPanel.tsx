@@ -1,24 +1,26 @@
 // The vault browser with what the main window hands it: recordings, the active port and the actions.
 import { useShallow } from "zustand/react/shallow";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
+import { useRecordingStore } from "../../session/store/recordingStore";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { VaultBrowser } from "../../vault/VaultBrowser";
-import { openRecordedSession, startSessionLogging } from "../connectionControls";
+import { openRecordedSession } from "../connectionControls";
+import { startRecording } from "../../session/sessionActions";
 import { closeSessionsUnder, replaceLoggingFolder } from "../recordingActions";
 import { useShellStore } from "../shellStore";
 import { writeText } from "../../common/storage";
+import { showError } from "../../common/windowError";
 
-const setError = (text: string) => useShellStore.getState().setError(text);
 const toggleAutoLog = () => {
   const autoLogEnabled = !useShellStore.getState().autoLogEnabled;
   useShellStore.getState().patch({ autoLogEnabled });
   writeText("serial_autolog_enabled", String(autoLogEnabled));
 };
-const startLogging = (port: string, folder: string) => void startSessionLogging(port, folder);
+const startLogging = (port: string, folder: string) => void startRecording(port, folder);
 const activate = (node: { id: string; name: string }) => void openRecordedSession(node);
 
 export function VaultPanel() {
-  const folders = useActiveSessionStore((s) => s.sessionFoldersByPort);
+  const folders = useRecordingStore((s) => s.sessionFoldersByPort);
   const key = useActiveSessionStore((s) => s.activeSessionKey);
   const autoLogEnabled = useShellStore((s) => s.autoLogEnabled);
   const live = useSessionStore(
@@ -34,7 +36,7 @@ export function VaultPanel() {
       activePortBaud={live?.baud ?? 0}
       onSessionActivate={activate}
       onStartLogging={startLogging}
-      onError={setError}
+      onError={showError}
       onDeleted={closeSessionsUnder}
       onAutoLogSaved={replaceLoggingFolder}
       autoLogEnabled={autoLogEnabled}

@@ -1,8 +1,14 @@
-// The notes editor and comments list below the shown session, and its line-comment menu and editor.
-import { lazy, Suspense, useCallback, type ReactNode } from "react";
+// The notes editor and comments list below the shown session, and its line-comment menu and editor:
+// the vault's parts of a session pane, put around it by the window.
+import { lazy, Suspense, useCallback, useMemo, type ReactNode } from "react";
+import { useShallow } from "zustand/react/shallow";
+import { PaneFolderContext, type PaneFolderParts } from "../../session/pane/sessionPaneProps";
+import { useActiveSessionStore } from "../../session/store/activeSessionStore";
+import { folderOf, useRecordingStore } from "../../session/store/recordingStore";
+import { useFramedRecord } from "../../session/store/useFramedRecord";
 import { CommentsList } from "../../vault/CommentsList";
 import { LineCommentLayer } from "../../vault/LineCommentLayer";
-import type { LineComments } from "../../vault/useLineComments";
+import { useLineComments, type LineComments } from "../../vault/useLineComments";
 
 // The markdown editor is most of the page's code; it loads the first time notes are shown.
 const NotesEditor = lazy(() => import("../../vault/NotesEditor").then((m) => ({ default: m.NotesEditor })));
@@ -59,4 +65,29 @@ export function useSessionPanels(
     ),
     [folder, showNotes, showComments, lineComments],
   );
+}
+
+/** Gives the pane inside the comments and panels of the session's folder. */
+export function SessionFolderParts({ sessionKey, children }: { sessionKey: string; children: ReactNode }) {
+  const session = useFramedRecord(sessionKey);
+  const folder = useRecordingStore((s) => (session ? folderOf(s, sessionKey, session.status) : null));
+  const { showNotes, showComments } = useActiveSessionStore(
+    useShallow((s) => ({ showNotes: s.showNotes, showComments: s.showComments })),
+  );
+  const lineComments = useLineComments(folder, session?.lines, session?._v);
+  const renderPanels = useSessionPanels(folder, showNotes, showComments, lineComments);
+  // The same object while nothing in it changes: the pane is drawn again when it does.
+  const parts = useMemo<PaneFolderParts>(
+    () =>
+      folder === null
+        ? { commentCount: 0, renderPanels }
+        : {
+            commentsByLine: lineComments.byLine,
+            commentCount: lineComments.comments.length,
+            onLineContextMenu: lineComments.openMenu,
+            renderPanels,
+          },
+    [folder, lineComments.byLine, lineComments.comments.length, lineComments.openMenu, renderPanels],
+  );
+  return <PaneFolderContext value={parts}>{children}</PaneFolderContext>;
 }

@@ -1,8 +1,9 @@
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { useFramedRecord } from "../../session/store/useFramedRecord";
-import { format_byte_count, format_line_count, formatLineSettings } from "../../common/format";
+import { format_byte_count, formatLineCount, formatLineSettings } from "../../common/format";
 import { display_port_name, plural } from "../constants";
 import { useShellStore } from "../shellStore";
+import { useRecordingStore } from "../../session/store/recordingStore";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 import { UpdateStatusButton } from "../../notices/NoticeLayers";
 
@@ -17,7 +18,7 @@ function ActiveSessionFacts({ sessionKey }: { sessionKey: string }) {
       </span>
       {session.baudRate > 0 && <span>{formatLineSettings(session)}</span>}
       <span className="vx-sep">·</span>
-      <span data-testid="status-lines">{format_line_count(session.lines.length)} lines</span>
+      <span data-testid="status-lines">{formatLineCount(session.lines.length)} lines</span>
       <span className="vx-sep">·</span>
       <span data-testid="status-rx">{format_byte_count(session.rxBytes)} RX</span>
     </>
@@ -25,7 +26,7 @@ function ActiveSessionFacts({ sessionKey }: { sessionKey: string }) {
 }
 
 function LoggingMark({ sessionKey }: { sessionKey: string }) {
-  const folder = useActiveSessionStore((s) => s.sessionFoldersByPort[sessionKey]);
+  const folder = useRecordingStore((s) => s.sessionFoldersByPort[sessionKey]);
   const live = useSessionStore((s) => {
     const status = recordOf(s.sessions, sessionKey)?.status;
     return status === "connected" || status === "waiting";

@@ -1,8 +1,9 @@
 import { useShallow } from "zustand/react/shallow";
-import { requestCloseSession } from "../recordingActions";
+import { requestCloseSession } from "../../session/sessionActions";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { session_status_colour } from "../constants";
 import { tabLabel } from "./tabLabel";
+import { useRecordingStore } from "../../session/store/recordingStore";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 
 function Tab({ sessionKey, active }: { sessionKey: string; active: boolean }) {
@@ -46,11 +47,11 @@ function Tab({ sessionKey, active }: { sessionKey: string; active: boolean }) {
 }
 
 function PanelToggles({ sessionKey }: { sessionKey: string }) {
-  const { showNotes, showComments, loggingFolder, toggleNotes, toggleComments } = useActiveSessionStore(
+  const loggingFolder = useRecordingStore((s) => s.sessionFoldersByPort[sessionKey]);
+  const { showNotes, showComments, toggleNotes, toggleComments } = useActiveSessionStore(
     useShallow((s) => ({
       showNotes: s.showNotes,
       showComments: s.showComments,
-      loggingFolder: s.sessionFoldersByPort[sessionKey],
       toggleNotes: s.toggleNotes,
       toggleComments: s.toggleComments,
     })),

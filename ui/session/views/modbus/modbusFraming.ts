@@ -5,7 +5,7 @@
 // valid CRC.
 
 import type { RawChunk } from "../../store/sessionTypes";
-import type { CutFrame, FrameCutter } from "../frameCutters";
+import { gapCutter, type FrameCutter } from "../frameCutters";
 import { gapFrameSpans, type FrameSpan } from "../gapFrames";
 import { modbusCrcValid } from "./crc16Modbus";
 
@@ -48,30 +48,9 @@ export function isReceivedRequest(b: readonly number[]): boolean {
   return b.length === 8 && b[1] >= 1 && b[1] <= 6 && 5 + b[2] !== 8 && modbusCrcValid(b);
 }
 
-const startFrame = (chunk: RawChunk, seq: number): CutFrame => ({ bytes: [], ts: chunk.ts, direction: chunk.direction, seq });
-
 /** Cuts at a silence longer than `gapMs`, at a change of direction, and after every whole frame. */
 export function modbusCutter(gapMs: number): FrameCutter {
-  let current: CutFrame | null = null;
-  let lastTs = 0;
-  return {
-    push(chunk, bytes, seq, close) {
-      if (current && (chunk.ts - lastTs > gapMs || chunk.direction !== current.direction)) {
-        close(current);
-        current = null;
-      }
-      lastTs = chunk.ts;
-      for (const b of bytes) {
-        current ??= startFrame(chunk, seq);
-        current.bytes.push(b);
-        if (modbusFrameComplete(current.bytes)) {
-          close(current);
-          current = null;
-        }
-      }
-    },
-    open: () => current,
-  };
+  return gapCutter(gapMs, modbusFrameComplete);
 }
 
 /** A frame's bytes with the position of the chunk that holds its first byte. */

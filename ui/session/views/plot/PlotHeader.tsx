@@ -1,7 +1,7 @@
 // The plot view's header: per-channel figures over the visible window, the
 // note of a thinned recording, "Plot setup", live state, window size and CSV.
 
-import { channel_colour_at } from "../../../common/channelColours";
+import { channelColourAt } from "../../../common/channelColours";
 import { exportPlotCsv } from "./plotCsv";
 import { channelWindowStats, formatPlotValue, thinnedNote } from "./plotFigures";
 import type { PlotData } from "./plotSeries";
@@ -31,7 +31,7 @@ export function PlotHeader(props: PlotHeaderProps) {
           const stats = channelWindowStats(channel, start, end);
           return (
             <span key={`${i}-${channel.label}`} className="vx-plot-channel" data-testid="plot-channel">
-              <span className="vx-plot-swatch" style={{ background: channel_colour_at(i) }} />
+              <span className="vx-plot-swatch" style={{ background: channelColourAt(i) }} />
               <span className="vx-plot-label">{channel.label}</span>
               <span className="vx-plot-current">{formatPlotValue(stats.current)}</span>
               <span className="vx-plot-stats">

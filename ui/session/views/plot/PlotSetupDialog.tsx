@@ -3,7 +3,7 @@
 // the current choices. Every change applies at once.
 
 import { useMemo, useState } from "react";
-import { channel_colour_at } from "../../../common/channelColours";
+import { channelColourAt } from "../../../common/channelColours";
 import { addPlottedRule, removeExtractRule, updateExtractRule, type ExtractRule } from "../../variables/extractRules";
 import { effectivePlotConfig, type StoredPlotConfig } from "./plotConfig";
 import type { PlotPoint } from "./plotParser";
@@ -211,7 +211,7 @@ function Preview({ preview, config, showIgnored }: PreviewProps) {
       <div className="vx-plotsetup-muted">No received data yet. Connect and the preview will show exactly which lines get plotted.</div>
     );
   }
-  const colourOf = (label: string) => channel_colour_at(Math.max(0, preview.channels.indexOf(label)));
+  const colourOf = (label: string) => channelColourAt(Math.max(0, preview.channels.indexOf(label)));
   const rows = showIgnored ? preview.rows : preview.rows.filter((row) => row.points !== null);
   return (
     <div className="vx-plotsetup-preview">

@@ -5,7 +5,7 @@
 
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import uPlot from "uplot";
-import { channel_colour_at } from "../../../common/channelColours";
+import { channelColourAt } from "../../../common/channelColours";
 import "uplot/dist/uPlot.min.css";
 import { PlotHeader } from "./PlotHeader";
 import { chartWindow, type ChartWindow } from "./plotChartWindow";
@@ -60,7 +60,7 @@ function chartOptions(data: PlotData, width: number, height: number, drawHook: (
   const gridColour = resolveThemeColour("--vellox-border-strong");
   const axis = { stroke: axisColour, grid: { stroke: gridColour }, ticks: { stroke: gridColour } };
   const stroke = lineStroke(PLOT_LINE_WIDTH, window.devicePixelRatio || 1);
-  const colours = ["", ...data.channels.map((_channel, i) => resolveThemeColour(channel_colour_at(i)))];
+  const colours = ["", ...data.channels.map((_channel, i) => resolveThemeColour(channelColourAt(i)))];
   const smoothed = smoothedWhileSparse();
   const stroked = smoothed && strokedCopies(smoothed, stroke.copies, colours);
   const paths = stroked?.paths;

@@ -1,0 +1,18 @@
+// The window's one error line: the last failure any part of the page reported, until it is dismissed
+// or replaced. Each window (the main one, a detached pane) has its own.
+import { create } from "zustand";
+
+export interface WindowErrorState {
+  errorText: string | null;
+  setError: (text: string | null) => void;
+}
+
+export const useWindowError = create<WindowErrorState>()((set) => ({
+  errorText: null,
+  setError: (errorText) => set({ errorText }),
+}));
+
+/** Shows `text` in the window's error bar (null hides it). */
+export function showError(text: string | null): void {
+  useWindowError.getState().setError(text);
+}

@@ -1,0 +1,82 @@
+// What either window does to one of its sessions: record into a folder or stop, ask to keep an
+// automatic recording, close, empty the buffer, and echo a send. The pane, the tabs and the vault
+// browser of the main window and the pane of a detached window all act through here; failures go to
+// the window's error bar.
+import { close_port, start_logging, stop_logging } from "../bindings/commands";
+import { errorText } from "../common/errorText";
+import { showError } from "../common/windowError";
+import { lastPathPart } from "../common/paths";
+import { useActiveSessionStore } from "./store/activeSessionStore";
+import { closeNeedsSaveQuestion, isAutoLogFolder } from "./store/loggingFolders";
+import { useRecordingStore } from "./store/recordingStore";
+import { recordOf, useSessionStore } from "./store/sessionStore";
+
+const sessions = () => useSessionStore.getState();
+const recording = () => useRecordingStore.getState();
+const active = () => useActiveSessionStore.getState();
+
+/** The first session in tab order other than `key`, or null. */
+export function firstOtherSession(key: string): string | null {
+  return [...sessions().sessions.keys()].find((k) => k !== key) ?? null;
+}
+
+/** Starts (or resumes) recording into `folder`; a refusal goes to the error bar and changes nothing. */
+export async function startRecording(key: string, folder: string): Promise<void> {
+  try {
+    await start_logging(key, folder);
+  } catch (failure) {
+    showError(errorText(failure));
+    return;
+  }
+  recording().setLoggingFolder(key, folder);
+}
+
+export async function stopRecording(key: string): Promise<void> {
+  try {
+    await stop_logging(key);
+  } catch {
+    // the session stops recording in the window either way
+  }
+  recording().clearLoggingFolder(key);
+}
+
+function askToSave(key: string, closeAfter: boolean): boolean {
+  const folder = recording().sessionFoldersByPort[key];
+  if (folder === undefined || !isAutoLogFolder(folder)) return false;
+  recording().setSaveDialog({ portName: key, autoLogPath: folder, value: lastPathPart(folder), closeAfter });
+  return true;
+}
+
+/** The recording bar's "Save to Vault": asks for a name for the automatic recording. */
+export function saveToVault(key: string): void {
+  askToSave(key, false);
+}
+
+/** Closes the session (its port first, so nothing writes the folder any more), then removes it. */
+export async function closeSession(key: string): Promise<void> {
+  const record = recordOf(sessions().sessions, key);
+  if (record && record.status !== "historical") {
+    await stop_logging(key).catch(() => undefined);
+    await close_port(key).catch(() => undefined);
+  }
+  const next = firstOtherSession(key);
+  sessions().removeSession(key);
+  recording().forgetSession(key);
+  if (active().activeSessionKey === key) active().setActiveSession(next);
+}
+
+/** A tab's "✕": a live session still recording into "Auto Log" is asked about first. */
+export async function requestCloseSession(key: string): Promise<void> {
+  const status = recordOf(sessions().sessions, key)?.status ?? "historical";
+  if (closeNeedsSaveQuestion(key, status, recording().sessionFoldersByPort) && askToSave(key, true)) return;
+  await closeSession(key);
+}
+
+export function clearBuffer(key: string): void {
+  sessions().clearBuffer(key);
+}
+
+/** Records a send that went out: its text as a tx line, the bytes written as a tx chunk. */
+export function echoSend(key: string, text: string, written: ArrayLike<number>): void {
+  sessions().appendTx(key, text, Date.now(), written);
+}

@@ -1,0 +1,93 @@
+// Where each live session of the window records: the folder now and last, why writes fail, and the
+// pending question whether to keep an automatic recording. Both kinds of window keep it for the
+// sessions they show, so the pane and the fold read one and the same state in either.
+import { create } from "zustand";
+import { forgetSession, replaceInBoth, startRecording, stopRecording, withFolder, withoutKey } from "./loggingFolders";
+import type { FolderMap, RecordingMaps } from "./loggingFolders";
+import type { SessionStatus } from "./sessionTypes";
+
+/** The save question of an automatic recording, asked by closing its tab or from its recording bar. */
+export interface SaveAutoLogState {
+  portName: string;
+  autoLogPath: string;
+  value: string;
+  closeAfter: boolean;
+}
+
+/** What a stop leaves the session's notes and comments on: nothing (the main window) or that folder (a detached one). */
+export type AfterStop = "release-folder" | "keep-folder";
+
+export interface RecordingState {
+  /** Session key → the folder it is recording into now. */
+  sessionFoldersByPort: FolderMap;
+  /** Session key → the folder it recorded into last ("Resume"). */
+  lastLoggingFolderByPort: FolderMap;
+  /** Session key → why writes into its recording failed lately, until recording is started or stopped. */
+  recordingErrorByPort: FolderMap;
+  afterStop: AfterStop;
+  /** Session key → the folder a stopped recording left its notes and comments on, under "keep-folder". */
+  keptFolderByPort: FolderMap;
+  saveDialog: SaveAutoLogState | null;
+}
+
+export interface RecordingActions {
+  setLoggingFolder: (key: string, folder: string) => void;
+  clearLoggingFolder: (key: string) => void;
+  recordingFailed: (key: string, error: string) => void;
+  forgetSession: (key: string) => void;
+  renameLoggingFolder: (oldFolder: string, newFolder: string) => void;
+  setSaveDialog: (dialog: SaveAutoLogState | null) => void;
+}
+
+export const initialRecordingState: RecordingState = {
+  sessionFoldersByPort: {},
+  lastLoggingFolderByPort: {},
+  recordingErrorByPort: {},
+  afterStop: "release-folder",
+  keptFolderByPort: {},
+  saveDialog: null,
+};
+
+function mapsOf(s: RecordingState): RecordingMaps {
+  return { loggingFolders: s.sessionFoldersByPort, lastLoggingFolders: s.lastLoggingFolderByPort };
+}
+
+function toStore(maps: RecordingMaps): Pick<RecordingState, "sessionFoldersByPort" | "lastLoggingFolderByPort"> {
+  return { sessionFoldersByPort: maps.loggingFolders, lastLoggingFolderByPort: maps.lastLoggingFolders };
+}
+
+/** The vault folder of a session: a reopened recording's own key, else the folder it records into (or kept). */
+export function folderOf(s: RecordingState, key: string, status: SessionStatus): string | null {
+  if (status === "historical") return key;
+  return s.sessionFoldersByPort[key] ?? s.keptFolderByPort[key] ?? null;
+}
+
+export const useRecordingStore = create<RecordingState & RecordingActions>()((set) => ({
+  ...initialRecordingState,
+  setLoggingFolder: (key, folder) =>
+    set((s) => ({
+      ...toStore(startRecording(mapsOf(s), key, folder)),
+      recordingErrorByPort: withoutKey(s.recordingErrorByPort, key),
+      keptFolderByPort: withoutKey(s.keptFolderByPort, key),
+    })),
+  clearLoggingFolder: (key) =>
+    set((s) => {
+      const folder = s.sessionFoldersByPort[key];
+      const keep = s.afterStop === "keep-folder" && folder !== undefined;
+      return {
+        ...toStore(stopRecording(mapsOf(s), key)),
+        recordingErrorByPort: withoutKey(s.recordingErrorByPort, key),
+        keptFolderByPort: keep ? withFolder(s.keptFolderByPort, key, folder) : s.keptFolderByPort,
+      };
+    }),
+  // The native side goes on recording (and writes again once it can): only the failure is kept.
+  recordingFailed: (key, error) => set((s) => ({ recordingErrorByPort: { ...s.recordingErrorByPort, [key]: error } })),
+  forgetSession: (key) =>
+    set((s) => ({
+      ...toStore(forgetSession(mapsOf(s), key)),
+      recordingErrorByPort: withoutKey(s.recordingErrorByPort, key),
+      keptFolderByPort: withoutKey(s.keptFolderByPort, key),
+    })),
+  renameLoggingFolder: (oldFolder, newFolder) => set((s) => toStore(replaceInBoth(mapsOf(s), oldFolder, newFolder))),
+  setSaveDialog: (saveDialog) => set({ saveDialog }),
+}));
