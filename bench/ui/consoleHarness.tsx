@@ -1,7 +1,7 @@
 // Browser benchmark page for the console: the line filter over 100,000 lines,
 // and the whole session pane fed at 1 MB/s through the session store's 33 ms folds.
 
-import { payloadBytes } from "../../ui/session/store/sessionFeed";
+import { receivedChunk } from "../../ui/bindings/receivedChunk";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { createLineFilter } from "../../ui/session/console/lineFilter";
@@ -157,9 +157,9 @@ async function benchFeed({ seconds, bytesPerSecond, filter }: FeedOptions) {
     const items: DataBatchItem[] = [];
     while (sentBytes < due) {
       const chunk = chunks[next++ % chunks.length];
-      // The hex text is decoded per payload, as the feed does.
+      // The hex text is decoded per payload, as the bindings do for an event in that form.
       const ts = Date.now();
-      items.push({ portName: PORT, data: chunk.data, bytes: payloadBytes({ port: PORT, data: chunk.data, hex: chunk.hex, ts }), ts });
+      items.push({ portName: PORT, data: chunk.data, bytes: receivedChunk({ port: PORT, data: chunk.data, hex: chunk.hex, ts }).bytes, ts });
       sentBytes += chunk.data.length;
     }
     // One fold's whole main-thread work: the store update, the pane's render

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "records/base64_text.hpp"
 #include "records/json_writer.hpp"
 #include "records/text_scan.hpp"
 
@@ -43,7 +44,9 @@ char* put_hex(char* at, const uint8_t* bytes, std::size_t n) {
 ReceivedChunkText::ReceivedChunkText(std::string_view port) {
   payload_head_ = R"({"port":)";
   append_json_string(payload_head_, port);
+  bytes_payload_head_ = payload_head_;
   payload_head_ += R"(,"data":")";
+  bytes_payload_head_ += R"(,"base64":")";
 }
 
 void ReceivedChunkText::reserve(std::size_t bytes) {
@@ -55,7 +58,7 @@ void ReceivedChunkText::reserve(std::size_t bytes) {
 void ReceivedChunkText::encode(std::span<const uint8_t> bytes, uint64_t ts) {
   const std::size_t n = bytes.size();
   reserve(kLineHead.size() + n * scan::kMaxEscapeBytes + scan::kJsonAtSlack + kLineMiddle.size() +
-          n * 3 + 1 + kTsKey.size() + kMaxDigits + 2);
+          n * 3 + 1 + kTsKey.size() + kMaxDigits + 2 + base64_size(n));
   char* const base = buffer_.get();
   char* at = put(base, kLineHead);
   data_begin_ = static_cast<std::size_t>(at - base);
@@ -70,6 +73,8 @@ void ReceivedChunkText::encode(std::span<const uint8_t> bytes, uint64_t ts) {
   *at++ = '}';
   *at++ = '\n';
   line_end_ = static_cast<std::size_t>(at - base);
+  at = put_base64(at, bytes.data(), n);
+  base64_end_ = static_cast<std::size_t>(at - base);
 }
 
 std::string ReceivedChunkText::payload_json() const {
@@ -83,6 +88,17 @@ std::string ReceivedChunkText::payload_json() const {
   out += data;
   out += kPayloadMiddle;
   out += hex_text;
+  out += tail;
+  return out;
+}
+
+std::string ReceivedChunkText::bytes_payload_json() const {
+  const auto bytes = base64();
+  const auto tail = ts_tail();
+  std::string out;
+  out.reserve(bytes_payload_head_.size() + bytes.size() + tail.size());
+  out += bytes_payload_head_;
+  out += bytes;
   out += tail;
   return out;
 }

@@ -2,10 +2,11 @@
 // The texts of one received chunk, encoded in one pass per chunk into a buffer
 // that a reader thread keeps from chunk to chunk: the chunk's `data` as a JSON
 // string body (decoded as in utf8_lossy.hpp, escaped as in json_writer.hpp),
-// its hex text (hex_text.hpp), and from these the log line (log_line.hpp, line
-// feed included) and the "serial-data" payload (serial_data_payload.hpp). The
-// results are byte for byte those of the general writers. Not thread-safe;
-// one encoder per reader thread.
+// its hex text (hex_text.hpp), its base64 text (base64_text.hpp), and from
+// these the log line (log_line.hpp, line feed included), the "serial-data"
+// payload (serial_data_payload.hpp) and the payload's compact form. The log
+// line and the payload are byte for byte those of the general writers. Not
+// thread-safe; one encoder per reader thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,10 @@ class ReceivedChunkText {
   }
   // The compact "serial-data" payload: a new text of exactly its size.
   [[nodiscard]] std::string payload_json() const;
+  // The same chunk for our own pages' transports, {"port":<key>,"base64":<bytes>,"ts":<ts>}:
+  // the bytes as base64 text (about 1.33 characters a byte against the payload's 4 or more);
+  // the page decodes `data` from them. A new text of exactly its size.
+  [[nodiscard]] std::string bytes_payload_json() const;
 
  private:
   [[nodiscard]] std::string_view escaped_data() const {
@@ -41,9 +46,13 @@ class ReceivedChunkText {
   [[nodiscard]] std::string_view ts_tail() const {
     return {buffer_.get() + hex_end_, static_cast<std::size_t>(line_end_ - 1 - hex_end_)};
   }
+  [[nodiscard]] std::string_view base64() const {
+    return {buffer_.get() + line_end_, static_cast<std::size_t>(base64_end_ - line_end_)};
+  }
   void reserve(std::size_t bytes);
 
-  std::string payload_head_;  // {"port":"<key>","data":"
+  std::string payload_head_;        // {"port":"<key>","data":"
+  std::string bytes_payload_head_;  // {"port":"<key>","base64":"
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t data_begin_ = 0;
@@ -51,6 +60,7 @@ class ReceivedChunkText {
   std::size_t hex_begin_ = 0;
   std::size_t hex_end_ = 0;
   std::size_t line_end_ = 0;
+  std::size_t base64_end_ = 0;  // the base64 text lies after the log line
 };
 
 }  // namespace vellox::records

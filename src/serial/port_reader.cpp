@@ -99,7 +99,9 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
       broadcast.send(records::SerialDataPayload{in.session_key, records::decode_utf8_lossy(chunk),
                                                 std::string(text.hex()), ts});
     }
-    app.emit_display_data(kSerialData, text.payload_json());
+    app.emit_display_data(kSerialData,
+                          core::DisplayData{text.payload_json(), text.bytes_payload_json(),
+                                            in.session_key, chunk.size(), ts});
   }
   report(log.flush());
 }

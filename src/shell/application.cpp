@@ -56,17 +56,17 @@ void Application::handle_page_call(PageCall call) {
 }
 
 void Application::emit(std::string_view name, std::string payload_json) {
-  if (WindowHost* host = host_.load()) host->deliver({}, name, payload_json, Droppable::No);
+  if (WindowHost* host = host_.load()) host->deliver({}, name, payload_json);
 }
 
-void Application::emit_display_data(std::string_view name, std::string payload_json) {
-  if (WindowHost* host = host_.load()) host->deliver({}, name, payload_json, Droppable::Yes);
+void Application::emit_display_data(std::string_view name, core::DisplayData data) {
+  if (WindowHost* host = host_.load()) host->deliver_display_data(name, data);
 }
 
 void Application::emit_to(std::string_view label, std::string_view event,
                           std::string payload_json) {
   if (label.empty()) return;
-  if (WindowHost* host = host_.load()) host->deliver(label, event, payload_json, Droppable::No);
+  if (WindowHost* host = host_.load()) host->deliver(label, event, payload_json);
 }
 
 std::string Application::version() const { return context_.identity.version.text(); }

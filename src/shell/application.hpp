@@ -65,7 +65,7 @@ class Application final : public core::AppHandle, public ShellServices {
 
   // core::AppHandle
   void emit(std::string_view name, std::string payload_json) override;
-  void emit_display_data(std::string_view name, std::string payload_json) override;
+  void emit_display_data(std::string_view name, core::DisplayData data) override;
   boost::asio::any_io_executor runtime() override { return pool_.get_executor(); }
   [[nodiscard]] std::string version() const override;
   [[noreturn]] void restart() override;

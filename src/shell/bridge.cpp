@@ -77,12 +77,23 @@ class Bridge final : public WindowHost {
   // WindowHost
   void post(std::function<void()> task) override { asio::post(loop_, std::move(task)); }
 
-  void deliver(std::string_view label, std::string_view name, const std::string& payload_json,
-               Droppable droppable) override {
+  void deliver(std::string_view label, std::string_view name,
+               const std::string& payload_json) override {
     const EventText event = encode_event(name, payload_json);
-    const bool display_data = droppable == Droppable::Yes;
     for (const auto& session : live_sessions()) {
-      if (label.empty() || session->label() == label) session->send(event, display_data);
+      if (label.empty() || session->label() == label) session->send(event);
+    }
+  }
+
+  // A page that asked for batches is ours and takes the cheaper form; other clients keep the
+  // record. Each form is encoded once, and only when some socket takes it.
+  void deliver_display_data(std::string_view name, const core::DisplayData& data) override {
+    EventText compact;
+    EventText record;
+    for (const auto& session : live_sessions()) {
+      EventText& text = session->batch() ? compact : record;
+      if (!text) text = encode_event(name, session->batch() ? data.bytes_json : data.payload_json);
+      session->send_data(text, DataSpan{data.port, data.bytes, data.ts});
     }
   }
 

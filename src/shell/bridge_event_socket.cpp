@@ -25,10 +25,14 @@ void EventSocket::run(Request req, std::function<void(std::shared_ptr<EventSocke
                    });
 }
 
-void EventSocket::send(EventText event, bool display_data) {
-  if (outbox_.push(std::move(event), display_data)) {
-    asio::post(ws_.get_executor(), [self = shared_from_this()] { self->do_write(); });
-  }
+void EventSocket::send(EventText event) { flush_if(outbox_.push(std::move(event))); }
+
+void EventSocket::send_data(EventText event, DataSpan span) {
+  flush_if(outbox_.push_data(std::move(event), std::move(span)));
+}
+
+void EventSocket::flush_if(bool first) {
+  if (first) asio::post(ws_.get_executor(), [self = shared_from_this()] { self->do_write(); });
 }
 
 void EventSocket::close() {

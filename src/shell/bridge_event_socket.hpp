@@ -24,12 +24,15 @@ class EventSocket : public std::enable_shared_from_this<EventSocket> {
               std::function<void(EventSocket*)> on_close);
 
   [[nodiscard]] const std::string& label() const { return label_; }
+  // Whether the page asked for batches (and so takes display data in its cheaper form).
+  [[nodiscard]] bool batch() const { return batch_; }
 
   // Completes the upgrade of `req`; `on_open` runs once the socket is open.
   void run(Request req, std::function<void(std::shared_ptr<EventSocket>)> on_open);
 
   // Any thread; never waits on the page.
-  void send(EventText event, bool display_data);
+  void send(EventText event);
+  void send_data(EventText event, DataSpan span);
 
   // Any thread: closes the socket as a window closes.
   void close();
@@ -37,6 +40,7 @@ class EventSocket : public std::enable_shared_from_this<EventSocket> {
  private:
   void do_read();
   void do_write();
+  void flush_if(bool first);
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
   boost::beast::flat_buffer buffer_;

@@ -116,15 +116,23 @@ class Desktop final : public WindowHost {
 
   // Any thread; never waits on a page. Each window's events wait in its outbox
   // and go to the page one batch (one evaluation) at a time.
-  void deliver(std::string_view label, std::string_view name, const std::string& payload_json,
-               Droppable droppable) override {
+  void deliver(std::string_view label, std::string_view name,
+               const std::string& payload_json) override {
     const EventText event = encode_event(name, payload_json);
-    const bool display_data = droppable == Droppable::Yes;
     std::lock_guard lock(outboxes_mutex_);
     for (auto& [window_label, outbox] : outboxes_) {
       if (!label.empty() && window_label != label) continue;
-      if (outbox->push(event, display_data)) {
-        post_to_main([this, window_label = window_label] { flush(window_label); });
+      if (outbox->push(event)) post_flush(window_label);
+    }
+  }
+
+  // Every window is our own page and takes display data in its cheaper form.
+  void deliver_display_data(std::string_view name, const core::DisplayData& data) override {
+    const EventText event = encode_event(name, data.bytes_json);
+    std::lock_guard lock(outboxes_mutex_);
+    for (auto& [window_label, outbox] : outboxes_) {
+      if (outbox->push_data(event, DataSpan{data.port, data.bytes, data.ts})) {
+        post_flush(window_label);
       }
     }
   }
@@ -207,6 +215,10 @@ class Desktop final : public WindowHost {
     WebKitWebView* view = nullptr;  // child of `window`
     std::shared_ptr<EventOutbox> outbox;
   };
+
+  void post_flush(const std::string& label) {
+    post_to_main([this, label] { flush(label); });
+  }
 
   // Sends the window's next batch; the page's taking it sends the one after. Main thread.
   void flush(const std::string& label) {

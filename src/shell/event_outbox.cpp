@@ -13,41 +13,25 @@ EventText encode_event(std::string_view name, std::string_view payload_json) {
 
 namespace {
 
-// What a dropped "serial-data" event carried: its port, byte count and stamp.
-struct DroppedChunk {
-  std::string port;
-  uint64_t bytes = 0;
-  uint64_t ts = 0;
-};
-
-DroppedChunk describe_chunk(const std::string& event_text) {
-  DroppedChunk chunk;
-  const auto event = nlohmann::json::parse(event_text, nullptr, false);
-  if (!event.is_object() || !event.contains("payload") || !event["payload"].is_object()) {
-    return chunk;
-  }
-  const auto& payload = event["payload"];
-  chunk.port = payload.value("port", std::string());
-  chunk.ts = payload.value("ts", uint64_t{0});
-  // "0D 0A": two digits per byte, single spaces between.
-  const std::string hex = payload.value("hex", std::string());
-  chunk.bytes = hex.empty() ? 0 : (hex.size() + 1) / 3;
-  return chunk;
-}
-
-std::string gap_text(const std::string& port, uint64_t bytes, uint64_t ts) {
+std::string gap_text(const DataSpan& span) {
   return nlohmann::json{{"event", kSerialDataDropped},
-                        {"payload", {{"port", port}, {"bytes", bytes}, {"ts", ts}}}}
+                        {"payload", {{"port", span.port}, {"bytes", span.bytes}, {"ts", span.ts}}}}
       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
 
-bool EventOutbox::push(EventText event, bool display_data) {
+bool EventOutbox::push(EventText event) { return push_entry(Entry{std::move(event), false, {}}); }
+
+bool EventOutbox::push_data(EventText event, DataSpan span) {
+  return push_entry(Entry{std::move(event), true, std::move(span)});
+}
+
+bool EventOutbox::push_entry(Entry entry) {
   std::lock_guard lock(mutex_);
   if (closed_) return false;
-  if (display_data) data_bytes_ += event->size();
-  entries_.push_back(Entry{std::move(event), display_data, {}, 0, 0});
+  if (entry.display_data) data_bytes_ += entry.text->size();
+  entries_.push_back(std::move(entry));
   while (data_bytes_ > data_limit_) drop_oldest_data();
   if (flushing_) return false;
   flushing_ = true;
@@ -62,19 +46,19 @@ void EventOutbox::drop_oldest_data() {
     return;
   }
   data_bytes_ -= oldest->text->size();
-  DroppedChunk chunk = describe_chunk(*oldest->text);
   // Gaps right before it (no other event between) lie at the same place in
   // this port's stream: the loss is added to that port's gap.
   for (auto it = oldest; it != entries_.begin();) {
     --it;
     if (it->text) break;
-    if (it->port == chunk.port) {
-      it->bytes += chunk.bytes;
+    if (it->span.port == oldest->span.port) {
+      it->span.bytes += oldest->span.bytes;
       entries_.erase(oldest);
       return;
     }
   }
-  *oldest = Entry{nullptr, false, std::move(chunk.port), chunk.bytes, chunk.ts};
+  oldest->text = nullptr;
+  oldest->display_data = false;
 }
 
 std::vector<EventText> EventOutbox::take(std::size_t max_bytes) {
@@ -84,9 +68,7 @@ std::vector<EventText> EventOutbox::take(std::size_t max_bytes) {
   while (!entries_.empty()) {
     Entry& entry = entries_.front();
     EventText text =
-        entry.text
-            ? entry.text
-            : std::make_shared<const std::string>(gap_text(entry.port, entry.bytes, entry.ts));
+        entry.text ? entry.text : std::make_shared<const std::string>(gap_text(entry.span));
     if (!batch.empty() && size + text->size() > max_bytes) break;
     size += text->size();
     if (entry.display_data) data_bytes_ -= text->size();

@@ -20,10 +20,12 @@ namespace vellox::shell {
 
 inline constexpr std::string_view kSerialDataDropped = "serial-data-dropped";
 
-// How much display data may wait for one page, as encoded event text: each received byte travels
-// about four times over (text and hex), so this is about 0.75 s of four ports at 1 MB/s, enough to
-// ride out a page's garbage collection or a busy frame without a gap.
-inline constexpr std::size_t kOutboxDataLimit = 12 * 1024 * 1024;
+// How much display data may wait for one page, as encoded event text: our own pages take each
+// received byte as base64 text, about 1.33 characters, so this is about 3 MiB of received bytes,
+// about 0.75 s of four ports at 1 MB/s, enough to ride out a page's garbage collection or a busy
+// frame without a gap. (A client that takes the records, at four characters a byte or more, gets
+// a quarter of that.)
+inline constexpr std::size_t kOutboxDataLimit = 4 * 1024 * 1024;
 // How much event text one batch carries at most (a batch holds at least one event).
 inline constexpr std::size_t kOutboxBatchBytes = 256 * 1024;
 
@@ -34,13 +36,23 @@ inline constexpr std::size_t kOutboxBatchBytes = 256 * 1024;
 
 using EventText = std::shared_ptr<const std::string>;
 
+// What a display data event stands for, told to the page if it is dropped.
+struct DataSpan {
+  std::string port;
+  uint64_t bytes = 0;
+  uint64_t ts = 0;
+};
+
 class EventOutbox {
  public:
   explicit EventOutbox(std::size_t data_limit = kOutboxDataLimit) : data_limit_(data_limit) {}
 
-  // Queues one event. True when the caller must start a flush: nothing was
-  // queued or out before. Events pushed after close() are discarded.
-  bool push(EventText event, bool display_data);
+  // Queues one event that is never dropped. True when the caller must start a
+  // flush: nothing was queued or out before. Events pushed after close() are
+  // discarded.
+  bool push(EventText event);
+  // The same for display data, which `span` describes.
+  bool push_data(EventText event, DataSpan span);
 
   // The next batch, in order: at least one event, then more while the batch
   // stays within `max_bytes`. Empty when nothing waits; the outbox is then idle
@@ -57,11 +69,10 @@ class EventOutbox {
   struct Entry {
     EventText text;  // null for a gap
     bool display_data = false;
-    std::string port;    // a gap's port
-    uint64_t bytes = 0;  // a gap's missed bytes
-    uint64_t ts = 0;     // a gap's first stamp
+    DataSpan span;  // display data's, or a gap's: its port, missed bytes and first stamp
   };
 
+  bool push_entry(Entry entry);
   void drop_oldest_data();  // mutex_ held
 
   const std::size_t data_limit_;

@@ -7,13 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/event_sink.hpp"
 #include "core/result.hpp"
 #include "shell/facility_table.hpp"
 
 namespace vellox::shell {
-
-// Whether a window that falls behind may drop an event (display data), or must get it.
-enum class Droppable { No, Yes };
 
 class WindowHost {
  public:
@@ -23,7 +21,10 @@ class WindowHost {
   // Sends {"event": name, "payload": payload} to window `label`, or to every
   // window when `label` is empty. Any thread.
   virtual void deliver(std::string_view label, std::string_view name,
-                       const std::string& payload_json, Droppable droppable) = 0;
+                       const std::string& payload_json) = 0;
+  // Sends display data to every window, in the form each one's transport
+  // takes; a window that falls behind may drop it. Any thread.
+  virtual void deliver_display_data(std::string_view name, const core::DisplayData& data) = 0;
   // Event-loop thread.
   virtual Result<> create_window(const WindowRequest& request) = 0;
   virtual Result<> close_window(std::string_view label) = 0;

@@ -17,7 +17,7 @@ const MiB = 1024 * 1024;
 
 interface Event {
   event: string;
-  payload: { port?: string; data?: string; hex?: string; bytes?: number; ts?: number } | null;
+  payload: { port?: string; data?: string; hex?: string; base64?: string; bytes?: number; ts?: number } | null;
 }
 
 function sleep(ms: number): Promise<void> {
@@ -45,6 +45,48 @@ describe("events to a page that falls behind", () => {
   afterAll(async () => {
     await vellox?.stop();
     await pty?.close();
+  });
+
+  it("carries received bytes as base64 to a client that asks for batches, and the record to one that does not", async () => {
+    const batched = await openRawEvents(vellox, "window=main&batch=1");
+    const single = await openRawEvents(vellox, "window=other");
+    const opened = await call(vellox, "open_port", {
+      portName: pty.device,
+      baudRate: 115200,
+      dataBits: 8,
+      parity: "none",
+      stopBits: 1,
+      flowControl: "none",
+    });
+    expect(opened.status).toBe(200);
+    // Text, a byte order mark, an ill-formed byte, a zero byte: one chunk, every byte carried.
+    const sent = Buffer.from([0x68, 0x69, 0xef, 0xbb, 0xbf, 0xff, 0x00, 0x0a]);
+    await pty.write(sent);
+
+    const dataOf = (frames: string[], batch: boolean) =>
+      frames
+        .flatMap((frame) => (batch ? (JSON.parse(frame) as Event[]) : [JSON.parse(frame) as Event]))
+        .filter((e) => e.event === "serial-data" && e.payload?.port === pty.device)
+        .map((e) => e.payload ?? {});
+    const cheapBytes = () => Buffer.concat(dataOf(batched.frames, true).map((p) => Buffer.from(p.base64 ?? "", "base64")));
+    const recordHex = () => dataOf(single.frames, false).map((p) => p.hex).join(" ");
+    const deadline = Date.now() + 10_000;
+    while ((cheapBytes().length < sent.length || recordHex().length < 3 * sent.length - 1) && Date.now() < deadline) {
+      await sleep(50);
+    }
+    batched.close();
+    single.close();
+    await call(vellox, "close_port", { portName: pty.device });
+
+    expect(cheapBytes().equals(sent)).toBe(true);
+    expect(recordHex()).toBe("68 69 EF BB BF FF 00 0A");
+    // The same chunks either way; the page's decoding of the bytes gives the record's text.
+    const utf8 = new TextDecoder("utf-8", { ignoreBOM: true });
+    const cheap = dataOf(batched.frames, true);
+    expect(
+      dataOf(single.frames, false).map((p) => [Object.keys(p), p.data, p.ts]),
+    ).toEqual(cheap.map((p) => [["port", "data", "hex", "ts"], utf8.decode(Buffer.from(p.base64 ?? "", "base64")), p.ts]));
+    expect(cheap.every((p) => Object.keys(p).join() === "port,base64,ts")).toBe(true);
   });
 
   it("drops the oldest display data, counts it exactly and keeps memory bounded", async () => {
@@ -85,7 +127,7 @@ describe("events to a page that falls behind", () => {
     const all = received();
     for (const event of all) {
       if (event.event === "serial-data" && event.payload?.port === pty.device) {
-        const bytes = Buffer.from(event.payload.data ?? "", "latin1");
+        const bytes = Buffer.from(event.payload.base64 ?? "", "base64");
         if (!bytes.equals(sent.subarray(offset, offset + bytes.length))) mismatches += 1;
         offset += bytes.length;
       } else if (event.event === "serial-data-dropped" && event.payload?.port === pty.device) {
@@ -97,7 +139,7 @@ describe("events to a page that falls behind", () => {
     expect(mismatches).toBe(0);
     expect(offset).toBe(sent.length);
     expect(all.at(-1)?.event).toBe("e2e-after");
-    // The page was 16 MiB (about 64 MiB of event text) behind; the program kept a few MiB of it.
+    // The page was 16 MiB (about 21 MiB of event text) behind; the program kept a few MiB of it.
     expect(peak - idle).toBeLessThan(32 * 1024);
   }, 120_000);
 });
@@ -155,7 +197,7 @@ describe("a page that stops reading its events", () => {
     await page.locator(".vx-console-row", { hasText: "line 99 " }).waitFor();
 
     // A paused page runs no task, so its socket is not read and the program's queue for it overflows:
-    // 12 MiB of lines is about 48 MiB of event text, far past the bound and the socket buffers.
+    // 12 MiB of lines is about 16 MiB of event text, far past the bound and the socket buffers.
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("Debugger.enable");
     const paused = new Promise((resolve) => cdp.once("Debugger.paused", resolve));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "records/base64_text.hpp"
 #include "records/hex_text.hpp"
 #include "records/log_line.hpp"
 #include "records/serial_data_payload.hpp"
@@ -40,6 +41,9 @@ void expect_same_texts(ReceivedChunkText& encoder, std::string_view port, const 
   EXPECT_EQ(encoder.payload_json(), R"({"port":)" + nlohmann::json(std::string(port)).dump() +
                                         R"(,"data":)" + quoted + R"(,"hex":")" + hex +
                                         R"(","ts":)" + ts_text + "}");
+  EXPECT_EQ(encoder.bytes_payload_json(), R"({"port":)" + nlohmann::json(std::string(port)).dump() +
+                                              R"(,"base64":")" + base64_text(bytes) + R"(","ts":)" +
+                                              ts_text + "}");
 }
 
 // The word-at-a-time scan must find every byte that changes the text wherever

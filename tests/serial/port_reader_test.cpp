@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "records/base64_text.hpp"
 #include "records/hex_text.hpp"
 #include "records/timestamp.hpp"
 #include "serial/port_commands.hpp"
@@ -72,6 +73,15 @@ TEST_F(PortReaderTest, TurnsEachChunkIntoOnePayloadAndOneLogLine) {
                                      c.chunks[i].data_json, c.chunks[i].hex, ts));
       EXPECT_EQ(lines[i], fmt::format(R"({{"data":{},"dir":"rx","hex":"{}","ts":{}}})",
                                       c.chunks[i].data_json, c.chunks[i].hex, ts));
+      // Our own pages take the same chunk as its bytes, and a window that drops it can say what it
+      // missed.
+      const auto& data = events[before + i].data;
+      EXPECT_EQ(data.payload_json, payload);
+      EXPECT_EQ(data.bytes_json, fmt::format(R"({{"port":"{}","base64":"{}","ts":{}}})", key,
+                                             records::base64_text(c.chunks[i].bytes), ts));
+      EXPECT_EQ(data.port, key);
+      EXPECT_EQ(data.bytes, c.chunks[i].bytes.size());
+      EXPECT_EQ(data.ts, ts);
     }
     ASSERT_TRUE(close_port(state_, key));
   }

@@ -19,6 +19,11 @@ EventText data_event(const std::string& port, std::size_t bytes, uint64_t ts) {
           .dump());
 }
 
+// Queues a chunk of `bytes` received bytes as display data.
+bool push_data(EventOutbox& outbox, const std::string& port, std::size_t bytes, uint64_t ts) {
+  return outbox.push_data(data_event(port, bytes, ts), DataSpan{port, bytes, ts});
+}
+
 std::vector<nlohmann::json> take_all(EventOutbox& outbox) {
   std::vector<nlohmann::json> out;
   for (const auto& text : outbox.take(SIZE_MAX)) out.push_back(nlohmann::json::parse(*text));
@@ -27,9 +32,9 @@ std::vector<nlohmann::json> take_all(EventOutbox& outbox) {
 
 TEST(EventOutbox, KeepsEveryEventInOrderWithinTheLimit) {
   EventOutbox outbox(1 << 20);
-  EXPECT_TRUE(outbox.push(data_event("a", 3, 1), true));
-  EXPECT_FALSE(outbox.push(encode_event("vault-changed", ""), false));
-  EXPECT_FALSE(outbox.push(data_event("a", 2, 2), true));
+  EXPECT_TRUE(push_data(outbox, "a", 3, 1));
+  EXPECT_FALSE(outbox.push(encode_event("vault-changed", "")));
+  EXPECT_FALSE(push_data(outbox, "a", 2, 2));
   const auto events = take_all(outbox);
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0]["payload"]["ts"], 1);
@@ -37,16 +42,16 @@ TEST(EventOutbox, KeepsEveryEventInOrderWithinTheLimit) {
   EXPECT_EQ(events[2]["payload"]["ts"], 2);
   // Idle again: the next push asks for a flush.
   EXPECT_TRUE(outbox.take(SIZE_MAX).empty());
-  EXPECT_TRUE(outbox.push(data_event("a", 1, 3), true));
+  EXPECT_TRUE(push_data(outbox, "a", 1, 3));
 }
 
 TEST(EventOutbox, DropsTheOldestDataAndCountsItWhereItWas) {
   const std::size_t one = data_event("a", 100, 0)->size();
   EventOutbox outbox(one * 3);
-  outbox.push(data_event("a", 100, 1), true);
-  outbox.push(data_event("b", 100, 2), true);
-  outbox.push(encode_event("serial-error", R"({"port":"a"})"), false);
-  for (uint64_t ts = 3; ts <= 8; ++ts) outbox.push(data_event(ts % 2 ? "a" : "b", 100, ts), true);
+  push_data(outbox, "a", 100, 1);
+  push_data(outbox, "b", 100, 2);
+  outbox.push(encode_event("serial-error", R"({"port":"a"})"));
+  for (uint64_t ts = 3; ts <= 8; ++ts) push_data(outbox, ts % 2 ? "a" : "b", 100, ts);
   EXPECT_LE(outbox.waiting_data_bytes(), one * 3);
 
   std::vector<std::string> seen;
@@ -69,12 +74,12 @@ TEST(EventOutbox, DropsTheOldestDataAndCountsItWhereItWas) {
 
 TEST(EventOutbox, BatchesStayWithinTheirSizeAndDiscardAfterClose) {
   EventOutbox outbox(1 << 20);
-  for (uint64_t ts = 0; ts < 10; ++ts) outbox.push(data_event("a", 100, ts), true);
+  for (uint64_t ts = 0; ts < 10; ++ts) push_data(outbox, "a", 100, ts);
   const std::size_t one = data_event("a", 100, 0)->size();
   EXPECT_EQ(outbox.take(one * 4).size(), 4u);
   EXPECT_EQ(outbox.take(0).size(), 1u);  // at least one event
   outbox.close();
-  EXPECT_FALSE(outbox.push(data_event("a", 1, 1), true));
+  EXPECT_FALSE(push_data(outbox, "a", 1, 1));
   EXPECT_TRUE(outbox.take(SIZE_MAX).empty());
 }
 

@@ -24,11 +24,16 @@ using nlohmann::json;
 class RecordingHost : public WindowHost {
  public:
   void post(std::function<void()> task) override { task(); }
-  void deliver(std::string_view label, std::string_view name, const std::string& payload_json,
-               Droppable droppable) override {
+  void deliver(std::string_view label, std::string_view name,
+               const std::string& payload_json) override {
     std::lock_guard lock(mutex);
-    events.push_back(fmt::format("{}|{}|{}{}", label, name, payload_json,
-                                 droppable == Droppable::Yes ? " (droppable)" : ""));
+    events.push_back(fmt::format("{}|{}|{}", label, name, payload_json));
+  }
+  void deliver_display_data(std::string_view name, const core::DisplayData& data) override {
+    std::lock_guard lock(mutex);
+    events.push_back(fmt::format("|{}|{} or {} (droppable: {} bytes of {} at {})", name,
+                                 data.payload_json, data.bytes_json, data.bytes, data.port,
+                                 data.ts));
   }
   Result<> create_window(const WindowRequest& request) override {
     std::lock_guard lock(mutex);
@@ -160,12 +165,14 @@ TEST_F(RoutingTest, EventsReachEveryWindowOrOne) {
 // Only what the emitter marks as display data may be dropped by a window that
 // falls behind, whatever the event is called.
 TEST_F(RoutingTest, OnlyDisplayDataMayBeDropped) {
-  app_->emit_display_data("serial-data", R"({"port":"COM1"})");
+  app_->emit_display_data(
+      "serial-data", core::DisplayData{R"({"port":"COM1"})", R"({"base64":"QQ=="})", "COM1", 1, 7});
   app_->emit("serial-data", R"({"port":"COM2"})");
   EXPECT_EQ(call("plugin:event|emit", json{{"event", "serial-data"}, {"payload", 1}}), "null");
   std::lock_guard lock(host_.mutex);
   EXPECT_EQ(host_.events,
-            (std::vector<std::string>{"|serial-data|{\"port\":\"COM1\"} (droppable)",
+            (std::vector<std::string>{"|serial-data|{\"port\":\"COM1\"} or {\"base64\":\"QQ==\"} "
+                                      "(droppable: 1 bytes of COM1 at 7)",
                                       "|serial-data|{\"port\":\"COM2\"}", "|serial-data|1"}));
 }
 

@@ -26,6 +26,7 @@ struct Event {
   std::string name;
   std::string payload;
   bool display_data = false;  // emitted as data a window may drop when it falls behind
+  core::DisplayData data;     // display data's every form
 };
 
 class TestApp : public core::AppHandle {
@@ -35,10 +36,11 @@ class TestApp : public core::AppHandle {
   ~TestApp() override { stop_runtime(); }
 
   void emit(std::string_view name, std::string payload_json) override {
-    record({std::string(name), std::move(payload_json)});
+    record({std::string(name), std::move(payload_json), false, {}});
   }
-  void emit_display_data(std::string_view name, std::string payload_json) override {
-    record({std::string(name), std::move(payload_json), true});
+  void emit_display_data(std::string_view name, core::DisplayData data) override {
+    std::string payload = data.payload_json;
+    record({std::string(name), std::move(payload), true, std::move(data)});
   }
   boost::asio::any_io_executor runtime() override { return pool_.get_executor(); }
   [[nodiscard]] std::string version() const override { return "1.0.5"; }

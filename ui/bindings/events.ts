@@ -1,9 +1,9 @@
 // One subscription per native event. Each resolves to the function that ends the subscription.
 import { listen } from "./transport";
 import type {
+  ReceivedChunk,
   RecordingErrorPayload,
   SerialDataDroppedPayload,
-  SerialDataPayload,
   SerialDisconnectedPayload,
   SerialErrorPayload,
   SerialReconnectedPayload,
@@ -16,8 +16,8 @@ function subscribe<T>(event: string, handler: (payload: T) => void): Promise<Unl
   return listen<T>(event, (e) => handler(e.payload));
 }
 
-export const on_serial_data = (handler: (payload: SerialDataPayload) => void) =>
-  subscribe("serial-data", handler);
+/** Received data, as the chunk's text and its bytes (see `receivedChunk.ts`). */
+export const on_serial_data = (handler: (chunk: ReceivedChunk) => void) => subscribe("serial-data", handler);
 /** Display data this window fell too far behind on was dropped here (the recording has it). */
 export const on_serial_data_dropped = (handler: (payload: SerialDataDroppedPayload) => void) =>
   subscribe("serial-data-dropped", handler);

@@ -12,6 +12,25 @@ export interface SerialDataPayload {
   ts: number;
 }
 
+/** The same chunk as our own transports carry it: its bytes as base64 text in place of `data` and `hex`. */
+export interface SerialDataBytesPayload {
+  port: string;
+  base64: string;
+  ts: number;
+}
+
+/**
+ * A "serial-data" event as every listener gets it, whichever form it travelled in: `data` as the record
+ * has it (the bytes decoded as UTF-8, each ill-formed sequence one U+FFFD) and the bytes in place of
+ * their hex text.
+ */
+export interface ReceivedChunk {
+  port: string;
+  data: string;
+  bytes: Uint8Array;
+  ts: number;
+}
+
 /** Display data a window missed: `bytes` received bytes of `port`, from the chunk stamped `ts`. */
 export interface SerialDataDroppedPayload {
   port: string;

@@ -8,6 +8,8 @@
 //     each frame is an array of `{ event, payload }` in the order they were emitted.
 // Either way each event of a batch reaches its listeners in order, one call per event. A page that
 // falls behind on "serial-data" gets "serial-data-dropped" { port, bytes, ts } where data was dropped.
+// "serial-data" travels on these transports as { port, base64, ts } (the bytes as base64 text); its
+// listeners get the `ReceivedChunk` made of it, once per event (`receivedChunk.ts`).
 //
 // Facility calls the shell understands ("plugin:" names), with their arguments:
 //   plugin:app|version {}                              → "1.0.5"
@@ -19,6 +21,8 @@
 //   plugin:opener|open_url { url }                      → opens an http(s), mailto or tel address
 // A facility that reports progress takes a `Channel` among its arguments; its messages reach the
 // channel's `onmessage` in order.
+
+import { receivedChunk } from "./receivedChunk";
 
 export interface EventMessage<T> {
   event: string;
@@ -83,8 +87,14 @@ export function windowLabel(): string {
 
 const handlers = new Map<string, Set<Handler>>();
 
+/** Events whose listeners get a typed form of the payload, made once per event. */
+const typedForms: Record<string, (payload: unknown) => unknown> = { "serial-data": receivedChunk };
+
 function dispatchEvent(name: string, payload: unknown): void {
-  for (const handler of [...(handlers.get(name) ?? [])]) handler({ event: name, payload });
+  const listening = handlers.get(name);
+  if (!listening || listening.size === 0) return;
+  const typed = Object.hasOwn(typedForms, name) ? typedForms[name](payload) : payload;
+  for (const handler of [...listening]) handler({ event: name, payload: typed });
 }
 
 function asObject(value: unknown): Record<string, unknown> | null {

@@ -49,8 +49,10 @@ function installNative(initial: Macro[]) {
   return native;
 }
 
+/** Received text, as the desktop window carries it: its bytes as base64. */
 function emitData(port: string, data: string) {
-  act(() => page.__velloxReceive!(JSON.stringify({ kind: "event", event: "serial-data", payload: { port, data, hex: "", ts: 0 } })));
+  const payload = { port, base64: Buffer.from(data, "utf8").toString("base64"), ts: 0 };
+  act(() => page.__velloxReceive!(JSON.stringify({ kind: "event", event: "serial-data", payload })));
 }
 
 const macro = (id: string, extra: Partial<Macro> = {}): Macro => ({ id, label: id, payload: "", mode: "text", ...extra });

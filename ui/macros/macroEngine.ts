@@ -2,7 +2,7 @@
 // active port, schedules send on their interval a given number of times. No
 // React here; the panel owns one engine and tells it what changes.
 
-import type { Macro, SerialDataPayload } from "../bindings/records";
+import type { Macro, ReceivedChunk } from "../bindings/records";
 import { macroRunMode } from "./macroModes";
 import { scheduleDelay, scheduleDone } from "./macroSchedules";
 import { firedTriggers } from "./macroTriggers";
@@ -83,7 +83,7 @@ export class MacroEngine {
   }
 
   /** One received chunk ("serial-data"); only the active port's data is tested. */
-  receive(payload: Pick<SerialDataPayload, "port" | "data">): void {
+  receive(payload: Pick<ReceivedChunk, "port" | "data">): void {
     if (this.armedIds.size === 0 || !this.host.canSend()) return;
     const port = this.host.activePort();
     if (port === null || payload.port !== port) return;

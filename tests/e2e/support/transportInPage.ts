@@ -1,27 +1,42 @@
-// Loads the user interface's own transport (ui/bindings/transport.ts) into a page as a second
-// module, so that a suite can call invoke and listen exactly as the bindings do:
+// Loads the user interface's own transport (ui/bindings/transport.ts, bundled with the modules it
+// imports) into a page as a second module, so that a suite can call invoke and listen exactly as the
+// bindings do:
 //   await installTransport(page);
 //   await page.evaluate(() => window.__velloxTransport.invoke("plugin:app|version"));
-import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import ts from "typescript";
+import { build, type Rolldown } from "vite";
 import { repoRoot } from "./vellox";
 
-let compiled: string | null = null;
+let bundled: Promise<string> | null = null;
 
-function transportModule(): string {
-  if (compiled === null) {
-    const source = readFileSync(join(repoRoot, "ui/bindings/transport.ts"), "utf8");
-    const output = ts.transpileModule(source, {
-      compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 },
-    });
-    compiled = `${output.outputText}\nwindow.__velloxTransport = { invoke, listen, windowLabel, transportKind, Channel };\n`;
-  }
-  return compiled;
+/** `export { a as b, c };` at the bundle's end, made into the global the suites call. */
+function exposeExports(code: string): string {
+  const exported = /export\s*\{([^}]*)\};?\s*$/.exec(code);
+  if (!exported) throw new Error("the transport bundle exports nothing");
+  const members = exported[1]
+    .split(",")
+    .map((name) => name.trim().split(/\s+as\s+/))
+    .map(([local, name]) => `${name ?? local}: ${local}`);
+  return `${code.slice(0, exported.index)}\nwindow.__velloxTransport = { ${members.join(", ")} };\n`;
+}
+
+async function transportModule(): Promise<string> {
+  const built = await build({
+    configFile: false,
+    logLevel: "silent",
+    build: {
+      write: false,
+      minify: false,
+      lib: { entry: join(repoRoot, "ui/bindings/transport.ts"), formats: ["es"], fileName: "transport" },
+    },
+  });
+  const [output] = (Array.isArray(built) ? built : [built]) as Rolldown.RolldownOutput[];
+  return exposeExports(output.output[0].code);
 }
 
 export async function installTransport(page: Page): Promise<void> {
-  await page.addScriptTag({ type: "module", content: transportModule() });
+  bundled ??= transportModule();
+  await page.addScriptTag({ type: "module", content: await bundled });
   await page.waitForFunction(() => "__velloxTransport" in window);
 }

@@ -9,8 +9,7 @@ import {
   on_serial_error,
   on_serial_reconnected,
 } from "../../bindings/events";
-import type { SerialDataDroppedPayload, SerialDataPayload } from "../../bindings/records";
-import { decodeHex } from "../../common/hex";
+import type { ReceivedChunk, SerialDataDroppedPayload } from "../../bindings/records";
 import { subscriptions } from "../../common/subscriptions";
 import { showError } from "../../common/windowError";
 import { useRecordingStore } from "./recordingStore";
@@ -22,19 +21,12 @@ export const FLUSH_INTERVAL_MS = 33;
 
 const NO_BYTES = new Uint8Array(0);
 
-/** A payload's bytes, from its hex text; a text the native side would never send gives none. */
-export function payloadBytes(payload: SerialDataPayload): Uint8Array {
-  const decoded = decodeHex(payload.hex);
-  return decoded.ok ? decoded.bytes : NO_BYTES;
-}
-
-/** Received payloads waiting for the next fold; taken whole, in arrival order. */
+/** Received chunks waiting for the next fold; taken whole, in arrival order. */
 export class ChunkQueue {
   private items: DataBatchItem[] = [];
 
-  /** Queues a payload; its hex text is decoded here, once, and not kept. */
-  push(payload: SerialDataPayload): void {
-    this.items.push({ portName: payload.port, data: payload.data, bytes: payloadBytes(payload), ts: payload.ts });
+  push(chunk: ReceivedChunk): void {
+    this.items.push({ portName: chunk.port, data: chunk.data, bytes: chunk.bytes, ts: chunk.ts });
   }
 
   /** A gap in the data, kept in its place among the chunks. */

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { receivedChunk } from "../../bindings/receivedChunk";
 import { bytesToHex, decodeHex } from "../../common/hex";
 import { buildHistoricalLines } from "./lineSplitting";
 import { ChunkQueue } from "./sessionFeed";
@@ -244,7 +245,7 @@ describe("reopened recordings", () => {
 });
 
 describe("raw chunks as bytes", () => {
-  const payload = (port: string, hex: string, ts: number) => ({ port, data: "", hex, ts });
+  const payload = (port: string, hex: string, ts: number) => receivedChunk({ port, data: "", hex, ts });
   const fold = (...payloads: ReturnType<typeof payload>[]) => {
     const queue = new ChunkQueue();
     for (const p of payloads) queue.push(p);

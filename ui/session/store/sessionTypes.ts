@@ -53,11 +53,11 @@ export interface SessionRecord {
   displayName?: string;
 }
 
-/** One queued "serial-data" payload, as handed to `appendDataBatch`. */
+/** One queued "serial-data" chunk, as handed to `appendDataBatch`. */
 export interface DataBatchItem {
   portName: string;
   data: string;
-  /** The chunk's bytes, decoded once from the event's hex text. */
+  /** The chunk's bytes, decoded once by the bindings. */
   bytes: Uint8Array;
   ts: number;
   /** A gap instead of data: received bytes that never reached the window, and whether a recording kept them. */

@@ -1,0 +1,86 @@
+// @vitest-environment jsdom
+import { describe, expect, it } from "vitest";
+import { receivedChunk } from "./receivedChunk";
+import type { ReceivedChunk } from "./records";
+import { listen } from "./transport";
+
+const R = "\uFFFD";
+const base64Of = (bytes: number[]) => Buffer.from(bytes).toString("base64");
+const bytesOf = (text: string) => [...Buffer.from(text, "latin1")];
+const hexOf = (bytes: number[]) => bytes.map((b) => b.toString(16).toUpperCase().padStart(2, "0")).join(" ");
+
+// Chunks as the native side decodes them: each ill-formed sequence is one U+FFFD, a byte order mark is kept.
+const chunks: [string, number[], string][] = [
+  ["no bytes", [], ""],
+  ["text with controls", bytesOf("hi\r\n\x1b[0m"), "hi\r\n\x1b[0m"],
+  ["a two-byte character", [0xc3, 0xa9], "é"],
+  ["a four-byte character", [0xf0, 0x9f, 0x98, 0x80], "😀"],
+  ["a byte order mark", [0xef, 0xbb, 0xbf, 0x41], "\uFEFFA"],
+  ["a lone FF", [0xff], R],
+  ["a lead byte cut off at the end", [0x61, 0xc3], "a" + R],
+  ["a four-byte character cut off", [0xf0, 0x9f, 0x98], R],
+  ["an overlong form", [0xe0, 0x80, 0x80], R + R + R],
+  ["an encoded surrogate", [0xed, 0xa0, 0x80], R + R + R],
+  ["a code point above U+10FFFF", [0xf4, 0x90, 0x80, 0x80], R + R + R + R],
+  ["a zero byte", [0x00], "\u0000"],
+];
+
+describe("receivedChunk", () => {
+  it.each(chunks)("reads %s from the bytes form as the native side decodes it", (_, bytes, data) => {
+    const chunk = receivedChunk({ port: "COM1", base64: base64Of(bytes), ts: 7 });
+    expect(chunk.bytes).toBeInstanceOf(Uint8Array);
+    expect({ ...chunk, bytes: [...chunk.bytes] }).toEqual({ port: "COM1", data, bytes, ts: 7 });
+  });
+
+  it("gives the same chunk for the record and the bytes form, every byte value included", () => {
+    const bytes = Array.from({ length: 256 }, (_, b) => b);
+    const fromBytes = receivedChunk({ port: "P", base64: base64Of(bytes), ts: 1 });
+    const fromRecord = receivedChunk({ port: "P", data: fromBytes.data, hex: hexOf(bytes), ts: 1 });
+    expect([...fromRecord.bytes]).toEqual(bytes);
+    expect(fromRecord).toEqual(fromBytes);
+  });
+
+  it.each<[string, unknown]>([
+    ["bytes that are not base64", { port: "P", base64: "Zg=", ts: 1 }],
+    ["hex text the native side never sends", { port: "P", data: "", hex: "4G", ts: 1 }],
+    ["no payload", null],
+  ])("gives no bytes for %s", (_, payload) => {
+    expect([...receivedChunk(payload).bytes]).toEqual([]);
+  });
+});
+
+describe("serial-data listeners", () => {
+  it("all get the one chunk made of each event, in order", async () => {
+    const page = window as unknown as {
+      webkit?: { messageHandlers: { ipc: { postMessage: (message: string) => void } } };
+      __velloxReceive?: (message: string) => void;
+    };
+    page.webkit = {
+      messageHandlers: {
+        ipc: {
+          postMessage(message) {
+            const { id } = JSON.parse(message) as { id: number };
+            queueMicrotask(() => page.__velloxReceive!(JSON.stringify({ kind: "reply", id, ok: true, value: null })));
+          },
+        },
+      },
+    };
+    const first: ReceivedChunk[] = [];
+    const second: ReceivedChunk[] = [];
+    await listen<ReceivedChunk>("serial-data", (e) => first.push(e.payload));
+    await listen<ReceivedChunk>("serial-data", (e) => second.push(e.payload));
+
+    const events = [
+      { event: "serial-data", payload: { port: "A", base64: base64Of(bytesOf("ok\n")), ts: 1 } },
+      { event: "serial-data", payload: { port: "B", base64: base64Of([0xff]), ts: 2 } },
+    ];
+    page.__velloxReceive!(JSON.stringify({ kind: "events", events }));
+
+    expect(first.map((c) => [c.port, c.data, [...c.bytes], c.ts])).toEqual([
+      ["A", "ok\n", bytesOf("ok\n"), 1],
+      ["B", R, [0xff], 2],
+    ]);
+    expect(second).toHaveLength(2);
+    second.forEach((chunk, i) => expect(chunk).toBe(first[i]));
+  });
+});
