@@ -15,5 +15,9 @@ export default defineConfig({
     testTimeout: 300_000,
     hookTimeout: 120_000,
     fileParallelism: false,
+    // Figures are of the optimised build, even where a debug build (with sanitizers) sits beside it.
+    env: {
+      VELLOX_BINARY: process.env.VELLOX_BINARY ?? fileURLToPath(new URL("../build/release/vellox", import.meta.url)),
+    },
   },
 });
