@@ -20,6 +20,18 @@ interface Event {
   payload: { port?: string; data?: string; hex?: string; base64?: string; bytes?: number; ts?: number } | null;
 }
 
+/** Opens `device` at 115200 8N1 through the raw bridge, as the toolbar would. */
+function openPort(vellox: Vellox, device: string) {
+  return call(vellox, "open_port", {
+    portName: device,
+    baudRate: 115200,
+    dataBits: 8,
+    parity: "none",
+    stopBits: 1,
+    flowControl: "none",
+  });
+}
+
 function sleep(ms: number): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
@@ -50,14 +62,7 @@ describe("events to a page that falls behind", () => {
   it("carries received bytes as base64 to a client that asks for batches, and the record to one that does not", async () => {
     const batched = await openRawEvents(vellox, "window=main&batch=1");
     const single = await openRawEvents(vellox, "window=other");
-    const opened = await call(vellox, "open_port", {
-      portName: pty.device,
-      baudRate: 115200,
-      dataBits: 8,
-      parity: "none",
-      stopBits: 1,
-      flowControl: "none",
-    });
+    const opened = await openPort(vellox, pty.device);
     expect(opened.status).toBe(200);
     // Text, a byte order mark, an ill-formed byte, a zero byte: one chunk, every byte carried.
     const sent = Buffer.from([0x68, 0x69, 0xef, 0xbb, 0xbf, 0xff, 0x00, 0x0a]);
@@ -91,14 +96,7 @@ describe("events to a page that falls behind", () => {
 
   it("drops the oldest display data, counts it exactly and keeps memory bounded", async () => {
     const events = await openRawEvents(vellox, "window=main&batch=1");
-    const opened = await call(vellox, "open_port", {
-      portName: pty.device,
-      baudRate: 115200,
-      dataBits: 8,
-      parity: "none",
-      stopBits: 1,
-      flowControl: "none",
-    });
+    const opened = await openPort(vellox, pty.device);
     expect(opened.status).toBe(200);
     const pid = vellox.process.pid ?? 0;
     const idle = residentKiB(pid);
