@@ -10,7 +10,7 @@ import { residentKiB } from "./support/processStats";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { openRawEvents } from "./support/rawEvents";
 import { call } from "./support/rawHttp";
-import { startVellox, type Vellox } from "./support/vellox";
+import { SETTINGS_8N1, startVellox, type Vellox } from "./support/vellox";
 import { openPortFromToolbar } from "./support/toolbar";
 
 const MiB = 1024 * 1024;
@@ -22,14 +22,7 @@ interface Event {
 
 /** Opens `device` at 115200 8N1 through the raw bridge, as the toolbar would. */
 function openPort(vellox: Vellox, device: string) {
-  return call(vellox, "open_port", {
-    portName: device,
-    baudRate: 115200,
-    dataBits: 8,
-    parity: "none",
-    stopBits: 1,
-    flowControl: "none",
-  });
+  return call(vellox, "open_port", { portName: device, ...SETTINGS_8N1 });
 }
 
 function sleep(ms: number): Promise<void> {

@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, openPage } from "./support/browser";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { installTransport } from "./support/transportInPage";
-import { startVellox, type Vellox } from "./support/vellox";
+import { SETTINGS_8N1, startVellox, type Vellox } from "./support/vellox";
 
 interface TransportGlobal {
   __velloxTransport: {
@@ -37,24 +37,17 @@ describe("serial port through the bridge", () => {
 
   it("lists, opens, sends to and hears from a pseudo-terminal", async () => {
     const device = pty.device;
-    const ports = await page.evaluate(async (device) => {
+    const ports = await page.evaluate(async ({ device, settings }) => {
       const w = window as unknown as TransportGlobal;
       w.__received = [];
       await w.__velloxTransport.listen<{ port: string; data: string }>("serial-data", (event) => {
         if (event.payload.port === device) w.__received.push(event.payload.data);
       });
       const listed = await w.__velloxTransport.invoke<{ name: string }[]>("list_ports");
-      await w.__velloxTransport.invoke("open_port", {
-        portName: device,
-        baudRate: 115200,
-        dataBits: 8,
-        parity: "none",
-        stopBits: 1,
-        flowControl: "none",
-      });
+      await w.__velloxTransport.invoke("open_port", { portName: device, ...settings });
       await w.__velloxTransport.invoke("send_data", { portName: device, data: "ping\r\n" });
       return listed.map((port) => port.name);
-    }, device);
+    }, { device, settings: SETTINGS_8N1 });
     expect(ports).toContain(device);
 
     const sent = await pty.readUntil((bytes) => bytes.toString("latin1").includes("ping\r\n"));

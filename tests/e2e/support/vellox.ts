@@ -21,6 +21,15 @@ export function velloxBinary(): string {
   return found;
 }
 
+/** The `open_port` arguments besides the port's name, for 115200 baud 8N1 without flow control. */
+export const SETTINGS_8N1 = {
+  baudRate: 115200,
+  dataBits: 8,
+  parity: "none",
+  stopBits: 1,
+  flowControl: "none",
+} as const;
+
 export interface StartOptions {
   /** Device paths listed by list_ports as extra ports (VELLOX_EXTRA_PORTS). */
   extraPorts?: string[];
