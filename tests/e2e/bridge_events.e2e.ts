@@ -29,6 +29,24 @@ function sleep(ms: number): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
+/** `promise`, or a failure that says `what` did not happen within `ms`. */
+function within<T>(promise: Promise<T>, ms: number, what: string): Promise<T> {
+  let timer: NodeJS.Timeout | undefined;
+  const late = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} within ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+/** Polls `holds` until it is true; fails after `ms` naming `what` was waited for. */
+async function waitUntil(holds: () => boolean, ms: number, what = "condition"): Promise<void> {
+  const deadline = Date.now() + ms;
+  while (!holds()) {
+    if (Date.now() > deadline) throw new Error(`still waiting for ${what} after ${ms} ms`);
+    await sleep(200);
+  }
+}
+
 /** 16 MiB of numbered lines: any piece of it tells where it lies. */
 function pattern(size: number): Buffer {
   const line = (n: number) => `${String(n).padStart(15, "0")}\n`;
@@ -187,19 +205,23 @@ describe("a page that stops reading its events", () => {
     await pty.write(before);
     await page.locator(".vx-console-row", { hasText: "line 99 " }).waitFor();
 
-    // A paused page runs no task, so its socket is not read and the program's queue for it overflows:
-    // 12 MiB of lines is about 16 MiB of event text, far past the bound and the socket buffers.
+    // A page stopped at a breakpoint runs no task, so its socket is not read and the program's queue
+    // for it overflows: 12 MiB of lines is about 16 MiB of event text, far past the bound and the
+    // socket buffers. The breakpoint is a statement of its own, so the page stops at once, busy or idle.
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("Debugger.enable");
     const paused = new Promise((resolve) => cdp.once("Debugger.paused", resolve));
-    await cdp.send("Debugger.pause");
-    await paused;
+    const stopped = cdp.send("Runtime.evaluate", { expression: "debugger" });
+    await within(paused, 30_000, "the page did not stop at the breakpoint");
     const behind = numberedLines(100, LINES_BEHIND);
     for (let offset = 0; offset < behind.length; offset += 256 * 1024) {
       await pty.write(behind.slice(offset, offset + 256 * 1024));
     }
-    await sleep(1500);
+    // Everything written so far has been read off the port once the recording holds it.
+    const readOff = before.length + behind.length;
+    await waitUntil(() => recordedText(vellox.home).length >= readOff, 60_000, "the lines sent while the page stopped");
     await cdp.send("Debugger.resume");
+    await stopped;
     await cdp.send("Debugger.disable");
 
     const after = numberedLines(100 + LINES_BEHIND, 1);
@@ -219,8 +241,7 @@ describe("a page that stops reading its events", () => {
     expect(missed.every((bytes) => bytes > 0)).toBe(true);
     expect(missed.reduce((sum, bytes) => sum + bytes, 0)).toBeLessThan(behind.length);
 
-    const deadline = Date.now() + 60_000;
-    while (recordedText(vellox.home).length < sent.length && Date.now() < deadline) await sleep(200);
+    await waitUntil(() => recordedText(vellox.home).length >= sent.length, 60_000).catch(() => undefined);
     const got = recordedText(vellox.home);
     const firstDifference = [...got].findIndex((char, i) => char !== sent[i]);
     expect(got === sent, `recorded ${got.length} of ${sent.length} bytes, first difference at ${firstDifference}`).toBe(true);

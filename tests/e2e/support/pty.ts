@@ -8,8 +8,11 @@ export interface PtyPair {
   device: string;
   /** The end the test drives. */
   peer: string;
-  /** Writes bytes or text to the peer end. */
-  write(data: string | Uint8Array): Promise<void>;
+  /**
+   * Writes bytes or text to the peer end. Fails when the pseudo-terminal has not taken it within
+   * `timeoutMs`: whoever holds `device` has stopped reading.
+   */
+  write(data: string | Uint8Array, timeoutMs?: number): Promise<void>;
   /** Reads from the peer end until `predicate` holds for everything read so far, or `timeoutMs` passes. */
   readUntil(predicate: (received: Buffer) => boolean, timeoutMs?: number): Promise<Buffer>;
   close(): Promise<void>;
@@ -57,8 +60,18 @@ export async function openPtyPair(): Promise<PtyPair> {
   return {
     device,
     peer,
-    write: (data) =>
-      new Promise<void>((resolve, reject) => writer.write(data, (error) => (error ? reject(error) : resolve()))),
+    write: (data, timeoutMs = 60_000) =>
+      new Promise<void>((resolve, reject) => {
+        const timer = setTimeout(
+          () => reject(new Error(`${device} took no ${data.length} bytes within ${timeoutMs} ms: is it still read?`)),
+          timeoutMs,
+        );
+        writer.write(data, (error) => {
+          clearTimeout(timer);
+          if (error) reject(error);
+          else resolve();
+        });
+      }),
     readUntil: (predicate, timeoutMs = 10_000) => {
       startReading();
       return new Promise<Buffer>((resolve, reject) => {
