@@ -167,7 +167,8 @@ function recordedText(home: string): string {
   const autoLog = join(home, "Lumadorix", "Vault", "Auto Log");
   if (!existsSync(autoLog)) return "";
   const folders = readdirSync(autoLog);
-  if (folders.length !== 1) return "";
+  if (folders.length > 1) throw new Error(`one recording expected, found ${folders.join(", ")}`);
+  if (folders.length === 0) return "";
   const file = join(autoLog, folders[0], "log.jsonl");
   if (!existsSync(file)) return "";
   return readFileSync(file, "utf8")
@@ -211,7 +212,8 @@ describe("a page that stops reading its events", () => {
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("Debugger.enable");
     const paused = new Promise((resolve) => cdp.once("Debugger.paused", resolve));
-    const stopped = cdp.send("Runtime.evaluate", { expression: "debugger" });
+    // Its answer comes once the page goes on; a failed journey closes the page before that.
+    const stopped = cdp.send("Runtime.evaluate", { expression: "debugger" }).catch(() => undefined);
     await within(paused, 30_000, "the page did not stop at the breakpoint");
     const behind = numberedLines(100, LINES_BEHIND);
     for (let offset = 0; offset < behind.length; offset += 256 * 1024) {
