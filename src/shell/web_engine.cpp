@@ -9,9 +9,8 @@ namespace {
 
 // The script engine grows its heap by a factor that falls as the heap nears a share of the
 // machine's memory. Told of 512 MiB, it collects a page that keeps a few hundred megabytes of
-// received data every few tens of megabytes of garbage, as the engine would on a small machine; on
-// a machine with gigabytes to spare it let the garbage of four busy ports reach gigabytes before a
-// collection.
+// received data every few tens of megabytes of garbage, as it would on a small machine; told of
+// many gigabytes, it lets the garbage of four busy ports reach gigabytes between collections.
 constexpr const char* kScriptHeapMemoryVariable = "JSC_forceRAMSize";
 constexpr const char* kScriptHeapMemoryBytes = "536870912";
 
