@@ -16,12 +16,17 @@
 #include "shell/asset_table.hpp"
 #include "shell/event_outbox.hpp"
 #include "shell/page_scripts.hpp"
+#include "shell/web_engine.hpp"
 
 namespace vellox::shell {
 namespace {
 
 constexpr const char* kScheme = "vellox";
 constexpr std::string_view kOwnPrefix = "vellox://app/";
+// A window's page takes one batch per script evaluation, and a page drawn without compositing
+// paints on the same thread between two of them: four times the outbox's batch keeps four ports at
+// 1 MB/s to a few evaluations a second, well within what such a page takes.
+constexpr std::size_t kWindowBatchBytes = 4 * kOutboxBatchBytes;
 
 std::string data_dir(const std::string& home, const char* xdg_var, const char* fallback,
                      const std::string& identifier) {
@@ -164,6 +169,7 @@ class Desktop final : public WindowHost {
     window.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
                                                "user-content-manager", content, nullptr));
     g_object_unref(content);
+    set_drawing_mode(window.view);
     window.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* gtk_window = GTK_WINDOW(window.window);
     gtk_window_set_title(gtk_window, request.title.c_str());
@@ -224,7 +230,7 @@ class Desktop final : public WindowHost {
   void flush(const std::string& label) {
     auto it = windows_.find(label);
     if (it == windows_.end()) return;
-    const auto batch = it->second.outbox->take(kOutboxBatchBytes);
+    const auto batch = it->second.outbox->take(kWindowBatchBytes);
     if (batch.empty()) return;
     send_to_page(
         it->second.view, batch_message(batch),
@@ -338,6 +344,7 @@ Desktop* Desktop::active_ = nullptr;
 }  // namespace
 
 void run_desktop(Application& app, const std::function<void()>& on_exit) {
+  bound_script_heap();
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fputs("vellox: cannot open a display. Start the browser bridge instead: vellox --serve\n",
                stderr);

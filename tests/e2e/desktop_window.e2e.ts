@@ -1,6 +1,6 @@
 // The desktop window on a virtual display, driven through its web view's remote inspector: received
-// data reaches its console, what the program hands to the page is not kept once the page took it, and
-// closing the window ends the program cleanly. Run against the debug build (the one the helpers pick
+// data reaches its console, the recording's dot pulses however the web view draws, what the program hands
+// to the page is not kept once the page took it, and closing the window ends the program cleanly. Run against the debug build (the one the helpers pick
 // first), so the web view's whole life, its teardown under gtk_main included, runs under the sanitizers.
 import { readFileSync } from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -36,6 +36,21 @@ describe("desktop window", () => {
       null,
       "the second line in the console",
     );
+  });
+
+  it("pulses the dot of the port's automatic recording", async () => {
+    // Without a graphics device the web view draws without compositing; the dot must still fade to
+    // its faintest and come back, cycle after cycle.
+    const dotIs = (faded: boolean) => {
+      const dot = document.querySelector(".vx-recbar-pulse");
+      if (dot === null) return false;
+      const opacity = Number(getComputedStyle(dot).opacity);
+      return faded ? opacity <= 0.6 : opacity === 1;
+    };
+    for (const cycle of [1, 2]) {
+      await window.waitFor(dotIs, true, `the recording's dot faded (cycle ${cycle})`);
+      await window.waitFor(dotIs, false, `the recording's dot back at full (cycle ${cycle})`);
+    }
   });
 
   it("keeps no copy of the event batches it handed to the page", async () => {

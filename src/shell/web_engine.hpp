@@ -1,0 +1,26 @@
+#pragma once
+// How the desktop front-end sets up the web engine for its windows, where the
+// engine's defaults suit a browser and not one page that takes megabytes of
+// received data a second. Main thread only.
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+
+namespace vellox::shell {
+
+// Sizes the page's script heap as on a machine with 512 MiB of memory, so that
+// the garbage of the received data is collected while it is small instead of
+// piling up to gigabytes on a large machine. Call before the first web view is
+// made: its web process reads the setting from the environment when it starts.
+// A value already in the environment is kept.
+void bound_script_heap();
+
+// Leaves `view` to the engine's composited drawing where a graphics device
+// can do the compositing. Without one (no render node under `dri_dir`, or
+// LIBGL_ALWAYS_SOFTWARE set) the compositor would run on a software
+// rasteriser and redraw the whole window for every change, even a pulsing
+// dot, so the view draws without compositing.
+void set_drawing_mode(WebKitWebView* view, const std::filesystem::path& dri_dir = "/dev/dri");
+
+}  // namespace vellox::shell
