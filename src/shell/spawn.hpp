@@ -19,6 +19,10 @@ enum class Reap { Yes, No };
 // system's reason when the program cannot be started.
 Result<> spawn_program(const std::string& program, const std::vector<std::string>& args, Reap reap);
 
+// Keeps the environment variable `name`, which this process set for its own
+// use (its web engine's tuning), from every program it starts from now on.
+void keep_from_children(std::string name);
+
 // Opens `target` (a URL or a folder path) with the desktop's default handler: `xdg-open <target>`.
 Result<> open_with_system_handler(const std::string& target);
 

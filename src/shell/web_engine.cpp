@@ -4,6 +4,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "shell/spawn.hpp"
+
 namespace vellox::shell {
 namespace {
 
@@ -31,7 +33,10 @@ bool software_gl_requested() {
 }  // namespace
 
 void bound_script_heap() {
-  setenv(kScriptHeapMemoryVariable, kScriptHeapMemoryBytes, /*overwrite=*/0);
+  if (std::getenv(kScriptHeapMemoryVariable) != nullptr) return;
+  setenv(kScriptHeapMemoryVariable, kScriptHeapMemoryBytes, /*overwrite=*/1);
+  // The programs started for the user (the system's URL handler, a browser) size their own heaps.
+  keep_from_children(kScriptHeapMemoryVariable);
 }
 
 void set_drawing_mode(WebKitWebView* view, const std::filesystem::path& dri_dir) {

@@ -13,7 +13,8 @@ namespace vellox::shell {
 // the garbage of the received data is collected while it is small instead of
 // piling up to gigabytes on a large machine. Call before the first web view is
 // made: its web process reads the setting from the environment when it starts.
-// A value already in the environment is kept.
+// A value already in the environment is kept; the programs this one starts
+// for the user do not inherit its own.
 void bound_script_heap();
 
 // Leaves `view` to the engine's composited drawing where a graphics device

@@ -64,6 +64,8 @@ class SystemHandlerTest : public ::testing::Test {
     script << "#!/bin/sh\n"
            << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record_.string() << ".tmp'\n"
            << "ls /proc/self/fd | sort -n | tr '\\n' ' ' >> '" << record_.string() << ".tmp'\n"
+           << "printf '%s' \"${VELLOX_TEST_OWN-unset} ${VELLOX_TEST_SHARED-unset}\" > '"
+           << (dir_ / "env.txt").string() << "'\n"
            << "mv '" << record_.string() << ".tmp' '" << record_.string() << "'\n";
     script.close();
     fs::permissions(dir_ / "xdg-open", fs::perms::owner_all);
@@ -100,6 +102,20 @@ TEST_F(SystemHandlerTest, PassesTheTargetAsOneArgumentAndNoDescriptors) {
   const std::string fds = record.substr(record.find('\n') + 1);
   EXPECT_EQ(fds, "0 1 2 3 ") << fds;
   EXPECT_FALSE(fs::exists(dir_ / "x"));
+}
+
+TEST_F(SystemHandlerTest, KeepsTheProcessesOwnVariablesToItself) {
+  setenv("VELLOX_TEST_OWN", "engine", 1);
+  setenv("VELLOX_TEST_SHARED", "user", 1);
+  keep_from_children("VELLOX_TEST_OWN");
+  ASSERT_TRUE(open_with_system_handler("https://example.com/"));
+  wait_for_record();
+  std::ifstream in(dir_ / "env.txt");
+  const std::string seen{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(seen, "unset user");
+  EXPECT_STREQ(std::getenv("VELLOX_TEST_OWN"), "engine");
+  unsetenv("VELLOX_TEST_OWN");
+  unsetenv("VELLOX_TEST_SHARED");
 }
 
 TEST_F(SystemHandlerTest, ReportsAProgramThatCannotStart) {
