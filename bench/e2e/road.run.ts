@@ -38,6 +38,10 @@ function chromiumRoadPage(page: BarePage): RoadPage {
       const { metrics } = await page.send<{ metrics: { name: string; value: number }[] }>("Performance.getMetrics");
       return metrics.find((m) => m.name === "TaskDuration")?.value ?? 0;
     },
+    threadSeconds: async () => {
+      const { metrics } = await page.send<{ metrics: { name: string; value: number }[] }>("Performance.getMetrics");
+      return metrics.find((m) => m.name === "ThreadTime")?.value ?? NaN;
+    },
     startRecording: async () => {
       if (TRACE_DIR) {
         traceEvents = [];

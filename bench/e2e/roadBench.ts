@@ -37,6 +37,12 @@ export interface RoadPage {
   evaluate<A, T>(fn: (arg: A) => T, arg?: A): Promise<T>;
   /** CPU seconds the page has used so far. */
   cpuSeconds(): Promise<number>;
+  /**
+   * The page's main thread's own CPU seconds so far, where the front-end can tell them apart from the
+   * time its tasks took: beside busy threads a task's time also counts the moments the thread waited
+   * for a core.
+   */
+  threadSeconds?(): Promise<number>;
   /** Optional recording of one phase (a profile or trace), named after it. */
   startRecording?(): Promise<void>;
   stopRecording?(name: string): Promise<void>;
@@ -201,10 +207,10 @@ interface PhaseResult {
   p50: number;
   p99: number;
   rows: number;
-  cpu: number;
+  cpu: CpuShare;
   lastLineMs: number;
   stored: { stored: number; written: number }[];
-  idleCpu: number;
+  idleCpu: CpuShare;
   backlog: number;
   peakRssMb: number;
   peakAnonMb: number;
@@ -227,18 +233,33 @@ async function waitForLast(port: number, target: number, stoppedAt: number): Pro
   }
 }
 
-async function phase(name: string, ports: number[], rate: number, seconds: number, idleCpu: number): Promise<void> {
+/** Shares of a core: by the page's task time, and by its main thread's CPU time (NaN where not told). */
+interface CpuShare {
+  task: number;
+  thread: number;
+}
+
+/** Starts measuring the page's CPU; the returned function gives its shares of a core since then. */
+async function measureCpu(): Promise<() => Promise<CpuShare>> {
+  const read = async () => ({ task: await page.cpuSeconds(), thread: (await page.threadSeconds?.()) ?? NaN, at: now() });
+  const start = await read();
+  return async () => {
+    const end = await read();
+    const wall = (end.at - start.at) / 1000;
+    return { task: (end.task - start.task) / wall, thread: (end.thread - start.thread) / wall };
+  };
+}
+
+async function phase(name: string, ports: number[], rate: number, seconds: number, idleCpu: CpuShare): Promise<void> {
   // The shown tab is the last port fed.
   const shown = ports[ports.length - 1];
   await showTab(shown);
   await takeLatencies();
   await page.startRecording?.();
-  const cpuStart = await page.cpuSeconds();
-  const wallStart = now();
+  const cpuSince = await measureCpu();
   const fed = await feed(ports, rate, seconds, ports.map((p) => seq[p]));
-  const cpu = (await page.cpuSeconds()) - cpuStart;
+  const cpu = await cpuSince();
   await page.stopRecording?.(name);
-  const wall = (now() - wallStart) / 1000;
   ports.forEach((p, i) => (seq[p] += fed.written[i]));
   const lastLineMs = await waitForLast(shown, seq[shown] - 1, fed.stoppedAt);
   const latencies = (await takeLatencies()).sort((a, b) => a - b);
@@ -261,7 +282,7 @@ async function phase(name: string, ports: number[], rate: number, seconds: numbe
     p50: percentile(latencies, 50),
     p99: percentile(latencies, 99),
     rows: latencies.length,
-    cpu: cpu / wall,
+    cpu,
     lastLineMs,
     stored,
     idleCpu,
@@ -293,12 +314,11 @@ function storedOverRuns(runs: PhaseResult[]): string {
     .join(" ");
 }
 
-async function idleCpuShare(): Promise<number> {
+async function idleCpuShare(): Promise<CpuShare> {
   await page.startRecording?.();
-  const idleStart = await page.cpuSeconds();
-  const idleWall = now();
+  const cpuSince = await measureCpu();
   await sleep(5000);
-  const share = ((await page.cpuSeconds()) - idleStart) / ((now() - idleWall) / 1000);
+  const share = await cpuSince();
   await page.stopRecording?.("idle");
   return share;
 }
@@ -308,7 +328,7 @@ async function idleCpuShare(): Promise<number> {
  * takes `rate` bytes per second of the same lines once per 33 ms fold and follows the bottom. Its CPU,
  * less the idle page's, is the floor under any console's figure on this machine and browser.
  */
-async function bareListCpuShare(rate: number, idleCpu: number): Promise<number> {
+async function bareListCpuShare(rate: number, idleCpu: CpuShare): Promise<CpuShare> {
   const linesPerFold = Math.max(1, Math.round((rate / LINE_BYTES) * 0.033));
   await page.evaluate(
     ({ perFold, lineBytes }) => {
@@ -334,13 +354,12 @@ async function bareListCpuShare(rate: number, idleCpu: number): Promise<number> 
     { perFold: linesPerFold, lineBytes: LINE_BYTES },
   );
   await sleep(500);
-  const start = await page.cpuSeconds();
-  const wallStart = now();
+  const cpuSince = await measureCpu();
   await sleep(5000);
-  const share = ((await page.cpuSeconds()) - start) / ((now() - wallStart) / 1000);
+  const share = await cpuSince();
   await page.evaluate(() => (window as unknown as { __bareList: () => void }).__bareList());
   await sleep(300);
-  return Math.max(0, share - idleCpu);
+  return { task: Math.max(0, share.task - idleCpu.task), thread: Math.max(0, share.thread - idleCpu.thread) };
 }
 
 /** The benchmark over the page that `open` sets up, under `title`. */
@@ -363,8 +382,8 @@ export function describeRoad(title: string, open: () => Promise<RoadSetup>): voi
       const heapStart = (await page.heapAfterGc?.()) ?? { heapMb: NaN, buffersMb: NaN };
       const rssStart = rssMb(setup.programPid);
       const anonStart = rssMb(setup.programPid, "RssAnon");
-      const idle: number[] = [];
-      const bareList: number[] = [];
+      const idle: CpuShare[] = [];
+      const bareList: CpuShare[] = [];
       for (let run = 0; run < RUNS; run++) {
         const idleCpu = await idleCpuShare();
         idle.push(idleCpu);
@@ -383,15 +402,23 @@ export function describeRoad(title: string, open: () => Promise<RoadSetup>): voi
       const rssEnd = rssMb(setup.programPid);
       const anonEnd = rssMb(setup.programPid, "RssAnon");
       const names = [...new Set(results.map((r) => r.name))];
+      const withThreadTime = idle.every((c) => Number.isFinite(c.thread));
+      const againstFloor = (name: string, runs: PhaseResult[]) => name.startsWith("10 KB/s") && bareList.length === runs.length;
 
       console.log(
         [
           `${RUNS} run(s); each figure is the median (range) over the runs, of that run's own p50/p99`,
           `CPU hog beside the benchmark: ${hog ? `${hog.threads} busy threads` : "none"}`,
           `page JS heap after a forced collection with the ports open and no data: ${fmt(heapStart.heapMb)} MB, array buffers ${fmt(heapStart.buffersMb)} MB`,
-          `page CPU (${setup.cpuLabel}) with the ports open and no data: ${figure(idle.map((c) => c * 100))}% of a core`,
+          `page CPU (${setup.cpuLabel}) with the ports open and no data: ${figure(idle.map((c) => c.task * 100))}% of a core${
+            withThreadTime ? `; by main-thread CPU time ${figure(idle.map((c) => c.thread * 100), 1)}%` : ""
+          }`,
           ...(bareList.length > 0
-            ? [`floor: a bare list in the idle page taking the 10 KB/s lines once per fold costs ${figure(bareList.map((c) => c * 100), 1)}% of a core more`]
+            ? [
+                `floor: a bare list in the idle page taking the 10 KB/s lines once per fold costs ${figure(bareList.map((c) => c.task * 100), 1)}% of a core more${
+                  withThreadTime ? `; by main-thread CPU time ${figure(bareList.map((c) => c.thread * 100), 1)}% more` : ""
+                }`,
+              ]
             : []),
           ...names.flatMap((name) => {
             const runs = results.filter((r) => r.name === name);
@@ -399,9 +426,16 @@ export function describeRoad(title: string, open: () => Promise<RoadSetup>): voi
             return [
               `${name}:`,
               `  write-to-screen p50 ${of((r) => r.p50)} ms, p99 ${of((r) => r.p99)} ms; rows seen ${of((r) => r.rows)}; last line ${of((r) => r.lastLineMs)} ms after the feed stopped`,
-              `  page CPU ${of((r) => r.cpu * 100)}% = ${of((r) => r.cpu / r.idleCpu, 1)}× idle${
-                name.startsWith("10 KB/s") && bareList.length === runs.length ? ` = ${figure(runs.map((r, i) => r.cpu / bareList[i]), 2)}× the floor` : ""
+              `  page CPU ${of((r) => r.cpu.task * 100)}% = ${of((r) => r.cpu.task / r.idleCpu.task, 1)}× idle${
+                againstFloor(name, runs) ? ` = ${figure(runs.map((r, i) => r.cpu.task / bareList[i].task), 2)}× the floor` : ""
               }; lines stored/written ${storedOverRuns(runs)}; drop markers ${of((r) => r.markers)}`,
+              ...(withThreadTime
+                ? [
+                    `  by main-thread CPU time ${of((r) => r.cpu.thread * 100)}%${
+                      againstFloor(name, runs) ? ` = ${figure(runs.map((r, i) => r.cpu.thread / bareList[i].thread), 2)}× the floor by the same measure` : ""
+                    }`,
+                  ]
+                : []),
               `  write backlog ${of((r) => r.backlog)} B; program peak RSS ${of((r) => r.peakRssMb)} MB, of it anonymous ${of((r) => r.peakAnonMb)} MB`,
               `  page JS heap after a forced collection ${of((r) => r.heapMb)} MB, array buffers beside it ${of((r) => r.buffersMb)} MB`,
             ];
