@@ -133,10 +133,11 @@ async function observeRows(): Promise<void> {
     let inFrameCallbacks = false;
     const frameEnd = new MessageChannel();
     frameEnd.port1.onmessage = () => (inFrameCallbacks = false);
+    // One message marks the end of a frame's callbacks, however many of them the page asked for.
     window.requestAnimationFrame = (callback) =>
       requestFrame((time) => {
+        if (!inFrameCallbacks) frameEnd.port2.postMessage(null);
         inFrameCallbacks = true;
-        frameEnd.port2.postMessage(null);
         callback(time);
       });
     const afterPaint = new MessageChannel();

@@ -14,7 +14,7 @@ import { subscriptions } from "../../common/subscriptions";
 import { showError } from "../../common/windowError";
 import { useRecordingStore } from "./recordingStore";
 import { useSessionStore } from "./sessionStore";
-import { drawFramedViewsNow } from "./useFramedRecord";
+import { drawFramedViewsAfter } from "./useFramedRecord";
 import type { DataBatchItem } from "./sessionTypes";
 
 export const FLUSH_INTERVAL_MS = 33;
@@ -84,8 +84,7 @@ export function startFoldClock(
       frame = requestAnimationFrame(onFrame);
       return;
     }
-    fold(time);
-    drawFramedViewsNow();
+    drawFramedViewsAfter(() => fold(time));
   };
   return {
     wake() {

@@ -3,7 +3,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useSessionStore } from "./sessionStore";
 import type { ConnectSettings } from "./sessionTypes";
-import { drawFramedViewsNow, useFramedRecord } from "./useFramedRecord";
+import { drawFramedViewsAfter, useFramedRecord } from "./useFramedRecord";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -81,13 +81,22 @@ describe("useFramedRecord", () => {
     expect(renders.slice(-3)).toEqual(["A:1:connected", "A:1:connected", "B:1:connected"]);
   });
 
-  it("draws a fold taken inside a frame in that frame when told to", () => {
+  it("draws a fold taken inside a frame in that frame, without asking for another", () => {
     act(() => root.render(<Shown sessionKey="A" />));
-    act(() => {
-      fold("A", "one\n");
-      drawFramedViewsNow();
-    });
+    act(() => drawFramedViewsAfter(() => fold("A", "one\n")));
     expect(renders.at(-1)).toBe("A:1:connected");
+    // A frame asked for and then cancelled would still be drawn, for nothing.
+    expect(frames).toHaveLength(0);
+    runFrame();
+    expect(renders).toHaveLength(2);
+  });
+
+  it("draws folds that came before, in the same call", () => {
+    act(() => root.render(<Shown sessionKey="A" />));
+    act(() => fold("A", "one\n"));
+    expect(frames).toHaveLength(1);
+    act(() => drawFramedViewsAfter(() => fold("A", "two\n")));
+    expect(renders.at(-1)).toBe("A:2:connected");
     runFrame();
     expect(renders).toHaveLength(2);
   });

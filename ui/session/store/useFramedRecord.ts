@@ -1,5 +1,5 @@
 // A session's record for a view that draws it: a fold (every 33 ms) is drawn at the next animation
-// frame, or in the frame that took it (see `drawFramedViewsNow`), so several folds between two frames
+// frame, or in the frame that took it (see `drawFramedViewsAfter`), so several folds between two frames
 // cost one render, and a hidden window, where frames stop, renders nothing until it is shown again. Every view waiting for the same frame is told in one
 // callback, so the page commits once per fold, not once per view. Other changes (another session
 // shown, a status) read the store as it is whenever the view renders for them.
@@ -17,9 +17,13 @@ function tellWaiting(): void {
   for (const tell of due) tell();
 }
 
+// Set while a fold that is drawn at once changes the store: its views are told right after, so no
+// frame is asked for them.
+let drawingNow = false;
+
 function tellAtNextFrame(changed: () => void): void {
   waiting.add(changed);
-  if (frame !== 0) return;
+  if (frame !== 0 || drawingNow) return;
   frame = requestAnimationFrame(() => {
     frame = 0;
     tellWaiting();
@@ -27,9 +31,21 @@ function tellAtNextFrame(changed: () => void): void {
 }
 
 /**
- * Tells the views waiting for a frame at once: called inside an animation frame callback after a fold,
- * so the fold is drawn in that frame rather than the next.
+ * Makes `change` to the store and tells the views waiting for a frame at once: called inside an
+ * animation frame callback with a fold, so the fold is drawn in that frame rather than the next, and
+ * no later frame is asked for it.
  */
+export function drawFramedViewsAfter(change: () => void): void {
+  drawingNow = true;
+  try {
+    change();
+  } finally {
+    drawingNow = false;
+  }
+  drawFramedViewsNow();
+}
+
+/** Tells the views waiting for a frame at once. */
 export function drawFramedViewsNow(): void {
   if (frame !== 0) {
     cancelAnimationFrame(frame);
