@@ -32,16 +32,14 @@ function phaseFile(dir: string, name: string, suffix: string): string {
 function chromiumRoadPage(page: BarePage): RoadPage {
   let traceEvents: unknown[] = [];
   page.on("Tracing.dataCollected", ({ value }: { value: unknown[] }) => traceEvents.push(...value));
+  const metric = async (name: string) => {
+    const { metrics } = await page.send<{ metrics: { name: string; value: number }[] }>("Performance.getMetrics");
+    return metrics.find((m) => m.name === name)?.value;
+  };
   return {
     evaluate: (fn, arg) => page.evaluate(fn, arg),
-    cpuSeconds: async () => {
-      const { metrics } = await page.send<{ metrics: { name: string; value: number }[] }>("Performance.getMetrics");
-      return metrics.find((m) => m.name === "TaskDuration")?.value ?? 0;
-    },
-    threadSeconds: async () => {
-      const { metrics } = await page.send<{ metrics: { name: string; value: number }[] }>("Performance.getMetrics");
-      return metrics.find((m) => m.name === "ThreadTime")?.value ?? NaN;
-    },
+    cpuSeconds: async () => (await metric("TaskDuration")) ?? 0,
+    threadSeconds: async () => (await metric("ThreadTime")) ?? NaN,
     startRecording: async () => {
       if (TRACE_DIR) {
         traceEvents = [];

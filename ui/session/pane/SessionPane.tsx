@@ -132,7 +132,8 @@ function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProp
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
-  // Shown only beside a filter text; without one it stays the same, so the box is not drawn again with every fold.
+  // Shown only beside a filter text; without one it stays the same, so the box is not drawn again
+  // with every fold.
   const counter = filter.text === "" ? "" : filterCounter(filtered, session.lines.length);
   const filterInvalid = filtered.error !== null;
   const filterCount = useStableObject({ counter, invalid: filterInvalid });
