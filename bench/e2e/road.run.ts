@@ -9,7 +9,8 @@
 //
 // ROAD_PROFILE=<folder> writes a CPU profile of the page per phase (<phase>.cpuprofile, for the
 // DevTools Performance panel); ROAD_TRACE=<folder> writes a timeline trace instead (<phase>.trace.json:
-// scripts, style, layout and paint).
+// scripts, style, layout and paint). The idle page and the bare-list floor are recorded too ("idle",
+// "floor"), so a phase can be set beside the least a page does for the same lines.
 
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";

@@ -355,9 +355,11 @@ async function bareListCpuShare(rate: number, idleCpu: CpuShare): Promise<CpuSha
     { perFold: linesPerFold, lineBytes: LINE_BYTES },
   );
   await sleep(500);
+  await page.startRecording?.();
   const cpuSince = await measureCpu();
   await sleep(5000);
   const share = await cpuSince();
+  await page.stopRecording?.("floor");
   await page.evaluate(() => (window as unknown as { __bareList: () => void }).__bareList());
   await sleep(300);
   return { task: Math.max(0, share.task - idleCpu.task), thread: Math.max(0, share.thread - idleCpu.thread) };
