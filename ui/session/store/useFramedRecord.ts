@@ -1,8 +1,9 @@
 // A session's record for a view that draws it: a fold (every 33 ms) is drawn at the next animation
 // frame, or in the frame that took it (see `drawFramedViewsAfter`), so several folds between two frames
-// cost one render, and a hidden window, where frames stop, renders nothing until it is shown again. Every view waiting for the same frame is told in one
-// callback, so the page commits once per fold, not once per view. Other changes (another session
-// shown, a status) read the store as it is whenever the view renders for them.
+// cost one render, and a hidden window, where frames stop, renders nothing until it is shown again.
+// Every view waiting for the same frame is told in one callback, so the page commits once per fold,
+// not once per view. Other changes (another session shown, a status) read the store as it is whenever
+// the view renders for them.
 
 import { useCallback, useSyncExternalStore } from "react";
 import { recordOf, useSessionStore } from "./sessionStore";
