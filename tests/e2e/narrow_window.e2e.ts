@@ -4,27 +4,19 @@
 
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startShell, type ShellRun } from "./shellHarness";
+import { showSideView, startShellWithSession, type ShellRun } from "./shellHarness";
 import type { PtyPair } from "./support/pty";
-import { openPortFromToolbar } from "./support/toolbar";
 
 let run: ShellRun;
 let page: Page;
 let device: PtyPair;
 
-/** Shows a side view (the rail's buttons toggle, and the shown view is remembered across a reload). */
-async function showView(view: string): Promise<void> {
-  const button = page.locator(`nav.vx-rail button[aria-label="${view}"]`);
-  await button.waitFor();
-  if ((await button.getAttribute("aria-pressed")) !== "true") await button.click();
-}
+const showView = (view: string) => showSideView(page, view);
 
 beforeAll(async () => {
-  run = await startShell(1);
-  page = run.page;
-  device = run.ports[0]!;
-  await openPortFromToolbar(page, device.device);
-  await page.locator("input[data-filter-box]").waitFor();
+  const started = await startShellWithSession();
+  run = started;
+  ({ page, device } = started);
 });
 
 afterAll(async () => {
