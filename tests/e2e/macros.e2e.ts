@@ -4,9 +4,8 @@
 
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startShell, type ShellRun } from "./shellHarness";
+import { showSideView, startShellWithSession, type ShellRun } from "./shellHarness";
 import type { PtyPair } from "./support/pty";
-import { openPortFromToolbar } from "./support/toolbar";
 
 let run: ShellRun;
 let page: Page;
@@ -29,11 +28,7 @@ async function deviceExtra(quietMs: number): Promise<Buffer> {
   return all.subarray(taken);
 }
 
-/** Shows a side view (the rail's buttons toggle, and the shown view is remembered across a reload). */
-async function showView(view: string): Promise<void> {
-  const button = page.locator(`nav.vx-rail button[aria-label="${view}"]`);
-  if ((await button.getAttribute("aria-pressed")) !== "true") await button.click();
-}
+const showView = (view: string) => showSideView(page, view);
 const row = (label: string) => page.locator(".vx-macro-row", { has: page.locator(".vx-macro-label", { hasText: label }) });
 const action = (label: string) => row(label).locator(".vx-macro-action");
 const labels = () => page.locator(".vx-macro-panel").first().locator(".vx-macro-label").allTextContents();
@@ -69,11 +64,9 @@ async function addMacro(macro: NewMacro): Promise<void> {
 }
 
 beforeAll(async () => {
-  run = await startShell(1);
-  page = run.page;
-  device = run.ports[0]!;
-  await openPortFromToolbar(page, device.device);
-  await page.locator("input[data-filter-box]").waitFor();
+  const started = await startShellWithSession();
+  run = started;
+  ({ page, device } = started);
   await showView("Macros");
   await page.locator(".vx-macro-panel").first().waitFor();
 });

@@ -110,6 +110,10 @@ describe("FileSender", () => {
     expect(button("Send File")).toBeDefined();
     expect(text()).not.toContain("Complete");
     expect(host.querySelector(".vx-filesend-error")).toBeNull();
+    // The progress stays where the transfer stopped.
+    expect(host.querySelector('[role="progressbar"]')?.getAttribute("aria-valuenow")).toBe("40");
+    expect(text()).toContain("128 B / 320 B");
+    expect(text()).toContain("40%");
   });
 
   it("completes an empty file at once", async () => {

@@ -23,6 +23,8 @@ export function FileSender({ portName, connected, sendBytes }: FileSenderProps) 
   const [sending, setSending] = useState(false);
   const [sent, setSent] = useState(0);
   const [complete, setComplete] = useState(false);
+  // An aborted transfer keeps its bar and figures, so the user sees how far it got.
+  const [aborted, setAborted] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const abort = useRef(false);
 
@@ -33,6 +35,7 @@ export function FileSender({ portName, connected, sendBytes }: FileSenderProps) 
     setFile(chosen);
     setSent(0);
     setComplete(false);
+    setAborted(false);
     setError(null);
   };
 
@@ -43,6 +46,7 @@ export function FileSender({ portName, connected, sendBytes }: FileSenderProps) 
     const delay = delayFrom(delayText);
     setSending(true);
     setComplete(false);
+    setAborted(false);
     setError(null);
     setSent(0);
     abort.current = false;
@@ -55,6 +59,7 @@ export function FileSender({ portName, connected, sendBytes }: FileSenderProps) 
         progress: setSent,
       });
       if (outcome.kind === "complete") setComplete(true);
+      else if (outcome.kind === "aborted") setAborted(true);
       else if (outcome.kind === "failed") setError(outcome.error);
     } catch (failure) {
       setError(errorText(failure));
@@ -133,7 +138,7 @@ export function FileSender({ portName, connected, sendBytes }: FileSenderProps) 
           Send File
         </button>
       )}
-      {(sending || complete) && (
+      {(sending || complete || aborted) && (
         <div className="vx-filesend-progress">
           <div className="vx-filesend-bar">
             <div

@@ -27,6 +27,9 @@ function CrcMark({ frame }: { frame: ModbusFrame }) {
 /** One frame's table row; a click opens or closes its detail panel. */
 export const ModbusRow = memo(function ModbusRow({ frame, rowKey, open, onToggle }: ModbusRowProps) {
   const exception = frame.decoded?.isException ?? false;
+  // Cells are cut to the column's width; the hover text gives the whole of it.
+  const functionText = modbusFunctionText(frame);
+  const summary = modbusFrameSummary(frame);
   return (
     <div
       className={`vx-modbus-row${rowKey % 2 === 1 ? " vx-modbus-row-odd" : ""}`}
@@ -38,8 +41,12 @@ export const ModbusRow = memo(function ModbusRow({ frame, rowKey, open, onToggle
         <DirectionBadge direction={frame.direction} />
       </span>
       <span>{modbusAddressText(frame)}</span>
-      <span className={exception ? "vx-modbus-bad" : undefined}>{modbusFunctionText(frame)}</span>
-      <span className="vx-modbus-details">{modbusFrameSummary(frame)}</span>
+      <span className={exception ? "vx-modbus-bad" : undefined} title={functionText}>
+        {functionText}
+      </span>
+      <span className="vx-modbus-details" title={summary}>
+        {summary}
+      </span>
       <CrcMark frame={frame} />
       <span className="vx-modbus-chevron">{open ? "▾" : "▸"}</span>
     </div>

@@ -36,6 +36,11 @@ describe("ModbusView", () => {
     ]);
     expect(rows()[3].querySelector('[title="CRC mismatch"]')).not.toBeNull();
     expect(rows()[2].children[3].className).toContain("vx-modbus-bad");
+    // The cut function and details cells give their whole text on hover.
+    expect([3, 4].map((i) => rows()[2].children[i].getAttribute("title"))).toEqual([
+      "0x83  Exception — Read Holding Registers",
+      "Illegal Data Address",
+    ]);
     expect(status()).toBe("5 frames·4 RX·1 TX·2 CRC errors·9600 baud");
   });
 
