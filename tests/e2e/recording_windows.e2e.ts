@@ -5,7 +5,8 @@ import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join, relative } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser, newContext } from "./support/browser";
+import { launchBrowser, openAppPage } from "./support/browser";
+import { eventually } from "./support/eventually";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { openPortFromToolbar } from "./support/toolbar";
 import { startVellox, type Vellox } from "./support/vellox";
@@ -23,21 +24,7 @@ const consoleRow = (p: Page, text: string) => p.locator(".vx-console-row", { has
 const commentDot = (p: Page, line: string, text: string) => consoleRow(p, line).locator(`.vx-console-dot-set[title="${text}"]`);
 const dialog = (p: Page, title: string) => p.locator(`[role=dialog][aria-label="${title}"]`);
 const treeRow = (p: Page, id: string) => p.locator(`.vx-vault-row[data-node-id="${id}"]`);
-
-async function eventually(check: () => boolean, what: string, ms = 15_000): Promise<void> {
-  const deadline = Date.now() + ms;
-  while (!check()) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
-async function newPage(): Promise<Page> {
-  const page = await (await newContext(browser)).newPage();
-  await page.goto(vellox.url);
-  await page.locator('[data-testid="vault-browser"]').waitFor();
-  return page;
-}
+const newPage = () => openAppPage(browser, vellox.url);
 
 async function showTab(p: Page, port: PtyPair): Promise<void> {
   await tab(p, port).click();

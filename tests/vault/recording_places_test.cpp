@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "port_args.hpp"
+#include "recording_fixture.hpp"
 #include "serial/port_session.hpp"
 #include "support/eventually.hpp"
-#include "vault_fixture.hpp"
 
 namespace vellox::vault::testing {
 namespace {
@@ -23,21 +22,8 @@ nlohmann::json comment(const std::string& id, const std::string& text) {
           {"text", text}, {"createdAt", 1}, {"updatedAt", 1}};
 }
 
-class RecordingPlacesTest : public VaultTest {
+class RecordingPlacesTest : public RecordingTest {
  protected:
-  void SetUp() override { open_vault(); }
-  void TearDown() override {
-    for (const auto& port : opened_) (void)call("close_port", {{"portName", port}});
-  }
-  std::string new_recording(const std::string& port) {
-    return ok("create_autolog_folder", {{"portName", port}, {"baudRate", 115200}});
-  }
-  void open_recording(const std::string& port, const std::string& rel) {
-    auto args = open_port_args(port);
-    args["relFolderPath"] = rel;
-    ok("open_port", args);
-    opened_.push_back(port);
-  }
   // The payloads of every "recording-changed" so far, parsed.
   std::vector<nlohmann::json> announced() {
     std::vector<nlohmann::json> out;
@@ -63,7 +49,6 @@ class RecordingPlacesTest : public VaultTest {
     }
     return texts;
   }
-  std::vector<std::string> opened_;
 };
 
 TEST_F(RecordingPlacesTest, EveryChangeOfWhereASessionRecordsIsAnnounced) {
