@@ -5,8 +5,8 @@
 #include "serial/port_commands.hpp"
 #include "serial/port_lister.hpp"
 #include "serial/session_list.hpp"
+#include "vault/recording_places.hpp"
 #include "vault/session_logging.hpp"
-#include "vault/vault_files.hpp"
 #include "vault/vault_state.hpp"
 
 namespace vellox::app {
@@ -15,10 +15,16 @@ namespace {
 // The vault-relative form of a recording folder; none outside the vault.
 nlohmann::json relative_folder(const std::optional<std::filesystem::path>& folder,
                                const std::optional<std::filesystem::path>& vault_root) {
-  if (!folder || !vault_root) return nullptr;
-  const auto rel = folder->lexically_relative(*vault_root);
-  if (rel.empty() || *rel.begin() == "..") return nullptr;
-  return vault::relative_form(*folder, *vault_root);
+  auto rel = vault::relative_recording_folder(folder, vault_root);
+  if (!rel) return nullptr;
+  return *rel;
+}
+
+// After a command that may have changed where the session records: every
+// window hears where it records now.
+Answer announcing(Call& call, const std::string& port, const Result<>& outcome) {
+  if (outcome) vault::announce_recording(call.app(), call.app_state(), call.vault_state(), port);
+  return to_answer(outcome);
 }
 
 // [{portName, baudRate, dataBits, parity, stopBits, flowControl, relFolderPath, status}]
@@ -63,15 +69,16 @@ void register_serial_commands(CommandTable& table) {
         }
         serial::PortSettings settings{baud, data_bits, std::move(parity), stop_bits,
                                       std::move(flow)};
-        return to_answer(serial::open_port(call.app(), call.app_state(),
-                                           *serial::current_port_lister(), port,
-                                           std::move(settings), std::move(folder)));
+        return announcing(
+            call, port,
+            serial::open_port(call.app(), call.app_state(), *serial::current_port_lister(), port,
+                              std::move(settings), std::move(folder)));
       });
   table.add("close_port", {"portName"}, [](Call& call, std::string port) -> Answer {
-    return to_answer(serial::close_port(call.app_state(), port));
+    return announcing(call, port, serial::close_port(call.app_state(), port));
   });
   table.add("reset_port", {"portName"}, [](Call& call, std::string port) -> Answer {
-    return to_answer(serial::reset_port(call.app(), call.app_state(), port));
+    return announcing(call, port, serial::reset_port(call.app(), call.app_state(), port));
   });
   table.add("get_open_ports", [](Call& call) -> Answer {
     return json_answer(serial::open_port_names(call.app_state()));
@@ -97,11 +104,12 @@ void register_serial_commands(CommandTable& table) {
   });
   table.add("start_logging", {"portName", "relFolderPath"},
             [](Call& call, std::string port, std::string rel) -> Answer {
-              return to_answer(
+              return announcing(
+                  call, port,
                   vault::start_logging(call.app_state(), call.vault_state().root(), port, rel));
             });
   table.add("stop_logging", {"portName"}, [](Call& call, std::string port) -> Answer {
-    return to_answer(serial::stop_logging(call.app_state(), port));
+    return announcing(call, port, serial::stop_logging(call.app_state(), port));
   });
   // Each may wait on its device (a write, a break, a reset's pause, an open's retries), so none
   // holds up the window; one port's calls still run in the order they came.

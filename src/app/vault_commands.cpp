@@ -16,6 +16,7 @@
 #include "vault/log_reading.hpp"
 #include "vault/macros_file.hpp"
 #include "vault/notes_comments.hpp"
+#include "vault/recording_places.hpp"
 #include "vault/session_folders.hpp"
 #include "vault/vault_items.hpp"
 #include "vault/vault_tree.hpp"
@@ -38,6 +39,16 @@ Answer texts_answer(const Result<std::vector<std::string>>& texts) {
   writer.begin_array();
   for (const auto& text : *texts) writer.string(text);
   writer.end_array();
+  return out;
+}
+
+// {"comments":[...],"relFolderPath":rel}
+Answer comments_at_answer(const vault::CommentsAt& at) {
+  std::string out;
+  records::JsonWriter writer(out);
+  writer.begin_object().key("comments").begin_array();
+  for (const auto& comment : at.comments) records::write_json(writer, comment);
+  writer.end_array().key("relFolderPath").string(at.rel_folder_path).end_object();
   return out;
 }
 
@@ -110,9 +121,23 @@ void register_session_files(CommandTable& table) {
     return answer_with(vault::read_comments(call.vault_state(), rel),
                        records::comment_list_to_json);
   });
+  // Every window showing the folder's comments reads them again.
   table.add("write_comments", {"relFolderPath", "comments"},
             [](Call& call, std::string rel, std::vector<records::Comment> comments) -> Answer {
-              return to_answer(vault::write_comments(call.vault_state(), rel, comments));
+              auto written = vault::write_comments(call.vault_state(), rel, comments);
+              if (!written) return written.error();
+              call.app().emit(vault::kCommentsChanged, vault::comments_changed_payload(*written));
+              return null_answer();
+            });
+  // One edit applied to the comments as they are now: {relFolderPath, comments}.
+  table.add("edit_comments", {"relFolderPath", "put", "remove"},
+            [](Call& call, std::string rel, std::vector<records::Comment> put,
+               std::vector<std::string> remove) -> Answer {
+              auto edited = vault::edit_comments(call.vault_state(), rel, put, remove);
+              if (!edited) return edited.error();
+              call.app().emit(vault::kCommentsChanged,
+                              vault::comments_changed_payload(edited->rel_folder_path));
+              return comments_at_answer(*edited);
             });
 }
 
@@ -124,8 +149,12 @@ void register_autolog(CommandTable& table) {
             });
   table.add("save_autolog", {"portName", "oldRelPath", "newName"},
             [](Call& call, std::string port, std::string old_rel, std::string name) -> Answer {
-              return text_answer(
-                  vault::save_autolog(call.app_state(), call.vault_state(), port, old_rel, name));
+              auto saved =
+                  vault::save_autolog(call.app_state(), call.vault_state(), port, old_rel, name);
+              if (saved) {
+                vault::announce_recording(call.app(), call.app_state(), call.vault_state(), port);
+              }
+              return text_answer(saved);
             });
   table.add("discard_autolog", {"relPath"}, [](Call& call, std::string rel) -> Answer {
     if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,

@@ -28,6 +28,19 @@ std::string recording_error_payload(std::string_view session_key, std::string_vi
   return out;
 }
 
+std::string recording_changed_payload(std::string_view session_key,
+                                      const std::optional<std::string>& rel_folder) {
+  std::string out;
+  records::JsonWriter(out)
+      .begin_object()
+      .key("port")
+      .string(session_key)
+      .key("relFolderPath")
+      .optional_string(rel_folder)
+      .end_object();
+  return out;
+}
+
 std::string disconnected_payload(std::string_view session_key) {
   std::string out;
   records::JsonWriter(out).begin_object().key("session_key").string(session_key).end_object();

@@ -26,4 +26,23 @@ std::vector<SessionListItem> session_list(const SerialState& state) {
   return items;
 }
 
+std::optional<std::filesystem::path> recording_folder_of(const SerialState& state,
+                                                         const std::string& session_key) {
+  std::shared_ptr<LogFolderSlot> slot;
+  {
+    std::lock_guard sessions_lock(state.port_sessions->mutex);
+    auto found = state.port_sessions->sessions.find(session_key);
+    if (found != state.port_sessions->sessions.end()) slot = found->second->log_folder;
+  }
+  if (slot) {
+    std::lock_guard folder_lock(slot->mutex);
+    return slot->folder;
+  }
+  std::lock_guard parked_lock(state.disconnected_ports->mutex);
+  for (const auto& lost : state.disconnected_ports->ports) {
+    if (lost.session_key == session_key) return lost.log_folder;
+  }
+  return std::nullopt;
+}
+
 }  // namespace vellox::serial

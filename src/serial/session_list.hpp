@@ -27,4 +27,9 @@ struct SessionListItem {
 // The open sessions in the map's order, then the lost USB ports in the order they were lost.
 [[nodiscard]] std::vector<SessionListItem> session_list(const SerialState& state);
 
+// The folder the session under `session_key` records into (absolute), or the
+// one a lost USB port under that key resumes into; none when neither records.
+[[nodiscard]] std::optional<std::filesystem::path> recording_folder_of(
+    const SerialState& state, const std::string& session_key);
+
 }  // namespace vellox::serial

@@ -33,10 +33,11 @@ namespace vellox::vault {
                                                         uint32_t baud_rate);
 
 // Names the recording `old_rel_path` and moves it to "Inbox" while the port
-// `port_name` (when open) goes on recording into the new folder without
-// losing a line. Answers "Inbox/<name>".
-[[nodiscard]] Result<std::string> save_autolog(serial::SerialState& app_state,
-                                               const VaultState& state,
+// `port_name` (when open, or lost and waiting to come back) goes on recording
+// into the new folder without losing a line. Answers "Inbox/<name>". Refused
+// when the recording is no longer at `old_rel_path` (see recording_places.hpp);
+// the vault remembers where it went.
+[[nodiscard]] Result<std::string> save_autolog(serial::SerialState& app_state, VaultState& state,
                                                const std::string& port_name,
                                                const std::string& old_rel_path,
                                                const std::string& new_name);

@@ -22,6 +22,8 @@ fs::path comparable(const fs::path& path) {
 
 }  // namespace
 
+fs::path comparable_folder(const fs::path& path) { return comparable(path); }
+
 std::vector<fs::path> live_recording_folders(const serial::SerialState& state) {
   std::vector<std::shared_ptr<serial::LogFolderSlot>> slots;
   {

@@ -39,6 +39,10 @@ namespace vellox::vault {
                                                                const VaultState& vault,
                                                                std::vector<std::string> rel_paths);
 
+// One spelling per folder, to compare recording folders: links, "." and ".."
+// resolved as far as the folder exists.
+[[nodiscard]] std::filesystem::path comparable_folder(const std::filesystem::path& path);
+
 inline constexpr std::string_view kCannotRenameLive =
     "Cannot rename a folder while it contains an active recording";
 inline constexpr std::string_view kCannotMoveLive =

@@ -1,9 +1,12 @@
 #include "vault/notes_comments.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include "vault/index_db.hpp"
+#include "vault/live_recordings.hpp"
 #include "vault/make_folders.hpp"
+#include "vault/recording_places.hpp"
 #include "vault/vault_bounds.hpp"
 #include "vault/vault_files.hpp"
 #include "vault/vault_layout.hpp"
@@ -13,12 +16,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The session folder `rel_folder_path`, its links resolved, kept inside the
-// vault and out of the vault's own folder.
-Result<fs::path> session_folder(const VaultState& state, const std::string& rel_folder_path) {
+// Where the notes and comments a page names by `rel` are: `folder` (`rel`
+// resolved), or the folder its recording went to (`moved`).
+struct FilesPlace {
+  fs::path folder;
+  std::string rel;
+  bool moved = false;
+};
+
+// The place to write in (see place_of_session_files).
+Result<FilesPlace> write_place(const VaultState& state, const std::string& rel) {
   auto bounds = VaultBounds::of(state);
   if (!bounds) return bounds.error();
-  return bounds->folder_at(rel_folder_path);
+  auto folder = bounds->folder_at(rel);
+  if (!folder) return folder.error();
+  auto place = place_of_session_files(state, *bounds, *folder, rel);
+  if (!place) return place.error();
+  if (*place == *folder) return FilesPlace{*folder, rel, false};
+  return FilesPlace{*place, relative_form(*place, comparable_folder(bounds->real_root())), true};
+}
+
+// The place to read from: where a moved recording went; otherwise the folder
+// as named, which may not exist (nothing is read then).
+Result<fs::path> read_place(const VaultState& state, const std::string& rel) {
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  auto folder = bounds->folder_at(rel);
+  if (!folder) return folder.error();
+  auto place = place_of_session_files(state, *bounds, *folder, rel);
+  return place ? *place : *folder;
 }
 
 // Creates `folder` with its parents, following no link, then writes `file` in it whole.
@@ -27,10 +53,28 @@ Result<> write_into(const fs::path& folder, const char* file, const std::string&
   return write_file_atomically(folder / file, content);
 }
 
+Result<std::vector<records::Comment>> read_comments_in(const fs::path& folder) {
+  const auto file = folder / kCommentsFile;
+  if (!exists_at(file)) return std::vector<records::Comment>{};
+  auto text = read_text_file(file);
+  if (!text) return text.error();
+  return records::comment_list_from_json(*text);
+}
+
+Result<> store_comments(VaultState& state, const FilesPlace& place,
+                        const std::vector<records::Comment>& comments) {
+  auto written =
+      write_into(place.folder, kCommentsFile, records::comment_list_to_json_pretty(comments));
+  if (!written) return written;
+  state.with_index(
+      [&](IndexDb& db) { db.set_comment_count(static_cast<int64_t>(comments.size()), place.rel); });
+  return {};
+}
+
 }  // namespace
 
 Result<std::string> read_notes(const VaultState& state, const std::string& rel_folder_path) {
-  auto folder = session_folder(state, rel_folder_path);
+  auto folder = read_place(state, rel_folder_path);
   if (!folder) return folder.error();
   const auto file = *folder / kNotesFile;
   if (!exists_at(file)) return std::string();
@@ -39,34 +83,57 @@ Result<std::string> read_notes(const VaultState& state, const std::string& rel_f
 
 Result<> write_notes(VaultState& state, const std::string& rel_folder_path,
                      const std::string& content) {
-  auto folder = session_folder(state, rel_folder_path);
-  if (!folder) return folder.error();
-  if (auto written = write_into(*folder, kNotesFile, content); !written) return written;
-  state.with_index([&](IndexDb& db) { db.mark_has_notes(rel_folder_path); });
+  // Notes typed for a folder the recording left are the recording's notes: they follow it.
+  auto place = write_place(state, rel_folder_path);
+  if (!place) return place.error();
+  if (auto written = write_into(place->folder, kNotesFile, content); !written) return written;
+  state.with_index([&](IndexDb& db) { db.mark_has_notes(place->rel); });
   return {};
 }
 
 Result<std::vector<records::Comment>> read_comments(const VaultState& state,
                                                     const std::string& rel_folder_path) {
-  auto folder = session_folder(state, rel_folder_path);
+  auto folder = read_place(state, rel_folder_path);
   if (!folder) return folder.error();
-  const auto file = *folder / kCommentsFile;
-  if (!exists_at(file)) return std::vector<records::Comment>{};
-  auto text = read_text_file(file);
-  if (!text) return text.error();
-  return records::comment_list_from_json(*text);
+  return read_comments_in(*folder);
 }
 
-Result<> write_comments(VaultState& state, const std::string& rel_folder_path,
-                        const std::vector<records::Comment>& comments) {
-  auto folder = session_folder(state, rel_folder_path);
-  if (!folder) return folder.error();
-  auto written = write_into(*folder, kCommentsFile, records::comment_list_to_json_pretty(comments));
-  if (!written) return written;
-  state.with_index([&](IndexDb& db) {
-    db.set_comment_count(static_cast<int64_t>(comments.size()), rel_folder_path);
+Result<std::string> write_comments(VaultState& state, const std::string& rel_folder_path,
+                                   const std::vector<records::Comment>& comments) {
+  auto place = write_place(state, rel_folder_path);
+  if (!place) return place.error();
+  if (place->moved) return recording_moved(place->rel);
+  if (auto stored = store_comments(state, *place, comments); !stored) return stored.error();
+  return place->rel;
+}
+
+Result<CommentsAt> edit_comments(VaultState& state, const std::string& rel_folder_path,
+                                 const std::vector<records::Comment>& put,
+                                 const std::vector<std::string>& remove) {
+  auto place = write_place(state, rel_folder_path);
+  if (!place) return place.error();
+  auto comments = read_comments_in(place->folder);
+  if (!comments) return comments.error();
+  std::erase_if(*comments, [&](const records::Comment& comment) {
+    return std::find(remove.begin(), remove.end(), comment.id) != remove.end();
   });
-  return {};
+  for (const auto& comment : put) {
+    auto same = std::find_if(comments->begin(), comments->end(),
+                             [&](const records::Comment& c) { return c.id == comment.id; });
+    if (same != comments->end()) {
+      *same = comment;
+    } else {
+      comments->push_back(comment);
+    }
+  }
+  if (auto stored = store_comments(state, *place, *comments); !stored) return stored.error();
+  return CommentsAt{place->rel, std::move(*comments)};
+}
+
+std::string comments_changed_payload(std::string_view rel_folder_path) {
+  std::string out;
+  records::JsonWriter(out).begin_object().key("relFolderPath").string(rel_folder_path).end_object();
+  return out;
 }
 
 }  // namespace vellox::vault

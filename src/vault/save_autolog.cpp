@@ -8,10 +8,16 @@
 // at the new folder, in one step. Lines logged before the switch are thus in
 // the new log, in order, ahead of the lines logged after it. Only what was
 // carried over is removed from the old folder.
+//
+// A save names the folder the page last knew. When the recording has left it
+// (another window saved it first), the save is refused with a text naming the
+// current place, before anything is made, and again at the switch, should the
+// recording have moved meanwhile: no folder is made beside the recording.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <mutex>
@@ -21,7 +27,9 @@
 #include "core/unique_fd.hpp"
 #include "serial/port_session.hpp"
 #include "vault/autolog.hpp"
+#include "vault/live_recordings.hpp"
 #include "vault/metadata_name.hpp"
+#include "vault/recording_places.hpp"
 #include "vault/sanitize_name.hpp"
 #include "vault/session_folders.hpp"
 #include "vault/vault_bounds.hpp"
@@ -127,6 +135,40 @@ Result<> remove_carried(const fs::path& old_folder, const CarriedFiles& carried)
   return {};
 }
 
+// Points the session, or the lost USB port waiting under `port_name`, at
+// `new_folder`, carrying over the log bytes appended since the copy in one step
+// with the appends. A recording that left `old_place` meanwhile (another
+// window moved it) is left alone: its folder is answered and nothing switched.
+Result<std::optional<fs::path>> switch_recording(
+    serial::SerialState& app_state, const std::string& port_name, const fs::path& old_folder,
+    const fs::path& old_place, const fs::path& new_folder, CarriedFiles& carried) {
+  auto left = [&](const std::optional<fs::path>& folder) {
+    return folder && comparable_folder(*folder) != old_place;
+  };
+  auto& sessions = *app_state.port_sessions;
+  std::lock_guard sessions_lock(sessions.mutex);
+  auto found = sessions.sessions.find(port_name);
+  if (found != sessions.sessions.end() && found->second) {
+    auto& slot = *found->second->log_folder;
+    std::lock_guard log_lock(slot.mutex);
+    if (left(slot.folder)) return slot.folder;
+    // No line can be appended meanwhile: the tail and the switch are one step.
+    if (auto tail = carry_log_tail(old_folder, new_folder, carried); !tail) return tail.error();
+    slot.folder = new_folder;
+    return std::nullopt;
+  }
+  // A lost USB port resumes recording where the recording went.
+  std::lock_guard parked_lock(app_state.disconnected_ports->mutex);
+  auto& lost_ports = app_state.disconnected_ports->ports;
+  auto lost = std::find_if(lost_ports.begin(), lost_ports.end(),
+                           [&](const auto& port) { return port.session_key == port_name; });
+  const bool resumes_here = lost != lost_ports.end() && lost->log_folder;
+  if (resumes_here && left(lost->log_folder)) return lost->log_folder;
+  if (auto tail = carry_log_tail(old_folder, new_folder, carried); !tail) return tail.error();
+  if (resumes_here) lost->log_folder = new_folder;
+  return std::nullopt;
+}
+
 // The recording's folder and "Inbox" must stay inside the vault, links
 // resolved: files are copied out of the one and removed from it, and written
 // into the other. The session keeps the folder path as joined.
@@ -140,7 +182,7 @@ Result<> check_save_paths(const fs::path& root, const std::string& old_rel_path)
 
 }  // namespace
 
-Result<std::string> save_autolog(serial::SerialState& app_state, const VaultState& state,
+Result<std::string> save_autolog(serial::SerialState& app_state, VaultState& state,
                                  const std::string& port_name, const std::string& old_rel_path,
                                  const std::string& new_name) {
   if (auto entry = check_autolog_entry(old_rel_path, "Can only save from Auto Log"); !entry) {
@@ -152,6 +194,13 @@ Result<std::string> save_autolog(serial::SerialState& app_state, const VaultStat
   if (!root) return root.error();
   if (auto inside = check_save_paths(*root, old_rel_path); !inside) return inside.error();
   const fs::path old_folder = trim_trailing_dots(*root / old_rel_path);
+
+  if (auto there =
+          check_recording_still_at(app_state, state, *root, port_name, old_folder, old_rel_path);
+      !there) {
+    return there.error();
+  }
+  const fs::path old_place = comparable_folder(old_folder);
 
   const fs::path inbox = *root / kInboxFolder;
   std::error_code ec;
@@ -165,20 +214,15 @@ Result<std::string> save_autolog(serial::SerialState& app_state, const VaultStat
   if (!carried) return carried.error();
   update_metadata_name(new_folder, new_name);
 
-  {
-    auto& sessions = *app_state.port_sessions;
-    std::lock_guard sessions_lock(sessions.mutex);
-    auto found = sessions.sessions.find(port_name);
-    if (found != sessions.sessions.end() && found->second) {
-      auto& slot = *found->second->log_folder;
-      std::lock_guard log_lock(slot.mutex);
-      // No line can be appended meanwhile: the tail and the switch are one step.
-      if (auto tail = carry_log_tail(old_folder, new_folder, *carried); !tail) return tail.error();
-      slot.folder = new_folder;
-    } else if (auto tail = carry_log_tail(old_folder, new_folder, *carried); !tail) {
-      return tail.error();
-    }
+  auto switched =
+      switch_recording(app_state, port_name, old_folder, old_place, new_folder, *carried);
+  if (!switched) return switched.error();
+  if (*switched) {
+    // The recording moved while the files were copied: the copy is nobody's.
+    fs::remove_all(new_folder, ec);
+    return recording_moved(**switched, *root);
   }
+  state.note_recording_moved(old_place, comparable_folder(new_folder));
 
   if (exists_at(old_folder)) {
     if (auto removed = remove_carried(old_folder, *carried); !removed) return removed.error();

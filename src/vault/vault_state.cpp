@@ -46,4 +46,25 @@ void VaultState::install(std::filesystem::path root, std::unique_ptr<IndexDb> db
   // The earlier connection closes here, outside the lock.
 }
 
+void VaultState::note_recording_moved(const std::filesystem::path& from,
+                                      const std::filesystem::path& to) {
+  std::lock_guard lock(moves_mutex_);
+  moved_recordings_.insert_or_assign(from, to);
+  // A recording that comes to the old folder later is not the moved one.
+  moved_recordings_.erase(to);
+}
+
+std::optional<std::filesystem::path> VaultState::where_recording_went(
+    const std::filesystem::path& folder) const {
+  std::lock_guard lock(moves_mutex_);
+  std::optional<std::filesystem::path> went;
+  // Each step follows one move; there are never more steps than moves.
+  for (std::size_t step = 0; step < moved_recordings_.size(); ++step) {
+    auto next = moved_recordings_.find(went.value_or(folder));
+    if (next == moved_recordings_.end()) break;
+    went = next->second;
+  }
+  return went;
+}
+
 }  // namespace vellox::vault

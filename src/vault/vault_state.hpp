@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,6 +59,15 @@ class VaultState {
   // The shared watch sets of this state, one per watched root. Lives as long as the state.
   [[nodiscard]] WatchHub& watch_hub() { return *hub_; }
 
+  // Recordings saved out of their folder in this run, so that a page still
+  // naming the old folder can be answered with the new one. Folders are kept
+  // as given: callers hand both calls one spelling of a folder.
+  void note_recording_moved(const std::filesystem::path& from, const std::filesystem::path& to);
+  // Where the recording that was at `folder` went, after every later move of
+  // it; none when it never moved.
+  [[nodiscard]] std::optional<std::filesystem::path> where_recording_went(
+      const std::filesystem::path& folder) const;
+
  private:
   [[nodiscard]] static Error not_initialized();
 
@@ -69,6 +79,10 @@ class VaultState {
   std::optional<std::filesystem::path> root_;  // guarded by root_mutex_
 
   std::unique_ptr<WatchHub> hub_;  // constant after construction; synchronises itself
+
+  mutable std::mutex moves_mutex_;  // never held together with another lock
+  std::map<std::filesystem::path, std::filesystem::path>
+      moved_recordings_;  // guarded by moves_mutex_
 };
 
 }  // namespace vellox::vault

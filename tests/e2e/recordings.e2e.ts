@@ -4,7 +4,8 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { launchBrowser, newContext } from "./support/browser";
+import { launchBrowser, openAppPage } from "./support/browser";
+import { eventually } from "./support/eventually";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { startVellox, type Vellox } from "./support/vellox";
 import { openPortFromToolbar } from "./support/toolbar";
@@ -22,21 +23,7 @@ const onDisk = (...parts: string[]) => join(vellox.home, "Lumadorix", "Vault", .
 const tab = (p: Page) => p.locator(`[role="tab"][data-session-key="${port.device}"]`);
 const consoleRow = (p: Page, text: string) => p.locator(".vx-console-row", { hasText: text });
 const dialog = (p: Page, title: string) => p.locator(`[role=dialog][aria-label="${title}"]`);
-
-async function eventually(check: () => boolean | Promise<boolean>, what: string, ms = 15_000): Promise<void> {
-  const deadline = Date.now() + ms;
-  while (!(await check())) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
-async function newPage(): Promise<Page> {
-  const page = await (await newContext(browser)).newPage();
-  await page.goto(vellox.url);
-  await page.locator('[data-testid="vault-browser"]').waitFor();
-  return page;
-}
+const newPage = () => openAppPage(browser, vellox.url);
 
 /** The Auto Log folder the port records into, once the tree shows it. */
 async function recordingFolder(p: Page): Promise<string> {

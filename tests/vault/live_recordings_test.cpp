@@ -9,35 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "port_args.hpp"
+#include "recording_fixture.hpp"
 #include "serial/port_session.hpp"
 #include "support/eventually.hpp"
-#include "vault_fixture.hpp"
 
 namespace vellox::vault::testing {
 namespace {
 
 using vellox::testing::eventually;
 
-class LiveRecordingsTest : public VaultTest {
+class LiveRecordingsTest : public RecordingTest {
  protected:
-  void SetUp() override { open_vault(); }
-  void TearDown() override {
-    for (const auto& port : opened_) (void)call("close_port", {{"portName", port}});
-  }
-  std::string new_recording(const std::string& port) {
-    return ok("create_autolog_folder", {{"portName", port}, {"baudRate", 115200}});
-  }
-  void open_recording(const std::string& port, const std::string& rel) {
-    auto args = open_port_args(port);
-    args["relFolderPath"] = rel;
-    ok("open_port", args);
-    opened_.push_back(port);
-  }
   std::vector<std::string> orphans() {
     return ok("scan_autolog_orphans").get<std::vector<std::string>>();
   }
-  std::vector<std::string> opened_;
 };
 
 std::string numbered_lines(int from, int to) {

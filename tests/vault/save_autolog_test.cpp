@@ -72,8 +72,7 @@ TEST_F(SaveAutologTest, RefusalsAndAMissingOldFolder) {
   EXPECT_EQ(
       fails("save_autolog", {{"portName", "p"}, {"oldRelPath", "Auto Log/gone"}, {"newName", "n"}}),
       "No such file or directory");
-  EXPECT_TRUE(fs::is_directory(root_ / "Inbox" / "n"));  // the new, empty folder stays
-  EXPECT_TRUE(fs::is_empty(root_ / "Inbox" / "n"));
+  EXPECT_FALSE(fs::exists(root_ / "Inbox" / "n"));  // no folder without its recording is made
 }
 
 TEST_F(SaveAutologTest, WhatWasNotCarriedOverStaysInTheOldFolder) {

@@ -3,6 +3,7 @@
 import { Channel, invoke } from "./transport";
 import type {
   Comment,
+  CommentsAt,
   LogEntry,
   Macro,
   OpenSession,
@@ -59,6 +60,9 @@ export const write_notes = (relFolderPath: string, content: string) =>
 export const read_comments = (relFolderPath: string) => invoke<Comment[]>("read_comments", { relFolderPath });
 export const write_comments = (relFolderPath: string, comments: Comment[]) =>
   invoke<null>("write_comments", { relFolderPath, comments });
+/** One edit applied to the comments as they are now: `put` replaces by id or adds, `remove` drops by id. */
+export const edit_comments = (relFolderPath: string, put: Comment[], remove: string[]) =>
+  invoke<CommentsAt>("edit_comments", { relFolderPath, put, remove });
 
 export const create_autolog_folder = (portName: string, baudRate: number) =>
   invoke<string>("create_autolog_folder", { portName, baudRate });

@@ -1,7 +1,9 @@
 // One subscription per native event. Each resolves to the function that ends the subscription.
 import { listen } from "./transport";
 import type {
+  CommentsChangedPayload,
   ReceivedChunk,
+  RecordingChangedPayload,
   RecordingErrorPayload,
   SerialDataDroppedPayload,
   SerialDisconnectedPayload,
@@ -29,6 +31,11 @@ export const on_serial_reconnected = (handler: (payload: SerialReconnectedPayloa
   subscribe("serial-reconnected", handler);
 export const on_recording_error = (handler: (payload: RecordingErrorPayload) => void) =>
   subscribe("recording-error", handler);
+/** Where a session records changed, whichever window (or command) changed it. */
+export const on_recording_changed = (handler: (payload: RecordingChangedPayload) => void) =>
+  subscribe("recording-changed", handler);
+export const on_comments_changed = (handler: (payload: CommentsChangedPayload) => void) =>
+  subscribe("comments-changed", handler);
 export const on_vault_changed = (handler: () => void) => listen("vault-changed", () => handler());
 export const on_ws_client_count_changed = (handler: (count: number) => void) =>
   subscribe("ws-client-count-changed", handler);

@@ -95,6 +95,23 @@ export interface RecordingErrorPayload {
   port: string;
 }
 
+/** Where a session records changed (any window's doing): null when it records nowhere now. */
+export interface RecordingChangedPayload {
+  port: string;
+  relFolderPath: string | null;
+}
+
+/** A folder's comments were written: windows showing them read them again. */
+export interface CommentsChangedPayload {
+  relFolderPath: string;
+}
+
+/** The comments of a folder after an edit, and the folder they were written in. */
+export interface CommentsAt {
+  relFolderPath: string;
+  comments: Comment[];
+}
+
 export interface SerialDisconnectedPayload {
   session_key: string;
 }

@@ -40,6 +40,15 @@ describe("taking in the sessions the program holds", () => {
     expect(useActiveSessionStore.getState().activeSessionKey).toBe("COM3");
   });
 
+  it.each<[string, string | null]>([
+    ["saved", "Inbox/saved by page two"],
+    ["stopped", null],
+  ])("keeps the place announced while the answer was on its way (%s there)", (_name, announced) => {
+    useRecordingStore.getState().followRecording("COM3", announced);
+    takeInSessions([held("COM3", "connected", "Auto Log/COM3_x")]);
+    expect(useRecordingStore.getState().sessionFoldersByPort.COM3 ?? null).toBe(announced);
+  });
+
   it("stops at the session limit", () => {
     takeInSessions(["a", "b", "c", "d", "e"].map((port) => held(port, "connected")));
     expect([...useSessionStore.getState().sessions.keys()]).toEqual(["a", "b", "c", "d"]);

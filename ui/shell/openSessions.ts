@@ -10,6 +10,15 @@ import { useRecordingStore } from "../session/store/recordingStore";
 const sessions = () => useSessionStore.getState();
 const active = () => useActiveSessionStore.getState();
 
+/** The session's recording place as the answer gives it, unless the native side announced a newer one. */
+function takeInRecordingPlace(held: OpenSession): void {
+  const recording = useRecordingStore.getState();
+  const key = held.portName;
+  if (recording.announcedPorts[key] || (recording.sessionFoldersByPort[key] ?? null) === held.relFolderPath) return;
+  if (held.relFolderPath === null) recording.clearLoggingFolder(key);
+  else recording.setLoggingFolder(key, held.relFolderPath);
+}
+
 /** Adds a tab for each held session the window does not show yet, up to the session limit. */
 export function takeInSessions(open: readonly OpenSession[]): void {
   for (const held of open) {
@@ -19,9 +28,23 @@ export function takeInSessions(open: readonly OpenSession[]): void {
     const { baudRate, dataBits, parity, stopBits, flowControl } = held;
     sessions().addSession(key, { baudRate, dataBits, parity, stopBits, flowControl });
     if (held.status === "waiting") sessions().setStatus(key, "waiting");
-    if (held.relFolderPath !== null) useRecordingStore.getState().setLoggingFolder(key, held.relFolderPath);
+    takeInRecordingPlace(held);
     if (active().activeSessionKey === null) active().setActiveSession(key);
   }
+}
+
+/**
+ * A detached window's one session: where it records now, should it have changed between the pop-out's
+ * hand-over and the window's subscription to the announcements.
+ */
+export async function takeInOwnRecordingPlace(key: string, isGone: () => boolean): Promise<void> {
+  let held: OpenSession | undefined;
+  try {
+    held = (await get_open_sessions()).find((session) => session.portName === key);
+  } catch {
+    return; // the hand-over's place stays
+  }
+  if (held !== undefined && !isGone()) takeInRecordingPlace(held);
 }
 
 export async function takeInOpenSessions(isGone: () => boolean): Promise<void> {

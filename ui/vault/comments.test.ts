@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { Comment } from "../bindings/records";
 import {
+  applyCommentEdit,
   commentCountText,
+  commentEdit,
   commentsInLineOrder,
   deleteComment,
   editorPosition,
@@ -173,5 +175,24 @@ describe("placing a comment among the lines a view shows", () => {
       ["c_b", 4],
       ["c_c", 4],
     ]);
+  });
+});
+
+describe("edits of one session's comments from two windows", () => {
+  const base = [comment("c_a", 1)];
+  const draft = (over: Partial<CommentDraft>): CommentDraft => ({ line: 4, lineText: "temp 21", editingId: null, text: "note", ...over });
+
+  it.each<[string, CommentDraft, CommentDraft, string[]]>([
+    ["both add a comment", draft({ text: "from A" }), draft({ text: "from B" }), ["c_a:c_a", "A:from A", "B:from B"]],
+    ["one edits, the other adds", draft({ editingId: "c_a", text: "edited by A" }), draft({ text: "from B" }), ["c_a:edited by A", "B:from B"]],
+    ["one deletes, the other adds", draft({ editingId: "c_a", text: " " }), draft({ text: "from B" }), ["B:from B"]],
+    ["one deletes what the other edits: the edit puts it back", draft({ editingId: "c_a", text: "" }), draft({ editingId: "c_a", text: "kept by B" }), ["c_a:kept by B"]],
+  ])("%s: both edits stand", (_name, fromA, fromB, result) => {
+    // Each window made its edit from the list it showed; the native side applies them in turn.
+    const editA = commentEdit(base, fromA, 10, () => "A");
+    const editB = commentEdit(base, fromB, 20, () => "B");
+    let onDisk: Comment[] = base;
+    for (const edit of [editA, editB]) if (edit !== null) onDisk = applyCommentEdit(onDisk, edit);
+    expect(onDisk.map((c) => `${c.id}:${c.text}`)).toEqual(result);
   });
 });

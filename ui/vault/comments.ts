@@ -1,5 +1,5 @@
 // Line comments of a session: ids, the editor's save and delete on the list, and what the pane and
-// the comments list show of them. Pure: the pane writes the answered list with `write_comments`.
+// the comments list show of them. Pure: the pane sends each edit with `edit_comments`.
 import type { Comment } from "../bindings/records";
 import type { SessionLine } from "../session/store/sessionTypes";
 
@@ -82,33 +82,58 @@ export interface CommentDraft {
   text: string;
 }
 
-/** The list to write after a save, or null when nothing changes (a blank new comment). */
+/**
+ * One edit of a session's comments: the comments to put (each replaces the comment with its id, or is
+ * added at the end) and the ids to remove. The native side applies it to the list as it is on disk
+ * when the edit arrives, so edits of two windows never undo each other.
+ */
+export interface CommentEdit {
+  put: Comment[];
+  remove: string[];
+}
+
+/** The edit a save from the editor makes, or null when nothing changes (a blank new comment). */
+export function commentEdit(
+  comments: readonly Comment[],
+  draft: CommentDraft,
+  now: number,
+  newId: () => string = newCommentId,
+): CommentEdit | null {
+  if (draft.text.trim() === "") {
+    return draft.editingId === null ? null : { put: [], remove: [draft.editingId] };
+  }
+  const edited = draft.editingId === null ? undefined : comments.find((c) => c.id === draft.editingId);
+  // An edit of a comment another window removed meanwhile puts it back on the editor's line.
+  const put: Comment = edited
+    ? { ...edited, text: draft.text, updatedAt: now }
+    : { id: draft.editingId ?? newId(), line: draft.line, linePreview: draft.lineText, text: draft.text, createdAt: now, updatedAt: now };
+  return { put: [put], remove: [] };
+}
+
+/** `comments` after `edit`, as the native side applies it. */
+export function applyCommentEdit(comments: readonly Comment[], edit: CommentEdit): Comment[] {
+  const next = comments.filter((c) => !edit.remove.includes(c.id));
+  for (const comment of edit.put) {
+    const at = next.findIndex((c) => c.id === comment.id);
+    if (at >= 0) next[at] = comment;
+    else next.push(comment);
+  }
+  return next;
+}
+
+/** The list after a save, or null when nothing changes (a blank new comment). */
 export function saveComment(
   comments: readonly Comment[],
   draft: CommentDraft,
   now: number,
   newId: () => string = newCommentId,
 ): Comment[] | null {
-  if (draft.text.trim() === "") {
-    return draft.editingId === null ? null : deleteComment(comments, draft.editingId);
-  }
-  if (draft.editingId !== null) {
-    const id = draft.editingId;
-    return comments.map((c) => (c.id === id ? { ...c, text: draft.text, updatedAt: now } : c));
-  }
-  const added: Comment = {
-    id: newId(),
-    line: draft.line,
-    linePreview: draft.lineText,
-    text: draft.text,
-    createdAt: now,
-    updatedAt: now,
-  };
-  return [...comments, added];
+  const edit = commentEdit(comments, draft, now, newId);
+  return edit === null ? null : applyCommentEdit(comments, edit);
 }
 
 export function deleteComment(comments: readonly Comment[], id: string): Comment[] {
-  return comments.filter((c) => c.id !== id);
+  return applyCommentEdit(comments, { put: [], remove: [id] });
 }
 
 /** The list panel's order: by line (as placed, else as stored), comments on one line in their given order. */

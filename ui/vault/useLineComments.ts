@@ -1,10 +1,15 @@
-// The line comments of the session a pane shows: loaded when its folder changes, changed by the line
-// menu, the editor and the comments list, and written back whole with `write_comments`.
+// The line comments of the session a pane shows: loaded when its folder changes and again whenever any
+// window writes them ("comments-changed"), changed by the line menu, the editor and the comments list.
+// Each change goes to the native side as one edit (`edit_comments`), which applies it to the comments
+// as they are on disk then, so two windows editing one session's comments keep each other's edits.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { read_comments, write_comments } from "../bindings/commands";
+import { edit_comments, read_comments } from "../bindings/commands";
+import { on_comments_changed } from "../bindings/events";
 import type { Comment } from "../bindings/records";
+import { errorText } from "../common/errorText";
+import { showError } from "../common/windowError";
 import type { SessionLine } from "../session/store/sessionTypes";
-import { deleteComment, placeComments, saveComment, type CommentPlaces } from "./comments";
+import { applyCommentEdit, commentEdit, placeComments, type CommentEdit, type CommentPlaces } from "./comments";
 import { readCommentList } from "./sessionExport";
 
 export interface LineMenuState {
@@ -75,28 +80,53 @@ export function useLineComments(
   const [editor, setEditor] = useState<CommentEditorState | null>(null);
   const comments = useMemo(() => (loaded.folder === folder ? loaded.comments : []), [loaded, folder]);
 
+  // Answers arrive in any order: only one to a later request than the last one shown is shown.
+  const asked = useRef(0);
+  const shown = useRef(0);
+  const show = useCallback((request: number, answered: { folder: string; comments: Comment[] }) => {
+    if (request < shown.current) return;
+    shown.current = request;
+    setLoaded(answered);
+  }, []);
+
   useEffect(() => {
     setMenu(null);
     setEditor(null);
     if (folder === null) return;
     let gone = false;
-    read_comments(folder)
-      .then((answer) => !gone && setLoaded({ folder, comments: readCommentList(answer) }))
-      .catch(() => !gone && setLoaded({ folder, comments: [] }));
+    const load = () => {
+      const request = ++asked.current;
+      read_comments(folder)
+        .then((answer) => !gone && show(request, { folder, comments: readCommentList(answer) }))
+        .catch(() => !gone && show(request, { folder, comments: [] }));
+    };
+    load();
+    // Another window (or this one) wrote this folder's comments.
+    const unlisten = on_comments_changed((payload) => payload.relFolderPath === folder && load());
     return () => {
       gone = true;
+      void unlisten.then((stop) => stop());
     };
-  }, [folder]);
+  }, [folder, show]);
 
   const { byLine, lineById } = usePlaces(comments, lines, version);
 
   const commit = useCallback(
-    (next: Comment[]) => {
+    (edit: CommentEdit) => {
       if (folder === null) return;
-      setLoaded({ folder, comments: next });
-      write_comments(folder, next).catch((failure: unknown) => console.error("Saving comments failed:", failure));
+      const request = ++asked.current;
+      // Shown at once; the answer (the list as written) follows.
+      setLoaded((now) => (now.folder === folder ? { folder, comments: applyCommentEdit(now.comments, edit) } : now));
+      edit_comments(folder, edit.put, edit.remove)
+        .then((at) => at.relFolderPath === folder && show(request, { folder, comments: readCommentList(at.comments) }))
+        .catch((failure: unknown) => {
+          showError(`Saving comments failed: ${errorText(failure)}`);
+          read_comments(folder)
+            .then((answer) => show(++asked.current, { folder, comments: readCommentList(answer) }))
+            .catch(() => undefined);
+        });
     },
-    [folder],
+    [folder, show],
   );
 
   // One object while nothing in it changes: the console's rows compare `openMenu` by identity, and the
@@ -129,11 +159,11 @@ export function useLineComments(
       closeEditor: () => setEditor(null),
       save: (text: string) => {
         if (editor === null) return;
-        const next = saveComment(comments, { line: editor.line, lineText: editor.lineText, editingId: editor.editingId, text }, Date.now());
+        const edit = commentEdit(comments, { line: editor.line, lineText: editor.lineText, editingId: editor.editingId, text }, Date.now());
         setEditor(null);
-        if (next !== null) commit(next);
+        if (edit !== null) commit(edit);
       },
-      remove: (id: string) => commit(deleteComment(comments, id)),
+      remove: (id: string) => commit({ put: [], remove: [id] }),
     }),
     [folder, comments, byLine, lineById, menu, editor, openMenu, commit],
   );

@@ -61,3 +61,11 @@ export async function openPage(
   await page.goto(url);
   return { page, errors };
 }
+
+/** A page of the program at `url` in a fresh context, once its vault browser shows. */
+export async function openAppPage(browser: Browser, url: string): Promise<Page> {
+  const page = await (await newContext(browser)).newPage();
+  await page.goto(url);
+  await page.locator('[data-testid="vault-browser"]').waitFor();
+  return page;
+}

@@ -50,3 +50,35 @@ describe("logging-folder bookkeeping", () => {
     expect(folderOf(recording(), "COM3", "connected")).toBeNull();
   });
 });
+
+describe("following the announced place of a session's recording", () => {
+  const folders = (map: Record<string, string>) => ({ ...initialRecordingState, sessionFoldersByPort: map, lastLoggingFolderByPort: map });
+
+  it.each<[string, Record<string, string>, string | null, Record<string, string>, Record<string, string>]>([
+    ["another window saved it", { COM3: "Auto Log/a" }, "Inbox/saved", { COM3: "Inbox/saved" }, { COM3: "Inbox/saved" }],
+    ["another window stopped it", { COM3: "Auto Log/a" }, null, {}, { COM3: "Auto Log/a" }],
+    ["another window started it", {}, "Bench/run", { COM3: "Bench/run" }, { COM3: "Bench/run" }],
+    ["it is where the window shows it", { COM3: "Inbox/saved" }, "Inbox/saved", { COM3: "Inbox/saved" }, { COM3: "Inbox/saved" }],
+  ])("when %s, the window shows the new place and keeps the last one", (_name, before, announced, now, last) => {
+    useRecordingStore.setState(folders(before));
+    recording().followRecording("COM3", announced);
+    expect(recording().sessionFoldersByPort).toEqual(now);
+    expect(recording().lastLoggingFolderByPort).toEqual(last);
+    expect(recording().announcedPorts).toEqual({ COM3: true });
+  });
+
+  it("keeps a write failure shown while the place stays, and drops it when the recording moves", () => {
+    recording().setLoggingFolder("COM3", "Auto Log/a");
+    recording().recordingFailed("COM3", "No space left on device");
+    recording().followRecording("COM3", "Auto Log/a");
+    expect(recording().recordingErrorByPort).toEqual({ COM3: "No space left on device" });
+    recording().followRecording("COM3", "Inbox/a");
+    expect(recording().recordingErrorByPort).toEqual({});
+  });
+
+  it("a detached window stopped from elsewhere keeps its notes and comments on the folder", () => {
+    useRecordingStore.setState({ ...folders({ COM3: "Inbox/a" }), afterStop: "keep-folder" });
+    recording().followRecording("COM3", null);
+    expect(folderOf(recording(), "COM3", "connected")).toBe("Inbox/a");
+  });
+});

@@ -27,6 +27,11 @@ export interface RecordingState {
   afterStop: AfterStop;
   /** Session key → the folder a stopped recording left its notes and comments on, under "keep-folder". */
   keptFolderByPort: FolderMap;
+  /**
+   * Session keys whose recording place the native side announced to this window: an answer read
+   * before the announcement (a start-up's `get_open_sessions`) does not override it.
+   */
+  announcedPorts: Readonly<Record<string, true>>;
   saveDialog: SaveAutoLogState | null;
 }
 
@@ -35,6 +40,8 @@ export interface RecordingActions {
   clearLoggingFolder: (key: string) => void;
   recordingFailed: (key: string, error: string) => void;
   forgetSession: (key: string) => void;
+  /** The native side announced where the session records now (null: nowhere); any window may have changed it. */
+  followRecording: (key: string, folder: string | null) => void;
   renameLoggingFolder: (oldFolder: string, newFolder: string) => void;
   setSaveDialog: (dialog: SaveAutoLogState | null) => void;
 }
@@ -45,6 +52,7 @@ export const initialRecordingState: RecordingState = {
   recordingErrorByPort: {},
   afterStop: "release-folder",
   keptFolderByPort: {},
+  announcedPorts: {},
   saveDialog: null,
 };
 
@@ -62,24 +70,43 @@ export function folderOf(s: RecordingState, key: string, status: SessionStatus):
   return s.sessionFoldersByPort[key] ?? s.keptFolderByPort[key] ?? null;
 }
 
+type RecordingChange = Partial<RecordingState>;
+
+/** The session records into `folder` from now on. */
+function started(s: RecordingState, key: string, folder: string): RecordingChange {
+  return {
+    ...toStore(startRecording(mapsOf(s), key, folder)),
+    recordingErrorByPort: withoutKey(s.recordingErrorByPort, key),
+    keptFolderByPort: withoutKey(s.keptFolderByPort, key),
+  };
+}
+
+/** The session records nowhere now; under "keep-folder" its notes and comments stay on the folder. */
+function stopped(s: RecordingState, key: string): RecordingChange {
+  const folder = s.sessionFoldersByPort[key];
+  const keep = s.afterStop === "keep-folder" && folder !== undefined;
+  return {
+    ...toStore(stopRecording(mapsOf(s), key)),
+    recordingErrorByPort: withoutKey(s.recordingErrorByPort, key),
+    keptFolderByPort: keep ? withFolder(s.keptFolderByPort, key, folder) : s.keptFolderByPort,
+  };
+}
+
+/**
+ * What an announcement of the session's place changes: nothing but the note that it was heard when the
+ * window already shows that place (a write failure shown stays), else a start, move or stop.
+ */
+export function followedRecording(s: RecordingState, key: string, folder: string | null): RecordingChange {
+  const announcedPorts = s.announcedPorts[key] ? s.announcedPorts : { ...s.announcedPorts, [key]: true as const };
+  if ((s.sessionFoldersByPort[key] ?? null) === folder) return { announcedPorts };
+  return { ...(folder === null ? stopped(s, key) : started(s, key, folder)), announcedPorts };
+}
+
 export const useRecordingStore = create<RecordingState & RecordingActions>()((set) => ({
   ...initialRecordingState,
-  setLoggingFolder: (key, folder) =>
-    set((s) => ({
-      ...toStore(startRecording(mapsOf(s), key, folder)),
-      recordingErrorByPort: withoutKey(s.recordingErrorByPort, key),
-      keptFolderByPort: withoutKey(s.keptFolderByPort, key),
-    })),
-  clearLoggingFolder: (key) =>
-    set((s) => {
-      const folder = s.sessionFoldersByPort[key];
-      const keep = s.afterStop === "keep-folder" && folder !== undefined;
-      return {
-        ...toStore(stopRecording(mapsOf(s), key)),
-        recordingErrorByPort: withoutKey(s.recordingErrorByPort, key),
-        keptFolderByPort: keep ? withFolder(s.keptFolderByPort, key, folder) : s.keptFolderByPort,
-      };
-    }),
+  setLoggingFolder: (key, folder) => set((s) => started(s, key, folder)),
+  clearLoggingFolder: (key) => set((s) => stopped(s, key)),
+  followRecording: (key, folder) => set((s) => followedRecording(s, key, folder)),
   // The native side goes on recording (and writes again once it can): only the failure is kept.
   recordingFailed: (key, error) => set((s) => ({ recordingErrorByPort: { ...s.recordingErrorByPort, [key]: error } })),
   forgetSession: (key) =>

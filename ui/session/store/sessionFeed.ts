@@ -1,7 +1,9 @@
 // The road of received data in any window: the native events, a queue of "serial-data" payloads and
 // the 33 ms fold that takes them into the sessions store; status changes go to the same store, port
-// errors and failed writes into a recording to the window's error bar (and the latter to the recording store).
+// errors and failed writes into a recording to the window's error bar (and the latter to the recording store),
+// and where each session records, whichever window changed it, to the recording store.
 import {
+  on_recording_changed,
   on_recording_error,
   on_serial_data,
   on_serial_data_dropped,
@@ -139,6 +141,12 @@ export function startSessionFeed({ onlySession }: SessionFeedOptions = {}): () =
   keep(
     on_serial_reconnected(
       (payload) => wanted(payload.session_key) && sessions().setStatus(payload.session_key, "connected"),
+    ),
+  );
+  // Another window (or this one) started, stopped, saved or moved a recording: every window follows.
+  keep(
+    on_recording_changed(
+      (payload) => wanted(payload.port) && useRecordingStore.getState().followRecording(payload.port, payload.relFolderPath),
     ),
   );
   // Writes into a port's recording started failing (a full disk, a deleted folder); it goes on.

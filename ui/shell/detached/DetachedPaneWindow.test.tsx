@@ -70,4 +70,21 @@ describe("the detached pane window's recording", () => {
     await until(() => text().includes("Logging to Bench/run 1"), "the resumed recording");
     expect(await dropBytes(20)).toBe("… 20 bytes not shown (kept in the recording)");
   });
+
+  it("follows its recording wherever another window takes it, and no other port's", async () => {
+    await open(snapshot({ sessionFolderPath: "Auto Log/ttyUSB0_x", isLogging: true, lastLoggingFolder: "Auto Log/ttyUSB0_x" }));
+    expect(text()).toContain("Auto-logging — not saved to vault");
+    // The panels read the comments of each new folder: their answers are let in with the event.
+    const announce = (port: string, relFolderPath: string | null) =>
+      act(async () => {
+        const event = { kind: "event", event: "recording-changed", payload: { port, relFolderPath } };
+        (window as unknown as { __velloxReceive?: (message: string) => void }).__velloxReceive?.(JSON.stringify(event));
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      });
+    await announce("/dev/ttyUSB1", null);
+    await announce(PORT, "Inbox/saved by page two");
+    await until(() => text().includes("Logging to Inbox/saved by page two"), "the saved recording");
+    await announce(PORT, null);
+    await until(() => text().includes("Not logging"), "the recording stopped elsewhere");
+  });
 });

@@ -13,6 +13,7 @@ import type { PaneSnapshot } from "../paneSnapshot";
 import { SessionPane } from "../../session/pane/SessionPane";
 import { SessionFolderParts } from "../tabs/SessionPanels";
 import { detachedStart, putDetachedStart } from "./handover";
+import { takeInOwnRecordingPlace } from "../openSessions";
 
 function statusClass(record: SessionRecord | null): string {
   if (!record) return "vx-head-dot";
@@ -35,10 +36,17 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
   }, [sessionKey]);
 
   useEffect(() => {
+    let gone = false;
     defaultVaultPath()
       .then((path) => init_vault(path))
       .catch(() => undefined);
-    return startSessionFeed({ onlySession: sessionKey });
+    const stopFeed = startSessionFeed({ onlySession: sessionKey });
+    // The feed follows every later change of the recording; this takes in one made since the hand-over.
+    void takeInOwnRecordingPlace(sessionKey, () => gone);
+    return () => {
+      gone = true;
+      stopFeed();
+    };
   }, [sessionKey]);
 
   return (
