@@ -2,6 +2,7 @@
 
 #include "records/json_forms.hpp"
 #include "records/record_reader.hpp"
+#include "records/record_writer.hpp"
 
 namespace vellox::records {
 namespace {
@@ -9,7 +10,6 @@ namespace {
 using C = Comment;
 constexpr RecordShape<C, 6> kShape{
     "struct Comment",
-    "struct Comment with 6 elements",
     {{
         field<C, &C::id>("id", Presence::Required),
         field<C, &C::line>("line", Presence::Required),
@@ -23,14 +23,7 @@ constexpr RecordShape<C, 6> kShape{
 }  // namespace
 
 void write_json(JsonWriter& writer, const Comment& comment) {
-  writer.begin_object();
-  writer.key("id").string(comment.id);
-  writer.key("line").unsigned_integer(comment.line);
-  writer.key("linePreview").string(comment.line_preview);
-  writer.key("text").string(comment.text);
-  writer.key("createdAt").signed_integer(comment.created_at);
-  writer.key("updatedAt").signed_integer(comment.updated_at);
-  writer.end_object();
+  write_record(writer, kShape, comment);
 }
 
 std::string comment_to_json(const Comment& comment) { return json_text(comment); }

@@ -2,6 +2,7 @@
 
 #include "records/json_forms.hpp"
 #include "records/record_reader.hpp"
+#include "records/record_writer.hpp"
 
 namespace vellox::records {
 namespace {
@@ -9,7 +10,6 @@ namespace {
 using M = Macro;
 constexpr RecordShape<M, 11> kShape{
     "struct Macro",
-    "struct Macro with 11 elements",
     {{
         field<M, &M::id>("id", Presence::Required),
         field<M, &M::label>("label", Presence::Required),
@@ -27,26 +27,7 @@ constexpr RecordShape<M, 11> kShape{
 
 }  // namespace
 
-void write_json(JsonWriter& writer, const Macro& macro) {
-  writer.begin_object();
-  writer.key("id").string(macro.id);
-  writer.key("label").string(macro.label);
-  writer.key("payload").string(macro.payload);
-  writer.key("mode").string(macro.mode);
-  writer.key("color");
-  if (macro.color) {
-    writer.unsigned_integer(*macro.color);
-  } else {
-    writer.null();
-  }
-  writer.key("group").optional_string(macro.group);
-  if (macro.run_mode) writer.key("runMode").string(*macro.run_mode);
-  if (macro.trigger_pattern) writer.key("triggerPattern").string(*macro.trigger_pattern);
-  if (macro.trigger_is_regex) writer.key("triggerIsRegex").boolean(*macro.trigger_is_regex);
-  if (macro.interval_ms) writer.key("intervalMs").unsigned_integer(*macro.interval_ms);
-  if (macro.repeat_count) writer.key("repeatCount").unsigned_integer(*macro.repeat_count);
-  writer.end_object();
-}
+void write_json(JsonWriter& writer, const Macro& macro) { write_record(writer, kShape, macro); }
 
 std::string macro_to_json(const Macro& macro) { return json_text(macro); }
 

@@ -8,6 +8,7 @@
 
 #include "records/json_describe.hpp"
 #include "records/record_reader.hpp"
+#include "records/record_writer.hpp"
 
 namespace vellox::records {
 namespace {
@@ -25,7 +26,6 @@ Result<NoticeSeverity> severity_named(std::string_view name) {
 using W = WireNotice;
 constexpr RecordShape<W, 9> kWireShape{
     "struct WireNotice",
-    "struct WireNotice with 9 elements",
     {{
         field<W, &W::id>("id", Presence::Required),
         field<W, &W::severity>("severity", Presence::Required),
@@ -36,6 +36,20 @@ constexpr RecordShape<W, 9> kWireShape{
         field<W, &W::confirm_label>("confirm_label", Presence::Defaulted),
         field<W, &W::min_version>("min_version", Presence::Defaulted),
         field<W, &W::max_version>("max_version", Presence::Defaulted),
+    }},
+};
+
+using N = Notice;
+constexpr RecordShape<N, 7> kShape{
+    "struct Notice",
+    {{
+        field<N, &N::id>("id", Presence::Required),
+        field<N, &N::severity>("severity", Presence::Required),
+        field<N, &N::title>("title", Presence::Required),
+        field<N, &N::body>("body", Presence::Required),
+        field<N, &N::url>("url", Presence::Positional),
+        field<N, &N::link_label>("link_label", Presence::Positional),
+        field<N, &N::confirm_label>("confirm_label", Presence::Positional),
     }},
 };
 
@@ -134,18 +148,7 @@ Result<WireNotice> wire_notice_from_value(const nlohmann::json& value) {
   return read_record(value, kWireShape);
 }
 
-void write_json(JsonWriter& writer, const Notice& notice) {
-  writer.begin_object();
-  writer.key("id").string(notice.id);
-  writer.key("severity");
-  notice_severity_to_json(writer, notice.severity);
-  writer.key("title").string(notice.title);
-  writer.key("body").string(notice.body);
-  writer.key("url").optional_string(notice.url);
-  writer.key("link_label").optional_string(notice.link_label);
-  writer.key("confirm_label").optional_string(notice.confirm_label);
-  writer.end_object();
-}
+void write_json(JsonWriter& writer, const Notice& notice) { write_record(writer, kShape, notice); }
 
 std::string notice_to_json(const Notice& notice) { return json_text(notice); }
 

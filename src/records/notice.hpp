@@ -54,9 +54,12 @@ void notice_severity_to_json(JsonWriter& writer, NoticeSeverity severity);
 [[nodiscard]] Result<NoticeSeverity> notice_severity_from_json(JsonTextReader& reader);
 [[nodiscard]] Result<NoticeSeverity> notice_severity_from_value(const nlohmann::json& value);
 
-// Field readers for records holding a severity.
+// Field readers and writer for records holding a severity.
 [[nodiscard]] Result<> read_field(JsonTextReader& reader, NoticeSeverity& out);
 [[nodiscard]] Result<> read_field(const nlohmann::json& value, NoticeSeverity& out);
+inline void write_field(JsonWriter& writer, NoticeSeverity severity) {
+  notice_severity_to_json(writer, severity);
+}
 
 // Reads the body of the notice endpoint's answer: nothing for the JSON
 // literal null, the notice otherwise; failures carry the position suffix.

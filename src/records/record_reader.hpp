@@ -5,8 +5,7 @@
 // closing brace) and the array form (the fields in declaration order; the
 // positional fields must be present, the defaulted ones may be left off the
 // end), from JSON text in document order and from a parsed value (members in
-// ascending key order), and lists of records. A record describes itself with
-// a RecordShape: its expectation texts and its fields in declaration order.
+// ascending key order), and lists of records, by the record's RecordShape.
 // Pure functions; any thread.
 
 #include <fmt/format.h>
@@ -19,54 +18,13 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "records/field_readers.hpp"
 #include "records/json_describe.hpp"
 #include "records/json_text_reader.hpp"
+#include "records/record_shape.hpp"
 
 namespace vellox::records {
 
-enum class Presence {
-  Required,    // must be given
-  Positional,  // optional; in the array form still given, as null when absent
-  Defaulted,   // optional; may also be left off the end of the array form
-};
-
-template <class R>
-struct FieldShape {
-  std::string_view key;
-  Presence presence;
-  Result<> (*from_text)(JsonTextReader&, R&);
-  Result<> (*from_value)(const nlohmann::json&, R&);
-};
-
-template <class R, std::size_t N>
-struct RecordShape {
-  static_assert(N <= 32);
-  std::string_view expectation;         // "struct Comment"
-  std::string_view length_expectation;  // "struct Comment with 6 elements"
-  std::array<FieldShape<R>, N> fields;
-
-  // The fewest elements of the array form: up to the last non-defaulted field.
-  [[nodiscard]] constexpr std::size_t min_length() const {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-      if (fields[i].presence != Presence::Defaulted) n = i + 1;
-    }
-    return n;
-  }
-};
-
 namespace detail {
-
-template <class R, auto Member>
-Result<> member_from_text(JsonTextReader& reader, R& record) {
-  return read_field(reader, record.*Member);
-}
-
-template <class R, auto Member>
-Result<> member_from_value(const nlohmann::json& value, R& record) {
-  return read_field(value, record.*Member);
-}
 
 template <class R, std::size_t N>
 Result<> check_required(const RecordShape<R, N>& shape, uint32_t seen, const auto& make_error) {
@@ -85,17 +43,6 @@ std::size_t field_index(const RecordShape<R, N>& shape, std::string_view key) {
   }
   return N;
 }
-
-}  // namespace detail
-
-// One field of record R stored in `Member`, read by the kind of its type.
-template <class R, auto Member>
-constexpr FieldShape<R> field(std::string_view key, Presence presence) {
-  return {key, presence, &detail::member_from_text<R, Member>,
-          &detail::member_from_value<R, Member>};
-}
-
-namespace detail {
 
 // The object form, with the reader at its opening brace.
 template <class R, std::size_t N>
@@ -151,7 +98,7 @@ Result<R> read_array_form(JsonTextReader& reader, const RecordShape<R, N>& shape
   }
   if (count < shape.min_length()) {
     return reader.error_at_next(
-        fmt::format("invalid length {}, expected {}", count, shape.length_expectation));
+        fmt::format("invalid length {}, expected {}", count, shape.length_expectation()));
   }
   reader.bump();
   reader.leave();
@@ -203,7 +150,7 @@ Result<R> read_record_array(const nlohmann::json& array, const RecordShape<R, N>
     if (auto ok = shape.fields[i].from_value(array[i], record); !ok) return ok.error();
   }
   if (size < shape.min_length()) {
-    return Error{fmt::format("invalid length {}, expected {}", size, shape.length_expectation)};
+    return Error{fmt::format("invalid length {}, expected {}", size, shape.length_expectation())};
   }
   if (size > N) {
     return Error{fmt::format("invalid length {}, expected fewer elements in array", size)};

@@ -2,6 +2,7 @@
 
 #include "records/json_forms.hpp"
 #include "records/record_reader.hpp"
+#include "records/record_writer.hpp"
 
 namespace vellox::records {
 namespace {
@@ -9,7 +10,6 @@ namespace {
 using M = SessionMetadata;
 constexpr RecordShape<M, 12> kShape{
     "struct SessionMetadata",
-    "struct SessionMetadata with 12 elements",
     {{
         field<M, &M::id>("id", Presence::Required),
         field<M, &M::name>("name", Presence::Required),
@@ -29,20 +29,7 @@ constexpr RecordShape<M, 12> kShape{
 }  // namespace
 
 void write_json(JsonWriter& writer, const SessionMetadata& metadata) {
-  writer.begin_object();
-  writer.key("id").string(metadata.id);
-  writer.key("name").string(metadata.name);
-  writer.key("portName").string(metadata.port_name);
-  writer.key("deviceId").optional_string(metadata.device_id);
-  writer.key("baudRate").unsigned_integer(metadata.baud_rate);
-  writer.key("dataBits").unsigned_integer(metadata.data_bits);
-  writer.key("parity").string(metadata.parity);
-  writer.key("stopBits").unsigned_integer(metadata.stop_bits);
-  writer.key("startedAt").signed_integer(metadata.started_at);
-  writer.key("endedAt").optional_signed(metadata.ended_at);
-  writer.key("lineCount").unsigned_integer(metadata.line_count);
-  writer.key("byteCount").unsigned_integer(metadata.byte_count);
-  writer.end_object();
+  write_record(writer, kShape, metadata);
 }
 
 std::string session_metadata_to_json_pretty(const SessionMetadata& metadata) {
