@@ -20,6 +20,7 @@
 
 #include "core/unique_fd.hpp"
 #include "serial/port_session.hpp"
+#include "serial/recording_lock.hpp"
 #include "vault/autolog.hpp"
 #include "vault/metadata_name.hpp"
 #include "vault/sanitize_name.hpp"
@@ -174,7 +175,7 @@ Result<std::string> save_autolog(serial::SerialState& app_state, const VaultStat
       std::lock_guard log_lock(slot.mutex);
       // No line can be appended meanwhile: the tail and the switch are one step.
       if (auto tail = carry_log_tail(old_folder, new_folder, *carried); !tail) return tail.error();
-      slot.folder = new_folder;
+      serial::set_log_folder_locked(slot, new_folder);
     } else if (auto tail = carry_log_tail(old_folder, new_folder, *carried); !tail) {
       return tail.error();
     }
