@@ -190,7 +190,9 @@ describe("a live recording in the vault browser", () => {
     await row(page, live).waitFor();
     expect(existsSync(onDisk(vellox.home, live, "metadata.json"))).toBe(true);
 
+    // The click on its row opened the recording as a tab of its own; the port's tab shows it live.
     await stillRecords(port, vellox.home, live, "after the deletes");
+    await page.locator(`[role="tab"][data-session-key="${port.device}"]`).click();
     await consoleRow(page, "after the deletes").waitFor();
     expect(recordedText(vellox.home, live)).toContain("first reading");
     expect(await page.locator(".vx-recbar", { hasText: "write failed" }).count()).toBe(0);
