@@ -1,7 +1,7 @@
 // A live recording is safe from every control that could take it away: a second program started on
 // the same home, the vault browser's Backspace and "Delete…", and a rename from the tree; each refusal
 // reaches the window's error bar, and the recording goes on.
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -10,6 +10,7 @@ import { openPtyPair, type PtyPair } from "./support/pty";
 import { startVellox, type Vellox } from "./support/vellox";
 import { openPortFromToolbar } from "./support/toolbar";
 import { installTransport } from "./support/transportInPage";
+import { receivedText } from "./support/recordedLog";
 
 interface TransportGlobal {
   __velloxTransport: { invoke: (command: string, args: Record<string, unknown>) => Promise<unknown> };
@@ -57,17 +58,7 @@ async function openRecording(p: Page, device: string): Promise<string> {
 }
 
 /** The received text of a recording on disk. */
-function recordedText(home: string, folder: string): string {
-  const file = onDisk(home, folder, "log.jsonl");
-  if (!existsSync(file)) return "";
-  return readFileSync(file, "utf8")
-    .split("\n")
-    .filter((line) => line.trim() !== "")
-    .map((line) => JSON.parse(line) as { data: string; dir: string })
-    .filter((entry) => entry.dir === "rx")
-    .map((entry) => entry.data)
-    .join("");
-}
+const recordedText = (home: string, folder: string) => receivedText(onDisk(home, folder, "log.jsonl"));
 
 /** Writes `text` to the device and waits until the recording on disk holds it. */
 async function stillRecords(port: PtyPair, home: string, folder: string, text: string): Promise<void> {
