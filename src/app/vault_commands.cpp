@@ -94,6 +94,11 @@ void register_vault(CommandTable& table) {
               return to_answer(vault::move_item(call.vault_state(), rel, parent));
             });
   table.add("delete_item", {"relPath"}, [](Call& call, std::string rel) -> Answer {
+    if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
+                                            vault::kCannotDeleteLive);
+        !live) {
+      return live.error();
+    }
     return to_answer(vault::delete_item(call.vault_state(), rel));
   });
   table.add("open_in_finder", {"relPath"}, [](Call& call, std::string rel) -> Answer {
@@ -149,6 +154,11 @@ void register_autolog(CommandTable& table) {
             });
   table.add("save_autolog", {"portName", "oldRelPath", "newName"},
             [](Call& call, std::string port, std::string old_rel, std::string name) -> Answer {
+              if (auto live = vault::refuse_live_save(call.app_state(), call.vault_state(), port,
+                                                      old_rel, vault::kCannotMoveLive);
+                  !live) {
+                return live.error();
+              }
               auto saved =
                   vault::save_autolog(call.app_state(), call.vault_state(), port, old_rel, name);
               if (saved) {
@@ -164,7 +174,8 @@ void register_autolog(CommandTable& table) {
     }
     return to_answer(vault::discard_autolog(call.vault_state(), rel));
   });
-  // A recording that a session writes right now is no orphan, whichever page asks.
+  // A recording that a session writes right now is no orphan, whichever page
+  // or program asks.
   table.add("scan_autolog_orphans", [](Call& call) -> Answer {
     auto found = vault::scan_autolog_orphans(call.vault_state());
     if (!found) return found.error();

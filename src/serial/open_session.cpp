@@ -12,6 +12,7 @@
 
 #include "serial/port_reader.hpp"
 #include "serial/port_session.hpp"
+#include "serial/recording_lock.hpp"
 
 namespace vellox::serial {
 namespace {
@@ -60,7 +61,10 @@ Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const Ser
 
   auto [stop_sender, stop_receiver] = make_stop_channel();
   auto log_folder = std::make_shared<LogFolderSlot>();
-  log_folder->folder = std::move(request.log_folder);
+  {
+    std::lock_guard folder_lock(log_folder->mutex);
+    set_log_folder_locked(*log_folder, std::move(request.log_folder));
+  }
   auto session = std::make_shared<PortSession>(PortSession{
       .id = ++last_session_id,
       .stop_signal = std::move(stop_sender),

@@ -32,6 +32,9 @@ struct OpenRequest {
   // Set by the reconnect task: register the session only while the lost port
   // with this session id is still waiting under the key.
   std::optional<uint64_t> reclaims;
+  // The recording lock of `log_folder` held so far (a reset session's), let
+  // go of once the new session holds its own.
+  std::shared_ptr<const RecordingLock> log_lock = nullptr;
 };
 
 enum class Opened { Yes, NoLongerWaiting };

@@ -10,6 +10,7 @@
 #include "serial/open_session.hpp"
 #include "serial/port_discovery.hpp"
 #include "serial/port_session.hpp"
+#include "serial/recording_lock.hpp"
 #include "serial/session_events.hpp"
 #include "serial/session_log.hpp"
 
@@ -55,6 +56,14 @@ Result<> send(core::AppHandle& app, const SerialState& state, const std::string&
   return written;
 }
 
+// A session that leaves the open-ports map no longer marks its folder as
+// recorded, though its reader may still write the last chunk it read. The
+// caller holds port_sessions.
+void let_go_of_recording(PortSession& session) {
+  std::lock_guard folder_lock(session.log_folder->mutex);
+  session.log_folder->lock.reset();
+}
+
 void clear_break_thread(std::shared_ptr<SharedPort> port) {
   std::this_thread::sleep_for(kBreakLength);
   std::lock_guard port_lock(port->mutex);
@@ -94,6 +103,7 @@ Result<> close_port(const SerialState& state, const std::string& port_name) {
     closed = std::move(it->second);
     sessions.erase(it);
     closed->stop_signal.send();
+    let_go_of_recording(*closed);
     return {};
   }
   // Checked while the map is still held: a reconnect cannot slip in between.
@@ -117,6 +127,8 @@ Result<> reset_port(core::AppHandle& app, const SerialState& state, const std::s
       old->stop_signal.send();
       std::lock_guard folder_lock(old->log_folder->mutex);
       reopen.log_folder = old->log_folder->folder;
+      // Kept until the reopened session holds its own: the folder stays marked meanwhile.
+      reopen.log_lock = std::move(old->log_folder->lock);
     }
     reopen.device_path = old->device_path;
     reopen.settings = old->settings;
@@ -183,7 +195,7 @@ Result<> start_logging(const SerialState& state, const std::string& port_name,
   std::lock_guard folder_lock(session->log_folder->mutex);
   if (auto writable = check_log_writable(folder); !writable) return writable;
   if (session->log_folder->folder != folder) write_held_lines_locked(*session->log_folder);
-  session->log_folder->folder = std::move(folder);
+  set_log_folder_locked(*session->log_folder, std::move(folder));
   session->log_folder->failing = false;
   return {};
 }
@@ -194,7 +206,7 @@ Result<> stop_logging(const SerialState& state, const std::string& port_name) {
   if (session == nullptr) return not_open(port_name);
   std::lock_guard folder_lock(session->log_folder->mutex);
   write_held_lines_locked(*session->log_folder);
-  session->log_folder->folder.reset();
+  set_log_folder_locked(*session->log_folder, std::nullopt);
   return {};
 }
 

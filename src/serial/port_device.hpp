@@ -4,7 +4,8 @@
 // A device is opened exclusively: the terminal's exclusive mode keeps other
 // programs out, and an advisory lock keeps out other openers that honour it,
 // root included (the exclusive mode does not stop root). A second open of a
-// device held this way fails with a text that contains "busy".
+// device held this way, by this program or another, fails with a text that
+// contains "busy" and says that another program holds the device.
 //
 // try_clone() gives a second handle of the same open device; each handle may
 // be used by its own thread, and the device is released (the lock dropped,
@@ -29,7 +30,9 @@ class PortDevice {
  public:
   // Opens `path` without becoming its controlling terminal, with the settings
   // applied and `read_timeout` as the longest wait of read(). Failures carry
-  // the system's text ("No such file or directory", "Device or resource busy").
+  // the system's text ("No such file or directory"); a device held by another
+  // opener with "Device or resource busy: another program, or another
+  // instance of Vellox, holds <path>".
   [[nodiscard]] static Result<PortDevice> open(const std::string& path,
                                                const LineSettings& settings,
                                                std::chrono::milliseconds read_timeout);

@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <cerrno>
 
 #include "serial/port_custom_baud.hpp"
@@ -32,7 +34,12 @@ namespace {
 
 Error last_error() { return Error{system_error_text(errno)}; }
 
-constexpr int kBusyErrno = EBUSY;
+// The held device's text: the system's own, which the opening's retries
+// look for, and who holds it, which the system's text does not say.
+Error held_elsewhere(const std::string& path) {
+  return Error{fmt::format("{}: another program, or another instance of Vellox, holds {}",
+                           system_error_text(EBUSY), path)};
+}
 
 Result<> apply_line_settings(int fd, const LineSettings& settings) {
   struct termios tio {};
@@ -57,9 +64,10 @@ Result<PortDevice> PortDevice::open(const std::string& path, const LineSettings&
                                     std::chrono::milliseconds read_timeout) {
   // Non-blocking: a modem line without carrier would otherwise block the open itself.
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return last_error();
+  // Busy: another opener holds the terminal's exclusive mode.
+  if (!fd) return errno == EBUSY ? held_elsewhere(path) : last_error();
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return Error{system_error_text(kBusyErrno)};
+    if (errno == EWOULDBLOCK) return held_elsewhere(path);
     return last_error();
   }
   if (::ioctl(fd.get(), TIOCEXCL) != 0) return last_error();

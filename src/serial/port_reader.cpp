@@ -6,6 +6,7 @@
 #include "records/serial_data_payload.hpp"
 #include "records/timestamp.hpp"
 #include "records/utf8_lossy.hpp"
+#include "serial/recording_lock.hpp"
 #include "serial/session_events.hpp"
 #include "serial/session_log.hpp"
 
@@ -25,16 +26,20 @@ Loss end_session(const ReaderInputs& in) {
   if (it == sessions.end() || it->second->id != in.session_id) return Loss::NotOurs;
   session = std::move(it->second);
   sessions.erase(it);
-  if (!session->usb_id) return Loss::Announce;
-
   std::optional<std::filesystem::path> folder;
+  std::shared_ptr<const RecordingLock> lock;  // a port that is not waiting lets go of it
   {
     std::lock_guard folder_lock(session->log_folder->mutex);
     folder = session->log_folder->folder;
+    lock = std::move(session->log_folder->lock);
   }
+  if (!session->usb_id) return Loss::Announce;
+
+  // The waiting port keeps its folder marked as recorded until it comes back or is closed.
   std::lock_guard parked_lock(in.state.disconnected_ports->mutex);
-  in.state.disconnected_ports->ports.push_back(DisconnectedPort{
-      in.session_key, session->settings, session->usb_id, std::move(folder), session->id});
+  in.state.disconnected_ports->ports.push_back(DisconnectedPort{in.session_key, session->settings,
+                                                                session->usb_id, std::move(folder),
+                                                                session->id, std::move(lock)});
   return Loss::Park;
 }
 

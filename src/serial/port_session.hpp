@@ -4,7 +4,10 @@
 // Lock order, everywhere: PortSessions::mutex, then DisconnectedPorts::mutex
 // or a session's port_handle, then the session's log_folder. The two
 // lists are held together only to make "is it still open / still waiting"
-// and the change that depends on it one step.
+// and the change that depends on it one step. A folder's recording lock
+// (serial/recording_lock.hpp, a file lock between programs) is taken inside
+// the log_folder lock and never waited on for long, so it adds no step to
+// the order.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +24,8 @@
 
 namespace vellox::serial {
 
+class RecordingLock;  // serial/recording_lock.hpp
+
 // The write side of an open port, shared by the session and any pending
 // clear-break thread; the device is released once the reader's handle and
 // this one are both closed.
@@ -36,10 +41,14 @@ struct SharedPort {
 // `mutex` is held, so a holder of `mutex` sees the file complete, but for the
 // received lines still held in `held_lines`, and may move the recording to
 // another folder without losing a line: held lines go to the folder the slot
-// names when they are written.
+// names when they are written. `folder` and `lock` change together
+// (set_log_folder_locked): while its session is open, the slot holds the
+// recording lock of the folder it names, so that other programs leave the
+// folder alone; a session that leaves the open-ports map lets go of it.
 struct LogFolderSlot {
   std::mutex mutex;                             // lock order: last
   std::optional<std::filesystem::path> folder;  // guarded by mutex
+  std::shared_ptr<const RecordingLock> lock;    // guarded by mutex; null when none is held
   // Whole received lines, in order, that the reader keeps back while a burst
   // of data goes on, to write them with one write; a sent line is written
   // after them. Guarded by mutex.
@@ -70,6 +79,8 @@ struct DisconnectedPort {
   std::optional<std::filesystem::path>
       log_folder;                // the lost session's recording, resumed on reopen
   uint64_t lost_session_id = 0;  // the id of the session that was lost
+  // The recording lock of `log_folder`, kept while the port is waiting.
+  std::shared_ptr<const RecordingLock> log_lock = nullptr;
 };
 
 struct PortSessions {

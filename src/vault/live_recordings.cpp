@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+#include "serial/recording_lock.hpp"
+#include "vault/autolog.hpp"
 #include "vault/vault_path.hpp"
 
 namespace vellox::vault {
@@ -18,6 +21,25 @@ fs::path comparable(const fs::path& path) {
   if (ec) resolved = path.lexically_normal();
   if (!resolved.empty() && !resolved.has_filename()) resolved = resolved.parent_path();
   return resolved;
+}
+
+// Live by this program's sessions or by any program's lock.
+bool holds_any_live_recording(const fs::path& item, const std::vector<fs::path>& live) {
+  return holds_live_recording(item, live) || holds_locked_recording(item);
+}
+
+// The folder the session of `port_name` records into, or none.
+std::optional<fs::path> folder_of_session(const serial::SerialState& state,
+                                          const std::string& port_name) {
+  std::shared_ptr<serial::LogFolderSlot> slot;
+  {
+    std::lock_guard sessions_lock(state.port_sessions->mutex);
+    auto found = state.port_sessions->sessions.find(port_name);
+    if (found == state.port_sessions->sessions.end()) return std::nullopt;
+    slot = found->second->log_folder;
+  }
+  std::lock_guard folder_lock(slot->mutex);
+  return slot->folder;
 }
 
 }  // namespace
@@ -55,9 +77,25 @@ bool holds_live_recording(const fs::path& item, const std::vector<fs::path>& liv
   });
 }
 
+bool holds_locked_recording(const fs::path& item) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(item, ec))) return false;
+  if (serial::recording_lock_held(item)) return true;
+  // The default options follow no link to a folder.
+  fs::recursive_directory_iterator it(item, fs::directory_options::skip_permission_denied, ec);
+  for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind_ec;
+    if (it->is_directory(kind_ec) && !it->is_symlink(kind_ec) &&
+        serial::recording_lock_held(it->path())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 Result<> refuse_live_recording(const serial::SerialState& state, const fs::path& item,
                                std::string_view refusal) {
-  if (holds_live_recording(item, live_recording_folders(state))) {
+  if (holds_any_live_recording(item, live_recording_folders(state))) {
     return Error{std::string(refusal)};
   }
   return {};
@@ -72,6 +110,20 @@ Result<> refuse_live_item(const serial::SerialState& state, const VaultState& va
   return refuse_live_recording(state, *item, refusal);
 }
 
+Result<> refuse_live_save(const serial::SerialState& state, const VaultState& vault,
+                          const std::string& port_name, std::string_view rel_path,
+                          std::string_view refusal) {
+  // A path that is no Auto Log entry is the command's own to answer.
+  if (!check_autolog_entry(std::string(rel_path), "")) return {};
+  const auto root = vault.root();
+  if (!root) return {};
+  auto item = join_vault_path(*root, rel_path);
+  if (!item) return {};
+  const auto own = folder_of_session(state, port_name);
+  if (own && comparable(*own) == comparable(*item)) return {};
+  return refuse_live_recording(state, *item, refusal);
+}
+
 std::vector<std::string> without_live_recordings(const serial::SerialState& state,
                                                  const VaultState& vault,
                                                  std::vector<std::string> rel_paths) {
@@ -80,7 +132,7 @@ std::vector<std::string> without_live_recordings(const serial::SerialState& stat
   const auto live = live_recording_folders(state);
   std::erase_if(rel_paths, [&](const std::string& rel) {
     auto item = join_vault_path(*root, rel);
-    return item && holds_live_recording(*item, live);
+    return item && holds_any_live_recording(*item, live);
   });
   return rel_paths;
 }

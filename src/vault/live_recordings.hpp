@@ -1,8 +1,13 @@
 #pragma once
 // The folders that live sessions record into, and the refusal of commands
-// that would rename, move or discard one of them (or a folder holding one)
-// under the recording's feet. Locks port_sessions, then each session's log
-// folder, then disconnected_ports, one after the other, never together.
+// that would rename, move, delete or discard one of them (or a folder holding
+// one) under the recording's feet. A folder is live when a session of this
+// program records into it (or a lost USB port of this program will resume
+// into it), or when any program holds its recording lock
+// (serial/recording_lock.hpp): another program on the same vault included,
+// whose sessions this one does not know. Locks port_sessions, then each
+// session's log folder, then disconnected_ports, one after the other, never
+// together.
 
 #include <filesystem>
 #include <string>
@@ -24,6 +29,11 @@ namespace vellox::vault {
 [[nodiscard]] bool holds_live_recording(const std::filesystem::path& item,
                                         const std::vector<std::filesystem::path>& live);
 
+// True when `item`, or a folder anywhere inside it, holds a recording lock:
+// some program records into it now. A link is not followed, in the last place
+// or inside.
+[[nodiscard]] bool holds_locked_recording(const std::filesystem::path& item);
+
 // Nothing when `item` holds no live recording, else `refusal`.
 [[nodiscard]] Result<> refuse_live_recording(const serial::SerialState& state,
                                              const std::filesystem::path& item,
@@ -33,6 +43,14 @@ namespace vellox::vault {
 // breaks the vault path rule, nothing: the command itself answers those.
 [[nodiscard]] Result<> refuse_live_item(const serial::SerialState& state, const VaultState& vault,
                                         std::string_view rel_path, std::string_view refusal);
+
+// The same for saving the Auto Log entry `rel_path` as the recording of
+// `port_name`: a recording that this program's session of `port_name` writes
+// into the folder is moved along with it; any other live one refuses. A path
+// that is no Auto Log entry is left to the command.
+[[nodiscard]] Result<> refuse_live_save(const serial::SerialState& state, const VaultState& vault,
+                                        const std::string& port_name, std::string_view rel_path,
+                                        std::string_view refusal);
 
 // `rel_paths` (vault-relative) without the ones that hold a live recording.
 [[nodiscard]] std::vector<std::string> without_live_recordings(const serial::SerialState& state,
@@ -47,6 +65,8 @@ inline constexpr std::string_view kCannotRenameLive =
     "Cannot rename a folder while it contains an active recording";
 inline constexpr std::string_view kCannotMoveLive =
     "Cannot move a folder while it contains an active recording";
+inline constexpr std::string_view kCannotDeleteLive =
+    "Cannot delete a folder while it contains an active recording";
 inline constexpr std::string_view kCannotDiscardLive =
     "Cannot discard a recording that is still running";
 

@@ -26,6 +26,7 @@
 
 #include "core/unique_fd.hpp"
 #include "serial/port_session.hpp"
+#include "serial/recording_lock.hpp"
 #include "vault/autolog.hpp"
 #include "vault/live_recordings.hpp"
 #include "vault/metadata_name.hpp"
@@ -154,7 +155,7 @@ Result<std::optional<fs::path>> switch_recording(
     if (left(slot.folder)) return slot.folder;
     // No line can be appended meanwhile: the tail and the switch are one step.
     if (auto tail = carry_log_tail(old_folder, new_folder, carried); !tail) return tail.error();
-    slot.folder = new_folder;
+    serial::set_log_folder_locked(slot, new_folder);
     return std::nullopt;
   }
   // A lost USB port resumes recording where the recording went.
@@ -165,7 +166,10 @@ Result<std::optional<fs::path>> switch_recording(
   const bool resumes_here = lost != lost_ports.end() && lost->log_folder;
   if (resumes_here && left(lost->log_folder)) return lost->log_folder;
   if (auto tail = carry_log_tail(old_folder, new_folder, carried); !tail) return tail.error();
-  if (resumes_here) lost->log_folder = new_folder;
+  if (resumes_here) {
+    lost->log_folder = new_folder;
+    lost->log_lock = serial::RecordingLock::hold(new_folder);
+  }
   return std::nullopt;
 }
 

@@ -10,6 +10,7 @@ import { openPtyPair, type PtyPair } from "./support/pty";
 import { startVellox, type Vellox } from "./support/vellox";
 import { openPortFromToolbar } from "./support/toolbar";
 import { installTransport } from "./support/transportInPage";
+import { receivedText } from "./support/recordedLog";
 
 interface TransportGlobal {
   __velloxTransport: { invoke: (command: string, args: Record<string, unknown>) => Promise<unknown> };
@@ -34,16 +35,9 @@ async function recordingFolder(p: Page): Promise<string> {
 
 /** The received text of a recording on disk, line by line. */
 function recordedLines(folder: string): string[] {
-  const file = onDisk(folder, "log.jsonl");
-  if (!existsSync(file)) return [];
-  const received = readFileSync(file, "utf8")
-    .split("\n")
-    .filter((line) => line.trim() !== "")
-    .map((line) => JSON.parse(line) as { data: string; dir: string })
-    .filter((entry) => entry.dir === "rx")
-    .map((entry) => entry.data)
-    .join("");
-  return received.split("\r\n").filter((line) => line !== "");
+  return receivedText(onDisk(folder, "log.jsonl"))
+    .split("\r\n")
+    .filter((line) => line !== "");
 }
 
 beforeAll(async () => {

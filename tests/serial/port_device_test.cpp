@@ -243,7 +243,10 @@ TEST(PortDeviceTest, HoldsTheDeviceExclusivelyUntilTheLastHandleCloses) {
 
   auto second = PortDevice::open(pty.path(), {}, kTimeout);
   ASSERT_FALSE(second);
-  EXPECT_NE(second.error().text.find("busy"), std::string::npos) << second.error().text;
+  // "busy" for the opening's retries, and who holds it for the user.
+  EXPECT_EQ(second.error().text,
+            "Device or resource busy: another program, or another instance of Vellox, holds " +
+                pty.path());
 
   // The clone alone still holds the device, and still works.
   first.reset();

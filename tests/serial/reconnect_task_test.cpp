@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "serial/port_commands.hpp"
+#include "serial/recording_lock.hpp"
 #include "session_fixture.hpp"
 
 namespace vellox::serial {
@@ -42,6 +43,7 @@ TEST_F(ReconnectTaskTest, ReopensALostUsbPortUnderItsOldKeyWhenItComesBackUnderA
   start_hotplug_reconnect_task(app_, state_, [lister = lister_] { return lister; });
   open_and_lose(lost);
   ASSERT_TRUE(set_baud_rate(state_, key, 9600).has_error());  // not open while parked
+  EXPECT_TRUE(recording_lock_held(dir_)) << "a waiting port keeps its recording marked";
 
   // Parked and not listed: it stays parked, pass after pass.
   std::this_thread::sleep_for(1200ms);
@@ -72,8 +74,10 @@ TEST_F(ReconnectTaskTest, ReopensALostUsbPortUnderItsOldKeyWhenItComesBackUnderA
   back.write(std::string("three"));
   EXPECT_EQ(app_.wait_for("serial-data", 3).size(), 3u);
   EXPECT_EQ(log_lines(dir_).size(), 4u);
+  EXPECT_TRUE(recording_lock_held(dir_));
 
   ASSERT_TRUE(close_port(state_, key));
+  EXPECT_FALSE(recording_lock_held(dir_));
   EXPECT_TRUE(app_.events("serial-error").empty());
 }
 
@@ -90,6 +94,7 @@ TEST_F(ReconnectTaskTest, DoesNotReopenAPortClosedWhileThePassRuns) {
 
   EXPECT_TRUE(open_port_names(state_).empty());
   EXPECT_TRUE(parked().empty());
+  EXPECT_FALSE(recording_lock_held(dir_)) << "a closed waiting port lets go of its recording";
   EXPECT_TRUE(app_.events("serial-reconnected").empty());
   back.release_slave();
   EXPECT_TRUE(back.device_released());

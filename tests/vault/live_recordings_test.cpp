@@ -1,16 +1,20 @@
 // Recordings that a session writes right now: a port opened with its folder
-// records from its first chunk, and no command (of this page or another)
-// lists, discards, renames or moves a folder that a live session records into.
+// records from its first chunk, and no command (of this page, another page or
+// another program on the same vault) lists, discards, deletes, renames or
+// moves a folder that a live session records into.
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "recorder_process.hpp"
 #include "recording_fixture.hpp"
 #include "serial/port_session.hpp"
+#include "serial/recording_lock.hpp"
 #include "support/eventually.hpp"
 
 namespace vellox::vault::testing {
@@ -71,11 +75,18 @@ TEST_F(LiveRecordingsTest, AFolderThatBreaksTheRuleIsRefusedBeforeThePortOpens) 
   EXPECT_EQ(ok("get_open_ports"), nlohmann::json::array({pty.path()}));
 }
 
+// A command that must be refused with `text`.
+struct Refusal {
+  std::string command;
+  nlohmann::json args;
+  std::string text;
+};
+
 // How a folder can be live: an open session records into it, or a lost USB
 // port will go on recording into it when it comes back.
 enum class Live { OpenSession, LostUsbPort };
 
-TEST_F(LiveRecordingsTest, NoCommandListsDiscardsRenamesOrMovesALiveRecording) {
+TEST_F(LiveRecordingsTest, NoCommandListsDiscardsDeletesRenamesOrMovesALiveRecording) {
   for (Live how : {Live::OpenSession, Live::LostUsbPort}) {
     SCOPED_TRACE(how == Live::OpenSession ? "open session" : "lost USB port");
     PtyPair pty;
@@ -94,13 +105,9 @@ TEST_F(LiveRecordingsTest, NoCommandListsDiscardsRenamesOrMovesALiveRecording) {
     EXPECT_EQ(orphans(), std::vector<std::string>{other}) << "idle ones listed, the live one not";
     fs::create_directories(root_ / "Bench");
 
-    struct Refusal {
-      std::string command;
-      nlohmann::json args;
-      std::string text;
-    };
     const std::string rename = "Cannot rename a folder while it contains an active recording";
     const std::string move = "Cannot move a folder while it contains an active recording";
+    const std::string del = "Cannot delete a folder while it contains an active recording";
     const std::vector<Refusal> refusals = {
         {"discard_autolog", {{"relPath", rel}}, "Cannot discard a recording that is still running"},
         {"discard_autolog",
@@ -111,6 +118,10 @@ TEST_F(LiveRecordingsTest, NoCommandListsDiscardsRenamesOrMovesALiveRecording) {
         {"move_item", {{"relPath", rel}, {"newParent", "Bench"}}, move},
         {"move_item", {{"relPath", "Auto Log"}, {"newParent", "Bench"}}, move},
         {"recover_autolog_orphan", {{"relPath", rel}, {"newName", "n"}}, move},
+        {"delete_item", {{"relPath", rel}}, del},
+        {"delete_item", {{"relPath", "Auto Log"}}, del},
+        // Saved as another port's recording, it would be moved from under its own.
+        {"save_autolog", {{"portName", "COM9"}, {"oldRelPath", rel}, {"newName", "n"}}, move},
     };
     for (const auto& r : refusals) {
       SCOPED_TRACE(r.command + " " + r.args.dump());
@@ -176,6 +187,90 @@ TEST_F(LiveRecordingsTest, APageThatStartsLaterReadsEverySessionWithItsRecording
   EXPECT_EQ(sessions[2], session("COM7", 57600, 7, "odd", 2, "hardware", "Inbox/run", "waiting"));
   EXPECT_EQ(sessions[3], session("COM8", 57600, 8, "none", 1, "none", nullptr, "waiting"))
       << "a folder outside the vault is not named";
+}
+
+// Other programs know a live folder by its recording lock, which follows the
+// recording wherever this program moves it and goes the moment it stops.
+TEST_F(LiveRecordingsTest, TheRecordingLockFollowsTheRecording) {
+  using serial::recording_lock_held;
+  PtyPair pty;
+  const std::string port = pty.path();
+  const std::string rel = new_recording(port);
+  EXPECT_FALSE(recording_lock_held(root_ / rel)) << "made, not yet recorded into";
+  open_recording(port, rel);
+  EXPECT_TRUE(recording_lock_held(root_ / rel));
+
+  const std::string saved =
+      ok("save_autolog", {{"portName", port}, {"oldRelPath", rel}, {"newName", "run"}});
+  EXPECT_TRUE(recording_lock_held(root_ / saved));
+
+  fs::create_directories(root_ / "Bench");
+  ok("start_logging", {{"portName", port}, {"relFolderPath", "Bench"}});
+  EXPECT_TRUE(recording_lock_held(root_ / "Bench"));
+  EXPECT_FALSE(recording_lock_held(root_ / saved));
+
+  ok("reset_port", {{"portName", port}});
+  EXPECT_TRUE(recording_lock_held(root_ / "Bench")) << "a reset goes on recording";
+
+  ok("stop_logging", {{"portName", port}});
+  EXPECT_FALSE(recording_lock_held(root_ / "Bench"));
+
+  ok("start_logging", {{"portName", port}, {"relFolderPath", "Bench"}});
+  ok("close_port", {{"portName", port}});
+  EXPECT_FALSE(recording_lock_held(root_ / "Bench")) << "let go of as the port closes";
+}
+
+// A second program on the same vault: the recorder process records a port.
+// This program does not offer that recording as left behind, changes it by no
+// command and cannot open its port; once the recorder is killed, the kernel
+// lets go of its lock and the recording is one left behind like any other.
+TEST_F(LiveRecordingsTest, AnotherProgramsRecordingIsNeitherOfferedNorChangedWhileItRuns) {
+  PtyPair pty;
+  Recorder recorder(root_, pty.path());
+  const std::string rel = recorder.first_line();
+  ASSERT_EQ(rel.rfind("Auto Log/", 0), 0u) << "recorder said: " << rel;
+  const std::string idle = new_recording("COM9");
+  fs::create_directories(root_ / "Bench");
+  EXPECT_EQ(orphans(), std::vector<std::string>{idle});
+
+  const std::string del = "Cannot delete a folder while it contains an active recording";
+  const std::string move = "Cannot move a folder while it contains an active recording";
+  const std::string rename = "Cannot rename a folder while it contains an active recording";
+  const std::vector<Refusal> refusals = {
+      {"discard_autolog", {{"relPath", rel}}, "Cannot discard a recording that is still running"},
+      {"recover_autolog_orphan", {{"relPath", rel}, {"newName", "n"}}, move},
+      {"save_autolog", {{"portName", pty.path()}, {"oldRelPath", rel}, {"newName", "n"}}, move},
+      {"delete_item", {{"relPath", rel}}, del},
+      {"delete_item", {{"relPath", "Auto Log"}}, del},
+      {"rename_item", {{"relPath", rel}, {"newName", "n"}}, rename},
+      {"move_item", {{"relPath", "Auto Log"}, {"newParent", "Bench"}}, move},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.command + " " + r.args.dump());
+    EXPECT_EQ(fails(r.command, r.args), r.text);
+    EXPECT_TRUE(fs::exists(root_ / rel / "metadata.json"));
+  }
+  EXPECT_FALSE(fs::exists(root_ / "Inbox"));
+
+  // The recorder still records into it.
+  pty.write(std::string("still recording\n"));
+  EXPECT_TRUE(eventually([&] {
+    return received_bytes(ok("read_log", {{"relFolderPath", rel}})) == "still recording\n";
+  }));
+
+  // Its port is held, and the refusal says by whom.
+  EXPECT_EQ(fails("open_port", open_port_args(pty.path())),
+            "Device or resource busy: another program, or another instance of Vellox, holds " +
+                pty.path());
+
+  recorder.kill();
+  auto left = orphans();
+  std::vector<std::string> expected = {rel, idle};
+  std::sort(left.begin(), left.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  ok("discard_autolog", {{"relPath", rel}});
+  EXPECT_FALSE(fs::exists(root_ / rel));
 }
 
 }  // namespace

@@ -75,8 +75,6 @@ function AutoLogSwitch({ enabled, toggle }: { enabled: boolean; toggle: () => vo
 // handlers are made once (or only when what they use changes), not on each render of the panel.
 const refuseDrop = ({ parentNode }: { parentNode: NodeApi<VaultNode> }) =>
   !canDropInto(parentNode.isRoot ? null : parentNode.data);
-const renameFromTree: RenameHandler<VaultNode> = ({ id, name }) => actions.renameNode(id, name);
-const deleteFromTree: DeleteHandler<VaultNode> = ({ ids }) => actions.deleteNodes(ids);
 
 function EmptyTree() {
   return (
@@ -106,6 +104,14 @@ export function VaultBrowser(props: VaultBrowserProps) {
     ({ dragIds, parentNode }) =>
       actions.moveNodes(dragIds, parentNode && !parentNode.isRoot ? { id: parentNode.id } : null, activeFolders, onError),
     [activeFolders, onError],
+  );
+  const renameFromTree = useCallback<RenameHandler<VaultNode>>(
+    ({ id, name }) => actions.renameNode(id, name, onError),
+    [onError],
+  );
+  const deleteFromTree = useCallback<DeleteHandler<VaultNode>>(
+    ({ ids }) => actions.deleteNodes(ids, onError),
+    [onError],
   );
 
   const rowContext = useMemo(
@@ -190,7 +196,7 @@ export function VaultBrowser(props: VaultBrowserProps) {
           parentId={newFolderParent}
           onDone={(text) => {
             setNewFolderParent(undefined);
-            if (text !== null) void actions.createFolderIn(newFolderParent, text);
+            if (text !== null) void actions.createFolderIn(newFolderParent, text, onError);
           }}
         />
       )}
@@ -226,7 +232,7 @@ export function VaultBrowser(props: VaultBrowserProps) {
           onClose={closeMenu}
           onChoose={choose}
           onDelete={(node) => {
-            void actions.deleteConfirmed(node.id, props.onDeleted).then(closeMenu);
+            void actions.deleteConfirmed(node.id, props.onDeleted, onError).then(closeMenu);
           }}
         />
       )}

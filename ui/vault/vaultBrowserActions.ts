@@ -1,5 +1,6 @@
 // What the vault browser's handlers do with the native side. Each awaited command completes before
-// the next step; the tree is read again after each change.
+// the next step; the tree is read again after each change. Every refusal of an item command reaches
+// the window's error bar through `onError`, whichever control asked.
 import {
   create_folder,
   create_session_folder,
@@ -39,35 +40,40 @@ export async function moveNodes(
   await refreshVaultTree();
 }
 
-export async function renameNode(id: string, text: string): Promise<void> {
+/** The rename of a row's name field; a refused rename leaves the row's old name, as the tree read again shows. */
+export async function renameNode(id: string, text: string, onError: (text: string) => void): Promise<void> {
   try {
     await rename_item(id, text);
   } catch (failure) {
-    console.error("Rename failed:", failure);
+    onError(`Rename failed: ${errorText(failure)}`);
   }
   await refreshVaultTree();
 }
 
-/** Deletes without a question (the tree's own key); open tabs stay. */
-export async function deleteNodes(ids: readonly string[]): Promise<void> {
-  for (const id of ids) {
-    try {
-      await delete_item(id);
-    } catch (failure) {
-      console.error("Delete failed:", failure);
-    }
-  }
-  await refreshVaultTree();
-}
-
-/** The confirmed deletion of the context menu: the tabs under the path close too. */
-export async function deleteConfirmed(id: string, onDeleted: (path: string) => void): Promise<void> {
+/** `delete_item`; true when it deleted, else its refusal has gone to `onError`. */
+async function deleteItem(id: string, onError: (text: string) => void): Promise<boolean> {
   try {
     await delete_item(id);
+    return true;
   } catch (failure) {
-    console.error("Delete failed:", failure);
+    onError(`Delete failed: ${errorText(failure)}`);
+    return false;
   }
-  onDeleted(id);
+}
+
+/** Deletes without a question (the tree's own key); open tabs stay. A refused node does not stop the others. */
+export async function deleteNodes(ids: readonly string[], onError: (text: string) => void): Promise<void> {
+  for (const id of ids) await deleteItem(id, onError);
+  await refreshVaultTree();
+}
+
+/** The confirmed deletion of the context menu: the tabs under the path close too, once it is gone. */
+export async function deleteConfirmed(
+  id: string,
+  onDeleted: (path: string) => void,
+  onError: (text: string) => void,
+): Promise<void> {
+  if (await deleteItem(id, onError)) onDeleted(id);
   await refreshVaultTree();
 }
 
@@ -80,13 +86,17 @@ export async function revealNode(id: string, onError: (text: string) => void): P
 }
 
 /** The new-folder field's commit: blank text creates nothing. */
-export async function createFolderIn(parentId: string | null, text: string): Promise<void> {
+export async function createFolderIn(
+  parentId: string | null,
+  text: string,
+  onError: (text: string) => void,
+): Promise<void> {
   const name = text.trim();
   if (name === "") return;
   try {
     await create_folder(parentId ?? "", name);
   } catch (failure) {
-    console.error("Create folder failed:", failure);
+    onError(`Create folder failed: ${errorText(failure)}`);
   }
   await refreshVaultTree();
 }
