@@ -8,6 +8,7 @@ import { deleteComment, placeComments, saveComment, type CommentPlaces } from ".
 import { readCommentList } from "./sessionExport";
 
 export interface LineMenuState {
+  /** The line's `lineIndex` among the lines the pane shows. */
   line: number;
   lineText: string;
   x: number;
@@ -26,6 +27,8 @@ export interface LineComments {
   byLine: ReadonlyMap<number, Comment>;
   /** Each comment's placed line, by id. */
   lineById: ReadonlyMap<string, number>;
+  /** The recording's number of the shown line numbered 0 (see `SessionRecord.recordLineBase`). */
+  lineBase: number;
   menu: LineMenuState | null;
   editor: CommentEditorState | null;
   openMenu: (line: number, lineText: string, x: number, y: number) => void;
@@ -51,9 +54,14 @@ function samePlaces(a: CommentPlaces, b: CommentPlaces): boolean {
  * and kept as the same object while every comment stays where it was, so a fold of new lines leaves
  * the parts drawn from it as they are.
  */
-function usePlaces(comments: readonly Comment[], lines: readonly SessionLine[], version: number): CommentPlaces {
+function usePlaces(
+  comments: readonly Comment[],
+  lines: readonly SessionLine[],
+  version: number,
+  base: number,
+): CommentPlaces {
   // `version` stands for the lines' content: a live session appends to the same array.
-  const next = useMemo(() => placeComments(comments, lines), [comments, lines, version]);
+  const next = useMemo(() => placeComments(comments, lines, base), [comments, lines, version, base]);
   const kept = useRef(next);
   if (kept.current !== next && !samePlaces(kept.current, next)) kept.current = next;
   return kept.current;
@@ -63,12 +71,13 @@ const NO_LINES: readonly SessionLine[] = [];
 
 /**
  * The comments of `folder`, placed among `lines` (the lines the pane shows; `version` changes with
- * their content).
+ * their content; `base` is the recording's number of the line numbered 0 there).
  */
 export function useLineComments(
   folder: string | null,
   lines: readonly SessionLine[] = NO_LINES,
   version = 0,
+  base = 0,
 ): LineComments {
   const [loaded, setLoaded] = useState<{ folder: string | null; comments: Comment[] }>({ folder: null, comments: [] });
   const [menu, setMenu] = useState<LineMenuState | null>(null);
@@ -88,7 +97,7 @@ export function useLineComments(
     };
   }, [folder]);
 
-  const { byLine, lineById } = usePlaces(comments, lines, version);
+  const { byLine, lineById } = usePlaces(comments, lines, version, base);
 
   const commit = useCallback(
     (next: Comment[]) => {
@@ -108,6 +117,7 @@ export function useLineComments(
       comments,
       byLine,
       lineById,
+      lineBase: base,
       menu,
       editor,
       openMenu,
@@ -119,7 +129,7 @@ export function useLineComments(
       },
       editComment: (comment: Comment) =>
         setEditor({
-          line: lineById.get(comment.id) ?? comment.line,
+          line: lineById.get(comment.id) ?? comment.line - base,
           lineText: comment.linePreview,
           x: 0,
           y: 0,
@@ -129,12 +139,14 @@ export function useLineComments(
       closeEditor: () => setEditor(null),
       save: (text: string) => {
         if (editor === null) return;
-        const next = saveComment(comments, { line: editor.line, lineText: editor.lineText, editingId: editor.editingId, text }, Date.now());
+        // A comment names the recording's line, whatever the numbering of the lines shown.
+        const draft = { line: editor.line + base, lineText: editor.lineText, editingId: editor.editingId, text };
+        const next = saveComment(comments, draft, Date.now());
         setEditor(null);
         if (next !== null) commit(next);
       },
       remove: (id: string) => commit(deleteComment(comments, id)),
     }),
-    [folder, comments, byLine, lineById, menu, editor, openMenu, commit],
+    [folder, comments, byLine, lineById, base, menu, editor, openMenu, commit],
   );
 }

@@ -14,6 +14,7 @@ import { subscriptions } from "../../common/subscriptions";
 import { showError } from "../../common/windowError";
 import { useRecordingStore } from "./recordingStore";
 import { useSessionStore } from "./sessionStore";
+import { foldableNow } from "./awaitedChunks";
 import { drawFramedViewsAfter } from "./useFramedRecord";
 import type { DataBatchItem } from "./sessionTypes";
 
@@ -103,22 +104,28 @@ export function startFoldClock(
 export interface SessionFeedOptions {
   /** Only this session's events are taken (a detached window); every session's when absent. */
   onlySession?: string;
+  /** Told once received data reaches this window (or its subscription failed). */
+  onDataLive?: () => void;
 }
 
 /** Subscribes to the session events and starts the flush; returns the function that undoes both. */
-export function startSessionFeed({ onlySession }: SessionFeedOptions = {}): () => void {
+export function startSessionFeed({ onlySession, onDataLive }: SessionFeedOptions = {}): () => void {
   const { keep, add, stopAll } = subscriptions();
   const wanted = (key: string) => onlySession === undefined || key === onlySession;
   const sessions = () => useSessionStore.getState();
 
   const queue = new ChunkQueue();
-  const clock = startFoldClock(queue, (items) => sessions().appendDataBatch(items));
+  // Chunks of a session the window is about to show wait for its record (see awaitedChunks).
+  const hasRecord = (key: string) => sessions().sessions.has(key);
+  const clock = startFoldClock(queue, (items) => sessions().appendDataBatch(foldableNow(items, hasRecord)));
   add(clock.stop);
   const queued = (push: () => void) => {
     push();
     clock.wake();
   };
-  keep(on_serial_data((payload) => wanted(payload.port) && queued(() => queue.push(payload))));
+  const data = on_serial_data((payload) => wanted(payload.port) && queued(() => queue.push(payload)));
+  keep(data);
+  if (onDataLive) void data.then(onDataLive, onDataLive);
   // The marker says whether the recording kept the bytes: the session records when the gap comes.
   const isRecording = (key: string) => Object.hasOwn(useRecordingStore.getState().sessionFoldersByPort, key);
   keep(
