@@ -16,10 +16,7 @@ function held(portName: string, status: OpenSession["status"], relFolderPath: st
 /** Takes in what `sessionsToTakeIn` chooses, with no recording read. */
 function takeIn(open: OpenSession[]): void {
   const chosen = sessionsToTakeIn(open);
-  takeInSessions(
-    chosen,
-    chosen.map(() => null),
-  );
+  takeInSessions(chosen, chosen.map(() => null));
 }
 
 beforeEach(() => {

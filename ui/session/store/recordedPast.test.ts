@@ -42,6 +42,12 @@ describe("the chunks heard live that the log read did not hold", () => {
       ["c"],
     ],
     ["same stamp, other bytes: not the same chunk", [rx(["a", 1])], [heard(["b", 1])], ["b"]],
+    [
+      "chunks heard with a hole before the log's end (the old page's last events, then the new page's)",
+      [rx(["a", 1]), rx(["b", 2]), rx(["c", 3]), rx(["d", 4])],
+      [heard(["a", 1]), heard(["c", 3]), heard(["d", 4]), heard(["e", 5])],
+      ["e"],
+    ],
     ["a gap heard after the overlap stays", [rx(["a", 1]), rx(["b", 2])], [heard(["b", 2]), gap, heard(["c", 5])], ["", "c"]],
   ])("%s", (_name, entries, chunks, after) => {
     expect(chunksAfterRecording(entries, chunks).map((item) => item.data)).toEqual(after);

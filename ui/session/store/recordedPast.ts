@@ -29,27 +29,36 @@ function sameChunk(entry: LogEntry, item: DataBatchItem): boolean {
   return entry.data === item.data;
 }
 
+/** How many records before the last one a match in the heard chunks must also match, where they can. */
+const CONFIRMING_RECORDS = 8;
+
 /**
- * The chunks heard live that the log did not hold yet when it was read. Hearing started before the
- * read, so the log's last received records are the first chunks heard: the longest run of them that
- * the heard chunks start with is left out. When none matches, every heard chunk is new.
+ * The chunks heard live that the log did not hold yet when it was read: those after the log's last
+ * received record among them. Hearing started before the read, so that record is normally among the
+ * heard chunks; the latest place where it and the records before it (as far as both go) are heard
+ * counts. When it is not among them (hearing started after it, or missed it), the chunks stamped after
+ * it are the new ones, and those stamped in its millisecond that the log does not hold.
  */
 export function chunksAfterRecording(entries: readonly LogEntry[], heard: readonly DataBatchItem[]): DataBatchItem[] {
   const received = entries.filter((entry) => entry.dir !== "tx");
+  const last = received.length - 1;
+  if (last < 0) return [...heard];
   const dataAt: number[] = [];
   heard.forEach((item, at) => item.gap === undefined && dataAt.push(at));
-  const first = dataAt.length > 0 ? heard[dataAt[0]!]! : undefined;
-  if (first === undefined) return [...heard];
-  let overlap = 0;
-  // Stamps rise along the stream: records older than the first chunk heard cannot be it.
-  for (let p = received.length - 1; p >= 0 && received[p]!.ts >= first.ts; p--) {
-    const run = received.length - p;
-    if (run > dataAt.length) continue;
-    let matches = true;
-    for (let i = 0; i < run && matches; i++) matches = sameChunk(received[p + i]!, heard[dataAt[i]!]!);
-    if (matches) overlap = run;
+  const heardAs = (record: number, data: number) => sameChunk(received[record]!, heard[dataAt[data]!]!);
+  for (let q = dataAt.length - 1; q >= 0; q--) {
+    if (!heardAs(last, q)) continue;
+    let confirmed = true;
+    for (let back = 1; back <= CONFIRMING_RECORDS && back <= Math.min(q, last) && confirmed; back++) {
+      confirmed = heardAs(last - back, q - back);
+    }
+    if (confirmed) return heard.slice(dataAt[q]! + 1);
   }
-  return overlap === 0 ? [...heard] : heard.slice(dataAt[overlap - 1]! + 1);
+  const lastTs = received[last]!.ts;
+  const recordedAtLast = received.filter((entry) => entry.ts === lastTs);
+  return heard.filter(
+    (item) => item.ts > lastTs || (item.ts === lastTs && !recordedAtLast.some((entry) => sameChunk(entry, item))),
+  );
 }
 
 /**
