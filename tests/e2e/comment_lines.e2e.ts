@@ -135,7 +135,9 @@ describe("the console's lines and the recording's", () => {
     await eventually(() => recordedLines(folder).length >= 30, "readings recorded before the reload");
 
     await page.reload();
-    await tab(page, readings.device).waitFor();
+    // The first test's port is taken in too: show this one.
+    await tab(page, readings.device).click();
+    await page.locator(`[role="tab"][data-session-key="${readings.device}"].vx-tab-active`).waitFor();
     await page.locator(".vx-recbar", { hasText: "Auto-logging" }).waitFor();
     const atReload = writer.written();
     await eventually(() => writer.written() >= atReload + 30, "readings after the reload");

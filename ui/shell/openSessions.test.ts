@@ -4,7 +4,7 @@ import { sessionsToTakeIn, takeInSessions } from "./openSessions";
 import { useSessionStore } from "../session/store/sessionStore";
 import { initialActiveSessionState, useActiveSessionStore } from "../session/store/activeSessionStore";
 import { initialRecordingState, useRecordingStore } from "../session/store/recordingStore";
-import { awaitChunks, foldableNow, resetAwaitedChunks } from "../session/store/awaitedChunks";
+import { awaitChunks, keepsBack, resetAwaitedChunks } from "../session/store/awaitedChunks";
 import { textToBytes } from "../session/bytes";
 
 const settings = { baudRate: 9600, dataBits: 7, parity: "even", stopBits: 2, flowControl: "none" };
@@ -59,7 +59,8 @@ describe("taking in the sessions the program holds", () => {
     const entry = (data: string, ts: number): LogEntry => ({ ts, data, dir: "rx", hex: null });
     awaitChunks("COM5");
     // Heard while the log was read: the second record and one the log did not have yet.
-    expect(foldableNow([chunk("b\n", 2), chunk("c\nd", 3)], (key) => useSessionStore.getState().sessions.has(key))).toEqual([]);
+    const hasRecord = (key: string) => useSessionStore.getState().sessions.has(key);
+    expect([chunk("b\n", 2), chunk("c\nd", 3)].map((item) => keepsBack(item, hasRecord))).toEqual([true, true]);
     const log = [entry("a\n", 1), { ts: 1, data: "sent\n", dir: "tx", hex: null }, entry("b\n", 2)];
     takeInSessions([held("COM5", "connected", "Auto Log/com5")], [log]);
     const record = useSessionStore.getState().sessions.get("COM5")!;

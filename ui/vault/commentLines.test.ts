@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import type { LogEntry } from "../bindings/records";
 import { bytesToHex } from "../common/hex";
 import { textToBytes } from "../session/bytes";
-import { awaitChunks, foldableNow, resetAwaitedChunks, takeAwaitedChunks } from "../session/store/awaitedChunks";
+import { awaitChunks, keepsBack, resetAwaitedChunks, takeAwaitedChunks } from "../session/store/awaitedChunks";
 import { buildHistoricalLines } from "../session/store/lineSplitting";
 import { recordFromRecording } from "../session/store/recordedPast";
 import { useSessionStore } from "../session/store/sessionStore";
@@ -43,9 +43,9 @@ const store = () => useSessionStore.getState();
 const shown = (): SessionRecord => store().sessions.get(PORT)!;
 const hasRecord = (key: string) => store().sessions.has(key);
 
-/** The feed's fold of chunks heard, as the window's fold clock hands them over. */
+/** Chunks heard by the window's feed, then folded: those of an awaited session are kept back as they come. */
 function fold(from: number, to: number): void {
-  store().appendDataBatch(foldableNow(CHUNKS.slice(from, to).map(heardItem), hasRecord));
+  store().appendDataBatch(CHUNKS.slice(from, to).map(heardItem).filter((item) => !keepsBack(item, hasRecord)));
 }
 
 /** How the live tab came to hold its lines. */

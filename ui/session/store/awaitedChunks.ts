@@ -41,23 +41,18 @@ export function takeAwaitedChunks(key: string): DataBatchItem[] {
 }
 
 /**
- * The chunks of `items` that can be folded now; those of an awaited session without a record are kept
- * back instead, in their order.
+ * Keeps `item` back when its session is awaited and has no record yet (answering true); answers false
+ * for a chunk to be queued for the fold as usual. Chunks are kept as they come, not at the fold, so a
+ * record made from what was kept here is followed in the queue only by chunks that came after it.
  */
-export function foldableNow(
-  items: readonly DataBatchItem[],
-  hasRecord: (key: string) => boolean,
-): readonly DataBatchItem[] {
-  if (kept.size === 0 && everyPort === 0) return items;
-  const now: DataBatchItem[] = [];
-  for (const item of items) {
-    const key = item.portName;
-    const waiting = kept.get(key);
-    if (hasRecord(key) || (waiting === undefined && everyPort === 0)) now.push(item);
-    else if (waiting !== undefined) waiting.push(item);
-    else kept.set(key, [item]);
-  }
-  return now;
+export function keepsBack(item: DataBatchItem, hasRecord: (key: string) => boolean): boolean {
+  if (kept.size === 0 && everyPort === 0) return false;
+  const key = item.portName;
+  const waiting = kept.get(key);
+  if (hasRecord(key) || (waiting === undefined && everyPort === 0)) return false;
+  if (waiting !== undefined) waiting.push(item);
+  else kept.set(key, [item]);
+  return true;
 }
 
 /** Forgets every awaited session (between tests). */

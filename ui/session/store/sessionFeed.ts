@@ -14,7 +14,7 @@ import { subscriptions } from "../../common/subscriptions";
 import { showError } from "../../common/windowError";
 import { useRecordingStore } from "./recordingStore";
 import { useSessionStore } from "./sessionStore";
-import { foldableNow } from "./awaitedChunks";
+import { keepsBack } from "./awaitedChunks";
 import { drawFramedViewsAfter } from "./useFramedRecord";
 import type { DataBatchItem } from "./sessionTypes";
 
@@ -26,14 +26,21 @@ const NO_BYTES = new Uint8Array(0);
 export class ChunkQueue {
   private items: DataBatchItem[] = [];
 
+  /** `keptBack` takes the chunks that are not to be queued (see awaitedChunks). */
+  constructor(private readonly keptBack: (item: DataBatchItem) => boolean = () => false) {}
+
   push(chunk: ReceivedChunk): void {
-    this.items.push({ portName: chunk.port, data: chunk.data, bytes: chunk.bytes, ts: chunk.ts });
+    this.add({ portName: chunk.port, data: chunk.data, bytes: chunk.bytes, ts: chunk.ts });
   }
 
   /** A gap in the data, kept in its place among the chunks. */
   pushDropped(payload: SerialDataDroppedPayload, recorded: boolean): void {
     const gap = { bytes: payload.bytes, recorded };
-    this.items.push({ portName: payload.port, data: "", bytes: NO_BYTES, ts: payload.ts, gap });
+    this.add({ portName: payload.port, data: "", bytes: NO_BYTES, ts: payload.ts, gap });
+  }
+
+  private add(item: DataBatchItem): void {
+    if (!this.keptBack(item)) this.items.push(item);
   }
 
   get size(): number {
@@ -114,10 +121,10 @@ export function startSessionFeed({ onlySession, onDataLive }: SessionFeedOptions
   const wanted = (key: string) => onlySession === undefined || key === onlySession;
   const sessions = () => useSessionStore.getState();
 
-  const queue = new ChunkQueue();
   // Chunks of a session the window is about to show wait for its record (see awaitedChunks).
   const hasRecord = (key: string) => sessions().sessions.has(key);
-  const clock = startFoldClock(queue, (items) => sessions().appendDataBatch(foldableNow(items, hasRecord)));
+  const queue = new ChunkQueue((item) => keepsBack(item, hasRecord));
+  const clock = startFoldClock(queue, (items) => sessions().appendDataBatch(items));
   add(clock.stop);
   const queued = (push: () => void) => {
     push();
