@@ -9,6 +9,7 @@ import { launchBrowser, newContext } from "./support/browser";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { startVellox, type Vellox } from "./support/vellox";
 import { openPortFromToolbar } from "./support/toolbar";
+import { eventually } from "./support/eventually";
 
 let browser: Browser;
 let vellox: Vellox;
@@ -19,14 +20,6 @@ const onDisk = (...parts: string[]) => join(vellox.home, "Lumadorix", "Vault", .
 const tab = (p: Page, key: string) => p.locator(`[role="tab"][data-session-key="${key}"]`);
 const consoleRow = (p: Page, text: string) => p.locator(".vx-console-row", { hasText: text });
 const linesInBuffer = (p: Page) => p.locator('[title="Lines in buffer"]');
-
-async function eventually(check: () => boolean | Promise<boolean>, what: string, ms = 30_000): Promise<void> {
-  const deadline = Date.now() + ms;
-  while (!(await check())) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 async function newPage(): Promise<Page> {
   const page = await (await newContext(browser)).newPage();
