@@ -21,6 +21,7 @@ import { sendMacro, type Payload } from "../session/sender";
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
 import { useRecordingStore } from "../session/store/recordingStore";
+import { awaitChunks, takeAwaitedChunks } from "../session/store/awaitedChunks";
 
 const shell = () => useShellStore.getState();
 const sessions = () => useSessionStore.getState();
@@ -80,14 +81,19 @@ export async function connectPort(): Promise<void> {
   const settings: PortSettings = { baudRate, dataBits, parity, stopBits, flowControl };
   // The recording's folder exists before the port opens, so the port records from its first byte.
   const folder = shell().autoLogEnabled ? await newAutoLogFolder(port, baudRate) : null;
+  // The port streams from the moment it opens, which may be heard before the answer comes: its first
+  // chunks wait for the tab rather than being dropped.
+  awaitChunks(port);
   try {
     await open_port(port, settings, folder);
   } catch (failure) {
+    takeAwaitedChunks(port);
     if (folder !== null) void discard_autolog(folder).catch(() => undefined);
     showError(errorText(failure));
     return;
   }
   sessions().addSession(port, settings);
+  sessions().appendDataBatch(takeAwaitedChunks(port));
   active().setActiveSession(port);
   rememberPortSettings(port, settings);
   if (folder !== null) await startAutoLog(port, folder);

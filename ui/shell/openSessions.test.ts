@@ -1,9 +1,11 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import type { OpenSession } from "../bindings/records";
-import { takeInSessions } from "./openSessions";
+import type { LogEntry, OpenSession } from "../bindings/records";
+import { sessionsToTakeIn, takeInSessions } from "./openSessions";
 import { useSessionStore } from "../session/store/sessionStore";
 import { initialActiveSessionState, useActiveSessionStore } from "../session/store/activeSessionStore";
 import { initialRecordingState, useRecordingStore } from "../session/store/recordingStore";
+import { awaitChunks, keepsBack, resetAwaitedChunks } from "../session/store/awaitedChunks";
+import { textToBytes } from "../session/bytes";
 
 const settings = { baudRate: 9600, dataBits: 7, parity: "even", stopBits: 2, flowControl: "none" };
 
@@ -11,15 +13,22 @@ function held(portName: string, status: OpenSession["status"], relFolderPath: st
   return { portName, ...settings, relFolderPath, status };
 }
 
+/** Takes in what `sessionsToTakeIn` chooses, with no recording read. */
+function takeIn(open: OpenSession[]): void {
+  const chosen = sessionsToTakeIn(open);
+  takeInSessions(chosen, chosen.map(() => null));
+}
+
 beforeEach(() => {
   useSessionStore.setState({ availablePorts: [], sessions: new Map() });
   useActiveSessionStore.setState({ ...initialActiveSessionState });
   useRecordingStore.setState({ ...initialRecordingState });
+  resetAwaitedChunks();
 });
 
 describe("taking in the sessions the program holds", () => {
   it("adds each as a tab with its settings, status and recording, and shows the first", () => {
-    takeInSessions([held("/dev/pts/3", "connected", "Auto Log/pts-3_x"), held("COM7", "waiting")]);
+    takeIn([held("/dev/pts/3", "connected", "Auto Log/pts-3_x"), held("COM7", "waiting")]);
     const { sessions } = useSessionStore.getState();
     expect([...sessions.keys()]).toEqual(["/dev/pts/3", "COM7"]);
     expect(sessions.get("/dev/pts/3")).toMatchObject({ status: "connected", ...settings });
@@ -32,7 +41,7 @@ describe("taking in the sessions the program holds", () => {
   it("leaves tabs the window shows already, and the shown tab, as they are", () => {
     useSessionStore.getState().addSession("COM3", { ...settings, baudRate: 115200 });
     useActiveSessionStore.getState().setActiveSession("COM3");
-    takeInSessions([held("COM3", "connected", "Inbox/run"), held("COM4", "connected")]);
+    takeIn([held("COM3", "connected", "Inbox/run"), held("COM4", "connected")]);
     const { sessions } = useSessionStore.getState();
     expect(sessions.get("COM3")?.baudRate).toBe(115200);
     expect([...sessions.keys()]).toEqual(["COM3", "COM4"]);
@@ -50,7 +59,26 @@ describe("taking in the sessions the program holds", () => {
   });
 
   it("stops at the session limit", () => {
-    takeInSessions(["a", "b", "c", "d", "e"].map((port) => held(port, "connected")));
+    takeIn(["a", "b", "c", "d", "e"].map((port) => held(port, "connected")));
     expect([...useSessionStore.getState().sessions.keys()]).toEqual(["a", "b", "c", "d"]);
+  });
+
+  it("shows the lines recorded before the page came, then those heard meanwhile, each once", () => {
+    const chunk = (data: string, ts: number) => ({ portName: "COM5", data, bytes: textToBytes(data), ts });
+    const entry = (data: string, ts: number): LogEntry => ({ ts, data, dir: "rx", hex: null });
+    awaitChunks("COM5");
+    // Heard while the log was read: the second record and one the log did not have yet.
+    const hasRecord = (key: string) => useSessionStore.getState().sessions.has(key);
+    expect([chunk("b\n", 2), chunk("c\nd", 3)].map((item) => keepsBack(item, hasRecord))).toEqual([true, true]);
+    const log = [entry("a\n", 1), { ts: 1, data: "sent\n", dir: "tx", hex: null }, entry("b\n", 2)];
+    takeInSessions([held("COM5", "connected", "Auto Log/com5")], [log]);
+    const record = useSessionStore.getState().sessions.get("COM5")!;
+    expect(record.lines.map((line) => [line.lineIndex, line.direction, line.data])).toEqual([
+      [0, "rx", "a"],
+      [1, "tx", "sent"],
+      [2, "rx", "b"],
+      [3, "rx", "c"],
+    ]);
+    expect(record).toMatchObject({ lineBuffer: "d", nextLineIndex: 4, recordLineBase: 0, rxBytes: 7, txBytes: 5 });
   });
 });

@@ -1,11 +1,15 @@
 // A page that starts while the program already holds sessions (after a reload, or as a second page)
-// takes them in as tabs, with their recording, so that no port stays held without a tab.
-import { get_open_sessions } from "../bindings/commands";
-import type { OpenSession } from "../bindings/records";
+// takes them in as tabs, with their recording, so that no port stays held without a tab. A session that
+// records shows the lines recorded before the page came, read from its log, so that its line numbers
+// (and the comments that name them) are the recording's.
+import { get_open_sessions, read_log } from "../bindings/commands";
+import type { LogEntry, OpenSession } from "../bindings/records";
 import { max_sessions } from "./constants";
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
 import { useRecordingStore } from "../session/store/recordingStore";
+import { awaitChunks, awaitEveryPort, takeAwaitedChunks } from "../session/store/awaitedChunks";
+import { recordFromRecording } from "../session/store/recordedPast";
 
 const sessions = () => useSessionStore.getState();
 const active = () => useActiveSessionStore.getState();
@@ -17,20 +21,6 @@ function takeInRecordingPlace(held: OpenSession): void {
   if (recording.announcedPorts[key] || (recording.sessionFoldersByPort[key] ?? null) === held.relFolderPath) return;
   if (held.relFolderPath === null) recording.clearLoggingFolder(key);
   else recording.setLoggingFolder(key, held.relFolderPath);
-}
-
-/** Adds a tab for each held session the window does not show yet, up to the session limit. */
-export function takeInSessions(open: readonly OpenSession[]): void {
-  for (const held of open) {
-    const key = held.portName;
-    if (recordOf(sessions().sessions, key) !== undefined) continue;
-    if (sessions().sessions.size >= max_sessions) return;
-    const { baudRate, dataBits, parity, stopBits, flowControl } = held;
-    sessions().addSession(key, { baudRate, dataBits, parity, stopBits, flowControl });
-    if (held.status === "waiting") sessions().setStatus(key, "waiting");
-    takeInRecordingPlace(held);
-    if (active().activeSessionKey === null) active().setActiveSession(key);
-  }
 }
 
 /**
@@ -47,13 +37,70 @@ export async function takeInOwnRecordingPlace(key: string, isGone: () => boolean
   if (held !== undefined && !isGone()) takeInRecordingPlace(held);
 }
 
-export async function takeInOpenSessions(isGone: () => boolean): Promise<void> {
-  let open: OpenSession[];
+/** The held sessions the window does not show yet, up to the session limit. */
+export function sessionsToTakeIn(open: readonly OpenSession[]): OpenSession[] {
+  const room = max_sessions - sessions().sessions.size;
+  return open.filter((held) => recordOf(sessions().sessions, held.portName) === undefined).slice(0, Math.max(0, room));
+}
+
+/** Reads a recording's log; null when there is none or it cannot be read. */
+export type ReadRecording = (relFolderPath: string) => Promise<LogEntry[] | null>;
+
+const readRecording: ReadRecording = async (folder) => {
   try {
-    open = await get_open_sessions();
+    return await read_log(folder);
   } catch (failure) {
+    console.error("Reading the recording of a session taken in failed:", failure);
+    return null;
+  }
+};
+
+/**
+ * Adds a tab for each of `held` (the sessions `sessionsToTakeIn` chose, their chunks awaited), with the
+ * recording read for it (null: none) and the chunks heard meanwhile; shows the first when none is shown.
+ */
+export function takeInSessions(held: readonly OpenSession[], recordings: readonly (LogEntry[] | null)[]): void {
+  held.forEach((session, at) => {
+    const key = session.portName;
+    const heard = takeAwaitedChunks(key);
+    if (recordOf(sessions().sessions, key) !== undefined || sessions().sessions.size >= max_sessions) return;
+    const { baudRate, dataBits, parity, stopBits, flowControl } = session;
+    const settings = { baudRate, dataBits, parity, stopBits, flowControl };
+    sessions().putSession(key, recordFromRecording(key, settings, recordings[at] ?? [], heard, Date.now()));
+    if (session.status === "waiting") sessions().setStatus(key, "waiting");
+    takeInRecordingPlace(session);
+    if (active().activeSessionKey === null) active().setActiveSession(key);
+  });
+}
+
+/**
+ * Takes in the sessions the program holds. Every port's data is kept back from the moment the page
+ * hears data (`dataLive`) until each session's record is made, and the logs are read after that
+ * moment, so each chunk is in the log, heard, or both (and then shown once).
+ */
+export async function takeInOpenSessions(
+  isGone: () => boolean,
+  dataLive: Promise<unknown> = Promise.resolve(),
+  read: ReadRecording = readRecording,
+): Promise<void> {
+  const endEveryPort = awaitEveryPort();
+  let held: OpenSession[];
+  try {
+    await dataLive;
+    held = sessionsToTakeIn(await get_open_sessions());
+  } catch (failure) {
+    endEveryPort();
     console.error("Reading the open sessions failed:", failure);
     return;
   }
-  if (!isGone()) takeInSessions(open);
+  held.forEach((session) => awaitChunks(session.portName));
+  endEveryPort();
+  const recordings = await Promise.all(
+    held.map((session) => (session.relFolderPath === null || isGone() ? null : read(session.relFolderPath))),
+  );
+  if (isGone()) {
+    held.forEach((session) => takeAwaitedChunks(session.portName));
+    return;
+  }
+  takeInSessions(held, recordings);
 }

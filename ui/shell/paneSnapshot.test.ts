@@ -67,8 +67,8 @@ describe("selectRootView", () => {
 });
 
 describe("building the hand-over", () => {
-  it("hands over the newest 5,000 lines with their numbers, keys in order", () => {
-    const record = newLiveRecord("COM3", settings, 0);
+  it("hands over the newest 5,000 lines with their numbers and the recording's, keys in order", () => {
+    const record = { ...newLiveRecord("COM3", settings, 0), recordLineBase: 120 };
     record.lines.push(...lines(0, 7000));
     const snapshot = buildPaneSnapshot("COM3", record, "dark", "Auto Log/x", "Auto Log/x");
     expect(Object.keys(snapshot)).toEqual([
@@ -80,6 +80,7 @@ describe("building the hand-over", () => {
       "stopBits",
       "status",
       "lines",
+      "recordLineBase",
       "sessionFolderPath",
       "isLogging",
       "lastLoggingFolder",
@@ -89,6 +90,7 @@ describe("building the hand-over", () => {
     expect(snapshot).toMatchObject({ sessionFolderPath: "Auto Log/x", isLogging: true });
     const start = detachedStart("COM3", parsePaneSnapshot(JSON.stringify(snapshot)), 5);
     expect(start.record.nextLineIndex).toBe(7000);
+    expect(start.record.recordLineBase).toBe(120);
     expect(start.record.connectedAt).toBe(3000);
   });
 

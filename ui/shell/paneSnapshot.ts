@@ -14,6 +14,8 @@ export interface PaneSnapshot {
   stopBits: number;
   status: SessionStatus;
   lines: SessionLine[];
+  /** The record's `recordLineBase`: the lines keep the recording's numbering in the other window. */
+  recordLineBase: number;
   sessionFolderPath: string | null;
   isLogging: boolean;
   lastLoggingFolder: string | null;
@@ -53,6 +55,7 @@ export function buildPaneSnapshot(
       lineIndex,
       direction,
     })),
+    recordLineBase: record.recordLineBase,
     sessionFolderPath: folder,
     isLogging: !historical && typeof loggingFolder === "string" && loggingFolder !== "",
     lastLoggingFolder: lastLoggingFolder ?? null,
@@ -92,6 +95,7 @@ export function parsePaneSnapshot(text: string): PaneSnapshot | null {
     stopBits: numberOr(value.stopBits, 1),
     status: status === "waiting" || status === "historical" ? status : "connected",
     lines: Array.isArray(value.lines) ? value.lines.filter(isLine) : [],
+    recordLineBase: numberOr(value.recordLineBase, 0),
     sessionFolderPath: textOrNull(value.sessionFolderPath),
     isLogging: value.isLogging === true,
     lastLoggingFolder: textOrNull(value.lastLoggingFolder),

@@ -63,10 +63,12 @@ export function startMainWindow(): () => void {
     .catch(() => undefined);
   void startVault(isGone);
 
-  add(
-    startSessionFeed(),
-  );
-  void takeInOpenSessions(isGone);
+  // Sessions the program holds are taken in once their data reaches the page, so none of it goes
+  // between the recording read for them and what the page hears.
+  let dataLive: () => void = () => undefined;
+  const heard = new Promise<void>((resolve) => (dataLive = resolve));
+  add(startSessionFeed({ onDataLive: () => dataLive() }));
+  void takeInOpenSessions(isGone, heard);
   keep(on_ws_client_count_changed((count) => shell().patch({ wsClientCount: count })));
   keep(on_ws_bind_error((payload) => shell().patch({ wsBindError: payload.error })));
   applyStoredWsChoice(isGone);

@@ -26,19 +26,27 @@ function positionFrom(lines: readonly Pick<SessionLine, "lineIndex">[], line: nu
 }
 
 /**
- * The line a comment belongs on among `lines`: the line whose text its preview holds, the nearest
- * such line to its stored number (on a tie the later one), else its stored number. The numbers of
- * one session differ between views (a cleared buffer, lines dropped past the cap, marker lines for
- * data the window never got, sends the recording holds byte by byte), its texts do not.
+ * The line a comment belongs on among `lines`, as a `lineIndex` of them; `base` is the recording's
+ * number of the line numbered 0 there (a comment names the recording's line). The line of its number
+ * when that line's text is the one commented, so repeating texts keep their places. Otherwise (a
+ * comment made where the numbers went astray: marker lines for data the window never got, sends the
+ * recording holds byte by byte) the line holding its preview's text nearest to its number, the later
+ * one on a tie; else its number.
  */
-export function placedLine(comment: Comment, lines: readonly Pick<SessionLine, "lineIndex" | "data">[]): number {
+export function placedLine(
+  comment: Comment,
+  lines: readonly Pick<SessionLine, "lineIndex" | "data">[],
+  base = 0,
+): number {
+  const target = comment.line - base;
   const wanted = previewForm(comment.linePreview);
   const matches = (at: number) => previewForm(lines[at]!.data) === wanted;
-  let after = positionFrom(lines, comment.line);
+  let after = positionFrom(lines, target);
+  if (after < lines.length && lines[after]!.lineIndex === target && matches(after)) return target;
   let before = after - 1;
   while (before >= 0 || after < lines.length) {
-    const up = after < lines.length ? lines[after]!.lineIndex - comment.line : Infinity;
-    const down = before >= 0 ? comment.line - lines[before]!.lineIndex : Infinity;
+    const up = after < lines.length ? lines[after]!.lineIndex - target : Infinity;
+    const down = before >= 0 ? target - lines[before]!.lineIndex : Infinity;
     if (up <= down) {
       if (matches(after)) return lines[after]!.lineIndex;
       after += 1;
@@ -47,7 +55,7 @@ export function placedLine(comment: Comment, lines: readonly Pick<SessionLine, "
       before -= 1;
     }
   }
-  return comment.line;
+  return target;
 }
 
 /** Where the comments of a session stand among its lines. */
@@ -62,11 +70,12 @@ export interface CommentPlaces {
 export function placeComments(
   comments: readonly Comment[],
   lines: readonly Pick<SessionLine, "lineIndex" | "data">[],
+  base = 0,
 ): CommentPlaces {
   const byLine = new Map<number, Comment>();
   const lineById = new Map<string, number>();
   for (const comment of comments) {
-    const line = placedLine(comment, lines);
+    const line = placedLine(comment, lines, base);
     byLine.set(line, comment);
     lineById.set(comment.id, line);
   }
@@ -75,6 +84,7 @@ export function placeComments(
 
 /** What the editor holds when "Save" (or Ctrl/Cmd+Enter) is pressed. */
 export interface CommentDraft {
+  /** The recording's number of the line. */
   line: number;
   lineText: string;
   /** The comment being edited, or null for a new one. */

@@ -13,6 +13,7 @@ import { applyCommentEdit, commentEdit, placeComments, type CommentEdit, type Co
 import { readCommentList } from "./sessionExport";
 
 export interface LineMenuState {
+  /** The line's `lineIndex` among the lines the pane shows. */
   line: number;
   lineText: string;
   x: number;
@@ -31,6 +32,8 @@ export interface LineComments {
   byLine: ReadonlyMap<number, Comment>;
   /** Each comment's placed line, by id. */
   lineById: ReadonlyMap<string, number>;
+  /** The recording's number of the shown line numbered 0 (see `SessionRecord.recordLineBase`). */
+  lineBase: number;
   menu: LineMenuState | null;
   editor: CommentEditorState | null;
   openMenu: (line: number, lineText: string, x: number, y: number) => void;
@@ -56,9 +59,14 @@ function samePlaces(a: CommentPlaces, b: CommentPlaces): boolean {
  * and kept as the same object while every comment stays where it was, so a fold of new lines leaves
  * the parts drawn from it as they are.
  */
-function usePlaces(comments: readonly Comment[], lines: readonly SessionLine[], version: number): CommentPlaces {
+function usePlaces(
+  comments: readonly Comment[],
+  lines: readonly SessionLine[],
+  version: number,
+  base: number,
+): CommentPlaces {
   // `version` stands for the lines' content: a live session appends to the same array.
-  const next = useMemo(() => placeComments(comments, lines), [comments, lines, version]);
+  const next = useMemo(() => placeComments(comments, lines, base), [comments, lines, version, base]);
   const kept = useRef(next);
   if (kept.current !== next && !samePlaces(kept.current, next)) kept.current = next;
   return kept.current;
@@ -68,12 +76,13 @@ const NO_LINES: readonly SessionLine[] = [];
 
 /**
  * The comments of `folder`, placed among `lines` (the lines the pane shows; `version` changes with
- * their content).
+ * their content; `base` is the recording's number of the line numbered 0 there).
  */
 export function useLineComments(
   folder: string | null,
   lines: readonly SessionLine[] = NO_LINES,
   version = 0,
+  base = 0,
 ): LineComments {
   const [loaded, setLoaded] = useState<{ folder: string | null; comments: Comment[] }>({ folder: null, comments: [] });
   const [menu, setMenu] = useState<LineMenuState | null>(null);
@@ -109,7 +118,7 @@ export function useLineComments(
     };
   }, [folder, show]);
 
-  const { byLine, lineById } = usePlaces(comments, lines, version);
+  const { byLine, lineById } = usePlaces(comments, lines, version, base);
 
   const commit = useCallback(
     (edit: CommentEdit) => {
@@ -138,6 +147,7 @@ export function useLineComments(
       comments,
       byLine,
       lineById,
+      lineBase: base,
       menu,
       editor,
       openMenu,
@@ -149,7 +159,7 @@ export function useLineComments(
       },
       editComment: (comment: Comment) =>
         setEditor({
-          line: lineById.get(comment.id) ?? comment.line,
+          line: lineById.get(comment.id) ?? comment.line - base,
           lineText: comment.linePreview,
           x: 0,
           y: 0,
@@ -159,12 +169,14 @@ export function useLineComments(
       closeEditor: () => setEditor(null),
       save: (text: string) => {
         if (editor === null) return;
-        const edit = commentEdit(comments, { line: editor.line, lineText: editor.lineText, editingId: editor.editingId, text }, Date.now());
+        // A comment names the recording's line, whatever the numbering of the lines shown.
+        const draft = { line: editor.line + base, lineText: editor.lineText, editingId: editor.editingId, text };
+        const edit = commentEdit(comments, draft, Date.now());
         setEditor(null);
         if (edit !== null) commit(edit);
       },
       remove: (id: string) => commit({ put: [], remove: [id] }),
     }),
-    [folder, comments, byLine, lineById, menu, editor, openMenu, commit],
+    [folder, comments, byLine, lineById, base, menu, editor, openMenu, commit],
   );
 }

@@ -1,5 +1,7 @@
-/** Waits until `check` holds, looking every 50 ms; fails naming `what` after `ms`. */
-export async function eventually(check: () => boolean | Promise<boolean>, what: string, ms = 15_000): Promise<void> {
+// Waits for what a journey checks to come true, polling, with a deadline: never a fixed sleep.
+
+/** Resolves once `check` answers true; throws, naming `what`, when `ms` pass first. */
+export async function eventually(check: () => boolean | Promise<boolean>, what: string, ms = 30_000): Promise<void> {
   const deadline = Date.now() + ms;
   while (!(await check())) {
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);

@@ -47,16 +47,22 @@ export function withoutSentLineEnd(text: string): string {
   return text.endsWith("\n") || text.endsWith("\r") ? text.slice(0, -1) : text;
 }
 
-/**
- * Lines and raw chunks of a reopened recording, from its log records in file order, laid out as the
- * live pane lays them out: every sent record is one line of its own (without the line end its send
- * added), and received text is split at its own line ends. An unfinished received line waits across
- * sent records and, once completed, follows them, so neither direction's text is joined to the other's.
- */
-export function buildHistoricalLines(entries: readonly LogEntry[]): {
+/** A recording's log laid out in lines, with the received text after its last line end. */
+export interface RecordingLayout {
   lines: SessionLine[];
   rawChunks: RawChunk[];
-} {
+  /** Received text not yet ended by a line end, and the stamp of its last record. */
+  rest: string;
+  restTs: number;
+}
+
+/**
+ * Lines and raw chunks of a recording, from its log records in file order, laid out as the live pane
+ * lays them out: every sent record is one line of its own (without the line end its send added), and
+ * received text is split at its own line ends. An unfinished received line waits across sent records
+ * and, once completed, follows them, so neither direction's text is joined to the other's.
+ */
+export function layOutRecording(entries: readonly LogEntry[]): RecordingLayout {
   const lines: SessionLine[] = [];
   const rawChunks: RawChunk[] = [];
   let received = "";
@@ -77,6 +83,15 @@ export function buildHistoricalLines(entries: readonly LogEntry[]): {
     const decoded = typeof entry.hex === "string" && entry.hex !== "" ? decodeHex(entry.hex) : null;
     if (decoded?.ok) rawChunks.push({ bytes: decoded.bytes, ts: entry.ts, direction });
   }
-  if (received !== "") lines.push({ ts: receivedTs, data: received, lineIndex: lines.length, direction: "rx" });
+  return { lines, rawChunks, rest: received, restTs: receivedTs };
+}
+
+/** Lines and raw chunks of a reopened recording: its layout, an unfinished last line included. */
+export function buildHistoricalLines(entries: readonly LogEntry[]): {
+  lines: SessionLine[];
+  rawChunks: RawChunk[];
+} {
+  const { lines, rawChunks, rest, restTs } = layOutRecording(entries);
+  if (rest !== "") lines.push({ ts: restTs, data: rest, lineIndex: lines.length, direction: "rx" });
   return { lines, rawChunks };
 }

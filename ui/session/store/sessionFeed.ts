@@ -16,6 +16,7 @@ import { subscriptions } from "../../common/subscriptions";
 import { showError } from "../../common/windowError";
 import { useRecordingStore } from "./recordingStore";
 import { useSessionStore } from "./sessionStore";
+import { keepsBack } from "./awaitedChunks";
 import { drawFramedViewsAfter } from "./useFramedRecord";
 import type { DataBatchItem } from "./sessionTypes";
 
@@ -27,14 +28,21 @@ const NO_BYTES = new Uint8Array(0);
 export class ChunkQueue {
   private items: DataBatchItem[] = [];
 
+  /** `keptBack` takes the chunks that are not to be queued (see awaitedChunks). */
+  constructor(private readonly keptBack: (item: DataBatchItem) => boolean = () => false) {}
+
   push(chunk: ReceivedChunk): void {
-    this.items.push({ portName: chunk.port, data: chunk.data, bytes: chunk.bytes, ts: chunk.ts });
+    this.add({ portName: chunk.port, data: chunk.data, bytes: chunk.bytes, ts: chunk.ts });
   }
 
   /** A gap in the data, kept in its place among the chunks. */
   pushDropped(payload: SerialDataDroppedPayload, recorded: boolean): void {
     const gap = { bytes: payload.bytes, recorded };
-    this.items.push({ portName: payload.port, data: "", bytes: NO_BYTES, ts: payload.ts, gap });
+    this.add({ portName: payload.port, data: "", bytes: NO_BYTES, ts: payload.ts, gap });
+  }
+
+  private add(item: DataBatchItem): void {
+    if (!this.keptBack(item)) this.items.push(item);
   }
 
   get size(): number {
@@ -105,22 +113,28 @@ export function startFoldClock(
 export interface SessionFeedOptions {
   /** Only this session's events are taken (a detached window); every session's when absent. */
   onlySession?: string;
+  /** Told once received data reaches this window (or its subscription failed). */
+  onDataLive?: () => void;
 }
 
 /** Subscribes to the session events and starts the flush; returns the function that undoes both. */
-export function startSessionFeed({ onlySession }: SessionFeedOptions = {}): () => void {
+export function startSessionFeed({ onlySession, onDataLive }: SessionFeedOptions = {}): () => void {
   const { keep, add, stopAll } = subscriptions();
   const wanted = (key: string) => onlySession === undefined || key === onlySession;
   const sessions = () => useSessionStore.getState();
 
-  const queue = new ChunkQueue();
+  // Chunks of a session the window is about to show wait for its record (see awaitedChunks).
+  const hasRecord = (key: string) => sessions().sessions.has(key);
+  const queue = new ChunkQueue((item) => keepsBack(item, hasRecord));
   const clock = startFoldClock(queue, (items) => sessions().appendDataBatch(items));
   add(clock.stop);
   const queued = (push: () => void) => {
     push();
     clock.wake();
   };
-  keep(on_serial_data((payload) => wanted(payload.port) && queued(() => queue.push(payload))));
+  const data = on_serial_data((payload) => wanted(payload.port) && queued(() => queue.push(payload)));
+  keep(data);
+  if (onDataLive) void data.then(onDataLive, onDataLive);
   // The marker says whether the recording kept the bytes: the session records when the gap comes.
   const isRecording = (key: string) => Object.hasOwn(useRecordingStore.getState().sessionFoldersByPort, key);
   keep(

@@ -162,7 +162,7 @@ describe("live sessions", () => {
     expect(r.txBytes).toBe(text.length);
   });
 
-  it("restarts numbering after clearBuffer but keeps the counters", () => {
+  it("restarts numbering after clearBuffer but keeps the counters and the recording's numbering", () => {
     store().addSession("COM3", settings);
     store().appendDataBatch([item("COM3", "a\nb\n")]);
     store().appendTx("COM3", "hi", 1, [0x68, 0x69]);
@@ -170,11 +170,15 @@ describe("live sessions", () => {
     store().clearBuffer("COM3");
     const cleared = record("COM3");
     expect(cleared).toMatchObject({ lines: [], rawChunks: [], lineBuffer: "", nextLineIndex: 0, rxBytes: 4, txBytes: 2 });
+    // Lines 0 to 2 (a, b and the sent hi) stay in the recording: the next line is its line 3.
+    expect(cleared.recordLineBase).toBe(3);
     expect(cleared._v).toBe(before._v + 1);
     expect(cleared.connectedAt).toBe(before.connectedAt);
     expect(cleared.lines).not.toBe(before.lines);
     store().appendDataBatch([item("COM3", "c\n")]);
     expect(record("COM3").lines[0]?.lineIndex).toBe(0);
+    store().clearBuffer("COM3");
+    expect(record("COM3").recordLineBase).toBe(4);
   });
 
   it.each<[string, () => void]>([

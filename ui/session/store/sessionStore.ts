@@ -155,7 +155,11 @@ export function appendTxTo(current: SessionRecord, text: string, ts: number, wri
   };
 }
 
-/** Empty lists and buffer, numbering from 0 again; counters and settings stay. */
+/**
+ * Empty lists and buffer, numbering from 0 again; counters and settings stay. The recording keeps every
+ * line, so the base moves on by the lines cleared: the next line is still the recording's next line
+ * (an unfinished line cleared here is finished there by the next line end, as it is here).
+ */
 export function clearedRecord(current: SessionRecord): SessionRecord {
   return {
     ...current,
@@ -163,6 +167,7 @@ export function clearedRecord(current: SessionRecord): SessionRecord {
     rawChunks: [],
     lineBuffer: "",
     nextLineIndex: 0,
+    recordLineBase: current.recordLineBase + current.nextLineIndex,
     chunkCount: 0,
     _v: current._v + 1,
   };
@@ -184,6 +189,7 @@ export function newLiveRecord(key: string, settings: ConnectSettings, now: numbe
     txBytes: 0,
     rawChunks: [],
     nextLineIndex: 0,
+    recordLineBase: 0,
     chunkCount: 0,
     _v: 0,
   };
@@ -229,6 +235,7 @@ export function historicalRecord(
     txBytes,
     rawChunks,
     nextLineIndex: nextIndexAfter(lines),
+    recordLineBase: 0,
     chunkCount: rawChunks.length,
     _v: 0,
     displayName,

@@ -43,6 +43,13 @@ export interface SessionRecord {
   rawChunks: RawChunk[];
   nextLineIndex: number;
   /**
+   * The line of the session's recording that the line numbered 0 here stands for: a line's number in
+   * the recording (what a comment names) is its `lineIndex` plus this. 0 until the buffer is cleared;
+   * Clear Buffer numbers the lines from 0 again and raises this by as many, so that the recording's
+   * numbering goes on.
+   */
+  recordLineBase: number;
+  /**
    * Running count of raw chunks appended since the buffer was last cleared; unlike the list's length
    * it keeps rising past the trim, so a view can tell which chunks it has not drawn.
    */

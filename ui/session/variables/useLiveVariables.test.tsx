@@ -38,6 +38,7 @@ function record(texts: string[], first = 0): SessionRecord {
     status: "historical",
     lines,
     lineBuffer: "",
+    recordLineBase: 0,
     connectedAt: 0,
     rxBytes: 0,
     txBytes: 0,

@@ -33,6 +33,7 @@ export function SessionPanels(props: {
         <CommentsList
           comments={lineComments.comments}
           lineById={lineComments.lineById}
+          lineBase={lineComments.lineBase}
           onJump={props.onJump}
           onEdit={lineComments.editComment}
           onDelete={lineComments.remove}
@@ -74,7 +75,7 @@ export function SessionFolderParts({ sessionKey, children }: { sessionKey: strin
   const { showNotes, showComments } = useActiveSessionStore(
     useShallow((s) => ({ showNotes: s.showNotes, showComments: s.showComments })),
   );
-  const lineComments = useLineComments(folder, session?.lines, session?._v);
+  const lineComments = useLineComments(folder, session?.lines, session?._v, session?.recordLineBase);
   const renderPanels = useSessionPanels(folder, showNotes, showComments, lineComments);
   // The same object while nothing in it changes: the pane is drawn again when it does.
   const parts = useMemo<PaneFolderParts>(

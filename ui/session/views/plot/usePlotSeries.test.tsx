@@ -47,6 +47,7 @@ function session(texts: string[]): SessionRecord {
     rawChunks: [],
     chunkCount: 0,
     nextLineIndex: lines.length,
+    recordLineBase: 0,
     _v: 1,
   };
 }
