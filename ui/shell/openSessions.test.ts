@@ -54,7 +54,7 @@ describe("taking in the sessions the program holds", () => {
     ["stopped", null],
   ])("keeps the place announced while the answer was on its way (%s there)", (_name, announced) => {
     useRecordingStore.getState().followRecording("COM3", announced);
-    takeInSessions([held("COM3", "connected", "Auto Log/COM3_x")]);
+    takeIn([held("COM3", "connected", "Auto Log/COM3_x")]);
     expect(useRecordingStore.getState().sessionFoldersByPort.COM3 ?? null).toBe(announced);
   });
 
