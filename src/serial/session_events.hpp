@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/event_sink.hpp"
+#include "serial/session_log.hpp"
+
 namespace vellox::serial {
 
 inline constexpr std::string_view kSerialData = "serial-data";
@@ -12,16 +15,25 @@ inline constexpr std::string_view kSerialDisconnected = "serial-disconnected";
 inline constexpr std::string_view kSerialReconnected = "serial-reconnected";
 // A session stopped recording because its log could not be written.
 inline constexpr std::string_view kRecordingError = "recording-error";
+// Writes into a session's recording work again after "recording-error".
+inline constexpr std::string_view kRecordingResumed = "recording-resumed";
 
 // {"error":"Connection lost","port":key}
 [[nodiscard]] std::string connection_lost_payload(std::string_view session_key);
 // {"error":text,"port":key}
 [[nodiscard]] std::string recording_error_payload(std::string_view session_key,
                                                   std::string_view error);
+// {"port":key}
+[[nodiscard]] std::string recording_resumed_payload(std::string_view session_key);
 // {"session_key":key}
 [[nodiscard]] std::string disconnected_payload(std::string_view session_key);
 // {"port":name,"session_key":key}
 [[nodiscard]] std::string reconnected_payload(std::string_view port_name,
                                               std::string_view session_key);
+
+// Tells every window what a write into the recording of `session_key` has for
+// the user: "recording-error" when a run of failures starts,
+// "recording-resumed" when one ends, nothing otherwise.
+void tell_log_news(core::EventSink& events, std::string_view session_key, const LogNews& news);
 
 }  // namespace vellox::serial

@@ -3,6 +3,7 @@ import { listen } from "./transport";
 import type {
   ReceivedChunk,
   RecordingErrorPayload,
+  RecordingResumedPayload,
   SerialDataDroppedPayload,
   SerialDisconnectedPayload,
   SerialErrorPayload,
@@ -29,6 +30,8 @@ export const on_serial_reconnected = (handler: (payload: SerialReconnectedPayloa
   subscribe("serial-reconnected", handler);
 export const on_recording_error = (handler: (payload: RecordingErrorPayload) => void) =>
   subscribe("recording-error", handler);
+export const on_recording_resumed = (handler: (payload: RecordingResumedPayload) => void) =>
+  subscribe("recording-resumed", handler);
 export const on_vault_changed = (handler: () => void) => listen("vault-changed", () => handler());
 export const on_ws_client_count_changed = (handler: (count: number) => void) =>
   subscribe("ws-client-count-changed", handler);

@@ -95,6 +95,11 @@ export interface RecordingErrorPayload {
   port: string;
 }
 
+/** Writes into the port's recording work again after a "recording-error". */
+export interface RecordingResumedPayload {
+  port: string;
+}
+
 export interface SerialDisconnectedPayload {
   session_key: string;
 }

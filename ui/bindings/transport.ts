@@ -21,6 +21,13 @@
 //   plugin:opener|open_url { url }                      → opens an http(s), mailto or tel address
 // A facility that reports progress takes a `Channel` among its arguments; its messages reach the
 // channel's `onmessage` in order.
+//
+// The link to the program (`linkState`, `onLinkChange`): in the bridge a page outlives the program
+// that served it. A call that finds nobody at the address ("Failed to fetch"), or an event socket that
+// closes while nothing answers a call any more, means the program is gone ("lost"); an answer 401
+// means a program answers there but not to this page's token (it was started again on the same port:
+// "refused"). The event socket is tried again every second; once it opens, the link is "up" again. The
+// desktop window dies with the program, so its link is always "up".
 
 import { receivedChunk } from "./receivedChunk";
 
@@ -163,18 +170,50 @@ function invokeDesktop(handler: MessageHandler, command: string, args: object): 
   });
 }
 
+// --- the link to the program ---
+
+export type LinkState = "up" | "lost" | "refused";
+
+let link: LinkState = "up";
+const linkListeners = new Set<(state: LinkState) => void>();
+
+function setLink(state: LinkState): void {
+  if (state === link) return;
+  link = state;
+  for (const listener of [...linkListeners]) listener(state);
+}
+
+/** Whether the program that served this page answers it. */
+export function linkState(): LinkState {
+  return link;
+}
+
+/** Calls `listener` with each change of the link; resolves nothing, returns the function that stops it. */
+export function onLinkChange(listener: (state: LinkState) => void): () => void {
+  linkListeners.add(listener);
+  return () => linkListeners.delete(listener);
+}
+
 // --- bridge ---
 
 async function invokeBridge(command: string, args: object): Promise<unknown> {
-  const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
-    method: "POST",
-    headers: {
-      "Content-Type": "application/json",
-      "X-Vellox-Token": bridgeToken(),
-      "X-Vellox-Window": windowLabel(),
-    },
-    body: JSON.stringify(args),
-  });
+  let response: Response;
+  try {
+    response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
+      method: "POST",
+      headers: {
+        "Content-Type": "application/json",
+        "X-Vellox-Token": bridgeToken(),
+        "X-Vellox-Window": windowLabel(),
+      },
+      body: JSON.stringify(args),
+    });
+  } catch (failure) {
+    // Nothing answers at the address: the program is gone (a network failure, not an abort).
+    if (failure instanceof TypeError) setLink("lost");
+    throw failure;
+  }
+  if (response.status === 401) setLink("refused");
   const text = await response.text();
   let value: unknown = null;
   try {
@@ -200,7 +239,10 @@ function ensureSocket(): Promise<void> {
     dispatchEvents(parseJson(message.data));
   };
   opened = new Promise<void>((resolve) => {
-    ws.onopen = () => resolve();
+    ws.onopen = () => {
+      setLink("up");
+      resolve();
+    };
     ws.onerror = () => resolve();
     ws.onclose = () => {
       resolve();
@@ -208,10 +250,18 @@ function ensureSocket(): Promise<void> {
       socket = null;
       opened = null;
       // Keep listening while anyone listens: the server may only have dropped the connection.
-      if (handlers.size > 0) setTimeout(() => void ensureSocket(), 1000);
+      if (handlers.size > 0) {
+        void askProgram();
+        setTimeout(() => void ensureSocket(), 1000);
+      }
     };
   });
   return opened;
+}
+
+/** Whether the program still answers this page: a call that answers leaves the link as it is. */
+async function askProgram(): Promise<void> {
+  await invokeBridge("plugin:app|version", {}).catch(() => undefined);
 }
 
 // --- the two primitives ---

@@ -22,7 +22,7 @@ export interface RecordingState {
   sessionFoldersByPort: FolderMap;
   /** Session key → the folder it recorded into last ("Resume"). */
   lastLoggingFolderByPort: FolderMap;
-  /** Session key → why writes into its recording failed lately, until recording is started or stopped. */
+  /** Session key → why writes into its recording failed lately, until they work again or recording is started or stopped. */
   recordingErrorByPort: FolderMap;
   afterStop: AfterStop;
   /** Session key → the folder a stopped recording left its notes and comments on, under "keep-folder". */
@@ -34,6 +34,7 @@ export interface RecordingActions {
   setLoggingFolder: (key: string, folder: string) => void;
   clearLoggingFolder: (key: string) => void;
   recordingFailed: (key: string, error: string) => void;
+  recordingResumed: (key: string) => void;
   forgetSession: (key: string) => void;
   renameLoggingFolder: (oldFolder: string, newFolder: string) => void;
   setSaveDialog: (dialog: SaveAutoLogState | null) => void;
@@ -82,6 +83,7 @@ export const useRecordingStore = create<RecordingState & RecordingActions>()((se
     }),
   // The native side goes on recording (and writes again once it can): only the failure is kept.
   recordingFailed: (key, error) => set((s) => ({ recordingErrorByPort: { ...s.recordingErrorByPort, [key]: error } })),
+  recordingResumed: (key) => set((s) => ({ recordingErrorByPort: withoutKey(s.recordingErrorByPort, key) })),
   forgetSession: (key) =>
     set((s) => ({
       ...toStore(forgetSession(mapsOf(s), key)),
