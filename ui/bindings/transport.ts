@@ -26,8 +26,9 @@
 // that served it. A call that finds nobody at the address ("Failed to fetch"), or an event socket that
 // closes while nothing answers a call any more, means the program is gone ("lost"); an answer 401
 // means a program answers there but not to this page's token (it was started again on the same port:
-// "refused"). The event socket is tried again every second; once it opens, the link is "up" again. The
-// desktop window dies with the program, so its link is always "up".
+// "refused"). The event socket is tried again every second; once it opens, the link is "up" again, and
+// `onEventGap` tells that events were missed while it was closed. The desktop window dies with the
+// program, so its link is always "up".
 
 import { receivedChunk } from "./receivedChunk";
 
@@ -188,10 +189,18 @@ export function linkState(): LinkState {
   return link;
 }
 
-/** Calls `listener` with each change of the link; resolves nothing, returns the function that stops it. */
+/** Calls `listener` with each change of the link; returns the function that stops it. */
 export function onLinkChange(listener: (state: LinkState) => void): () => void {
   linkListeners.add(listener);
   return () => linkListeners.delete(listener);
+}
+
+const gapListeners = new Set<() => void>();
+
+/** Calls `listener` each time the event socket opens again after it closed: events were missed meanwhile. */
+export function onEventGap(listener: () => void): () => void {
+  gapListeners.add(listener);
+  return () => gapListeners.delete(listener);
 }
 
 // --- bridge ---
@@ -227,6 +236,8 @@ async function invokeBridge(command: string, args: object): Promise<unknown> {
 
 let socket: WebSocket | null = null;
 let opened: Promise<void> | null = null;
+/** The event socket closed while the page listened; the next one that opens ends the gap. */
+let dropped = false;
 
 function ensureSocket(): Promise<void> {
   if (opened) return opened;
@@ -241,6 +252,10 @@ function ensureSocket(): Promise<void> {
   opened = new Promise<void>((resolve) => {
     ws.onopen = () => {
       setLink("up");
+      if (dropped) {
+        dropped = false;
+        for (const listener of [...gapListeners]) listener();
+      }
       resolve();
     };
     ws.onerror = () => resolve();
@@ -251,6 +266,7 @@ function ensureSocket(): Promise<void> {
       opened = null;
       // Keep listening while anyone listens: the server may only have dropped the connection.
       if (handlers.size > 0) {
+        dropped = true;
         void askProgram();
         setTimeout(() => void ensureSocket(), 1000);
       }

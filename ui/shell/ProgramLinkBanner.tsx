@@ -1,5 +1,6 @@
 // The window's word on the program behind it, in the browser bridge: gone (nothing is shown or
-// recorded any more, and how to go on), started again elsewhere, or back after a while away.
+// recorded any more, and how to go on), started again (this page's key is of the run before), or the
+// connection back after a cut, with what the page missed meanwhile.
 import { useProgramLink } from "../session/store/programLink";
 import { PRODUCT_NAME } from "./constants";
 
@@ -14,23 +15,23 @@ const REFUSED = [
   `Open the new address ${PRODUCT_NAME} printed.`,
 ].join(" ");
 
-const BACK = `${PRODUCT_NAME} is reachable again. This page missed what happened while it was cut off: reload it to see the sessions as they are.`;
+const BACK = `The connection to ${PRODUCT_NAME} was cut and is back. This page missed what happened meanwhile: reload it to see the sessions as they are.`;
 
 export function ProgramLinkBanner() {
   const link = useProgramLink((s) => s.link);
-  const wasLost = useProgramLink((s) => s.wasLost);
-  const dismiss = useProgramLink((s) => s.dismissRecovery);
+  const missedEvents = useProgramLink((s) => s.missedEvents);
+  const dismiss = useProgramLink((s) => s.dismissMissedEvents);
   if (link === "lost" || link === "refused") {
     return (
-      <div className="vx-error-bar vx-link-bar" role="alert" data-link={link}>
-        <span className="vx-error-text">{link === "lost" ? LOST : REFUSED}</span>
+      <div className="vx-link-bar" role="alert" data-link={link}>
+        <span className="vx-link-text">{link === "lost" ? LOST : REFUSED}</span>
       </div>
     );
   }
-  if (!wasLost) return null;
+  if (!missedEvents) return null;
   return (
-    <div className="vx-error-bar vx-link-bar" role="status" data-link="back">
-      <span className="vx-error-text">{BACK}</span>
+    <div className="vx-link-bar" role="status" data-link="back">
+      <span className="vx-link-text">{BACK}</span>
       <button type="button" className="vx-notice-btn" onClick={() => window.location.reload()}>
         Reload
       </button>

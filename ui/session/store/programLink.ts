@@ -1,29 +1,35 @@
 // Whether the program that serves this window still answers it (the transport's link), kept where the
-// views read it, with whether it was ever lost since the page started: a page cut off for a while has
-// missed what happened meanwhile. While the link is down the window claims nothing live: no session
+// views read it, with whether the window's events were cut off for a while since the page started: it
+// then missed what happened meanwhile. While the link is down the window claims nothing live: no session
 // shows as connected or recording.
 import { create } from "zustand";
-import { linkState, onLinkChange, type LinkState } from "../../bindings/transport";
+import { linkState, onEventGap, onLinkChange, type LinkState } from "../../bindings/transport";
 import type { SessionStatus } from "./sessionTypes";
 
 export interface ProgramLinkState {
   link: LinkState;
-  /** The link was down at some time since the page started, or since the user dismissed that. */
-  wasLost: boolean;
-  dismissRecovery: () => void;
+  /** Events were missed (the link was down, or only the event socket) since the page started, or since the user dismissed that. */
+  missedEvents: boolean;
+  dismissMissedEvents: () => void;
 }
 
 export const useProgramLink = create<ProgramLinkState>()((set) => ({
   link: linkState(),
-  wasLost: false,
-  dismissRecovery: () => set({ wasLost: false }),
+  missedEvents: false,
+  dismissMissedEvents: () => set({ missedEvents: false }),
 }));
 
 /** Keeps the store on the transport's link; returns the function that stops it. */
 export function watchProgramLink(): () => void {
-  const take = (link: LinkState) => useProgramLink.setState((s) => ({ link, wasLost: s.wasLost || link !== "up" }));
+  const take = (link: LinkState) =>
+    useProgramLink.setState((s) => ({ link, missedEvents: s.missedEvents || link !== "up" }));
   take(linkState());
-  return onLinkChange(take);
+  const stopLink = onLinkChange(take);
+  const stopGaps = onEventGap(() => useProgramLink.setState({ missedEvents: true }));
+  return () => {
+    stopLink();
+    stopGaps();
+  };
 }
 
 /** Whether the program answers this window, so that it may show sessions as live and recording. */
