@@ -176,6 +176,8 @@ function invokeDesktop(handler: MessageHandler, command: string, args: object): 
 export type LinkState = "up" | "lost" | "refused";
 
 let link: LinkState = "up";
+/** An event socket was open once: the page had its link to the program. */
+let socketOpened = false;
 const linkListeners = new Set<(state: LinkState) => void>();
 
 function setLink(state: LinkState): void {
@@ -218,8 +220,9 @@ async function invokeBridge(command: string, args: object): Promise<unknown> {
       body: JSON.stringify(args),
     });
   } catch (failure) {
-    // Nothing answers at the address: the program is gone (a network failure, not an abort).
-    if (failure instanceof TypeError) setLink("lost");
+    // Nothing answers at the address where the page had its events: the program is gone (a network
+    // failure, not an abort).
+    if (failure instanceof TypeError && socketOpened) setLink("lost");
     throw failure;
   }
   if (response.status === 401) setLink("refused");
@@ -251,6 +254,7 @@ function ensureSocket(): Promise<void> {
   };
   opened = new Promise<void>((resolve) => {
     ws.onopen = () => {
+      socketOpened = true;
       setLink("up");
       if (dropped) {
         dropped = false;
