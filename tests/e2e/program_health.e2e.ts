@@ -179,7 +179,7 @@ describe("a page over a program that keeps running", () => {
 
     await back.locator("button", { hasText: "Reload" }).click();
     await back.waitFor({ state: "detached" });
-    await tab(page, port.device).waitFor();
+    await tab(page, port.device).click();
     await port.write("after the reload\r\n");
     await page.locator(".vx-console-row", { hasText: "after the reload" }).waitFor();
   });
