@@ -23,10 +23,10 @@
 // channel's `onmessage` in order.
 //
 // The link to the program (`linkState`, `onLinkChange`): in the bridge a page outlives the program
-// that served it. A call that finds nobody at the address ("Failed to fetch"), or an event socket that
-// closes while nothing answers a call any more, means the program is gone ("lost"); an answer 401
-// means a program answers there but not to this page's token (it was started again on the same port:
-// "refused"). The event socket is tried again every second; once it opens, the link is "up" again, and
+// that served it. A call that finds nobody at the address ("Failed to fetch") or an event socket that
+// closes makes the page ask the program once more; when nothing answers that either while the event
+// socket is closed, the program is gone ("lost"). An answer 401 means a program answers there but not
+// to this page's token (it was started again on the same port: "refused"). The event socket is tried again every second; once it opens, the link is "up" again, and
 // `onEventGap` tells that events were missed while it was closed. The desktop window dies with the
 // program, so its link is always "up".
 
@@ -207,22 +207,26 @@ export function onEventGap(listener: () => void): () => void {
 
 // --- bridge ---
 
+function postCall(command: string, body: string): Promise<Response> {
+  return fetch(`/ipc/${encodeURIComponent(command)}`, {
+    method: "POST",
+    headers: {
+      "Content-Type": "application/json",
+      "X-Vellox-Token": bridgeToken(),
+      "X-Vellox-Window": windowLabel(),
+    },
+    body,
+  });
+}
+
 async function invokeBridge(command: string, args: object): Promise<unknown> {
   let response: Response;
   try {
-    response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
-      method: "POST",
-      headers: {
-        "Content-Type": "application/json",
-        "X-Vellox-Token": bridgeToken(),
-        "X-Vellox-Window": windowLabel(),
-      },
-      body: JSON.stringify(args),
-    });
+    response = await postCall(command, JSON.stringify(args));
   } catch (failure) {
-    // Nothing answers at the address where the page had its events: the program is gone (a network
-    // failure, not an abort).
-    if (failure instanceof TypeError && socketOpened) setLink("lost");
+    // A network failure, not an abort: is anybody still there? (A connection the server closed as the
+    // call went out fails the same way, so one failure alone tells nothing.)
+    if (failure instanceof TypeError) checkLink();
     throw failure;
   }
   if (response.status === 401) setLink("refused");
@@ -271,7 +275,7 @@ function ensureSocket(): Promise<void> {
       // Keep listening while anyone listens: the server may only have dropped the connection.
       if (handlers.size > 0) {
         dropped = true;
-        void askProgram();
+        checkLink();
         setTimeout(() => void ensureSocket(), 1000);
       }
     };
@@ -279,9 +283,28 @@ function ensureSocket(): Promise<void> {
   return opened;
 }
 
-/** Whether the program still answers this page: a call that answers leaves the link as it is. */
-async function askProgram(): Promise<void> {
-  await invokeBridge("plugin:app|version", {}).catch(() => undefined);
+let checking = false;
+
+/**
+ * Asks the program whether it still answers this page (one question at a time, once the page had its
+ * event link): nobody there while the event socket is closed makes the link "lost", an answer 401
+ * "refused"; an answer leaves it to the event socket to bring the link up.
+ */
+function checkLink(): void {
+  if (!socketOpened || checking) return;
+  checking = true;
+  postCall("plugin:app|version", "{}")
+    .then(
+      (response) => {
+        if (response.status === 401) setLink("refused");
+      },
+      () => {
+        if (socket?.readyState !== WebSocket.OPEN) setLink("lost");
+      },
+    )
+    .finally(() => {
+      checking = false;
+    });
 }
 
 // --- the two primitives ---
