@@ -24,6 +24,13 @@ Error not_open(const std::string& port_name) {
   return Error{fmt::format("Port {} is not open", port_name)};
 }
 
+// The text of a write that failed after the device took `taken` of `total`
+// bytes: the write's own text and the count, "Write timed out (15360 of 60000
+// bytes sent)". The page reads the count from it.
+std::string cut_short_text(std::string_view error, std::size_t taken, std::size_t total) {
+  return fmt::format("{} ({} of {} bytes sent)", error, taken, total);
+}
+
 // The session under `key`, or null; the caller holds port_sessions.
 PortSession* find_session(const SerialState& state, const std::string& key) {
   auto& sessions = state.port_sessions->sessions;
@@ -37,8 +44,10 @@ Result<> send(core::AppHandle& app, const SerialState& state, const std::string&
   if (session == nullptr) return Error{fmt::format("Port {} is not connected", port_name)};
   std::lock_guard port_lock(session->port_handle->mutex);
   std::size_t taken = 0;
-  auto written = session->port_handle->device.write_all(bytes, taken);
+  Result<> written = session->port_handle->device.write_all(bytes, taken);
   if (!written && taken == 0) return written;
+  // A write that stopped part-way (a device that stalled) says how much of it went out.
+  if (!written) written = Error{cut_short_text(written.error().text, taken, bytes.size())};
   const uint64_t ts = records::now_unix_millis();
   std::lock_guard folder_lock(session->log_folder->mutex);
   if (!session->log_folder->folder) return written;
@@ -50,9 +59,7 @@ Result<> send(core::AppHandle& app, const SerialState& state, const std::string&
   const std::string_view data = !text                  ? std::string_view(hex)
                                 : taken < bytes.size() ? std::string_view(part_text)
                                                        : *text;
-  if (auto logged = append_sent_line_locked(*session->log_folder, data, hex, ts); !logged) {
-    app.emit(kRecordingError, recording_error_payload(port_name, logged.error().text));
-  }
+  tell_log_news(app, port_name, append_sent_line_locked(*session->log_folder, data, hex, ts));
   return written;
 }
 

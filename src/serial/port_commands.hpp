@@ -48,8 +48,10 @@ namespace vellox::serial {
 // Write the text's UTF-8 bytes, or the bytes, and log one "tx" line while recording.
 // "Port {} is not connected" when no session has the key. A write that fails
 // after the device took part of the bytes logs that part and answers the
-// write's text. A "tx" line that cannot be written is announced with
-// "recording-error" as a received line's is; the send still succeeds.
+// write's text followed by the count, "Write timed out (15360 of 60000 bytes
+// sent)". A "tx" line that cannot be written is announced with
+// "recording-error" (and the next one written after that with
+// "recording-resumed") as a received line's is; the send still succeeds.
 [[nodiscard]] Result<> send_data(core::AppHandle& app, const SerialState& state,
                                  const std::string& port_name, const std::string& data);
 [[nodiscard]] Result<> send_bytes(core::AppHandle& app, const SerialState& state,

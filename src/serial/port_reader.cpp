@@ -63,11 +63,7 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
   records::ReceivedChunkText text(in.session_key);  // the chunk's texts, encoded once
   ReceivedLog log(in.log_folder);
   auto& broadcast = *in.state.serial_broadcast;
-  auto report = [&](const Result<>& logged) {
-    if (!logged) {
-      app.emit(kRecordingError, recording_error_payload(in.session_key, logged.error().text));
-    }
-  };
+  auto report = [&](const LogNews& news) { tell_log_news(app, in.session_key, news); };
   // A chunk of half the buffer or more means the data comes in faster than it
   // is taken: more is likely waiting, and its log line may be held back to go
   // out with the next ones. (A terminal's line discipline hands out a little

@@ -7,8 +7,8 @@
 // announced with "serial-disconnected", any other port with "serial-error";
 // a session that is no longer this thread's (closed, reset, reopened) is left
 // alone and nothing is announced. A log that cannot be written loses only the
-// lines it could not take; the recording goes on, and each run of failures is
-// announced once with "recording-error".
+// lines it could not take; the recording goes on, each run of failures is
+// announced once with "recording-error", and its end with "recording-resumed".
 
 #include <cstdint>
 #include <memory>

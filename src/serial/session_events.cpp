@@ -41,6 +41,12 @@ std::string recording_changed_payload(std::string_view session_key,
   return out;
 }
 
+std::string recording_resumed_payload(std::string_view session_key) {
+  std::string out;
+  records::JsonWriter(out).begin_object().key("port").string(session_key).end_object();
+  return out;
+}
+
 std::string disconnected_payload(std::string_view session_key) {
   std::string out;
   records::JsonWriter(out).begin_object().key("session_key").string(session_key).end_object();
@@ -57,6 +63,19 @@ std::string reconnected_payload(std::string_view port_name, std::string_view ses
       .string(session_key)
       .end_object();
   return out;
+}
+
+void tell_log_news(core::EventSink& events, std::string_view session_key, const LogNews& news) {
+  switch (news.kind) {
+    case LogNews::Kind::Nothing:
+      return;
+    case LogNews::Kind::Failed:
+      events.emit(kRecordingError, recording_error_payload(session_key, news.error));
+      return;
+    case LogNews::Kind::Resumed:
+      events.emit(kRecordingResumed, recording_resumed_payload(session_key));
+      return;
+  }
 }
 
 }  // namespace vellox::serial

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/event_sink.hpp"
+#include "serial/session_log.hpp"
+
 namespace vellox::serial {
 
 inline constexpr std::string_view kSerialData = "serial-data";
@@ -15,6 +18,8 @@ inline constexpr std::string_view kSerialReconnected = "serial-reconnected";
 inline constexpr std::string_view kRecordingError = "recording-error";
 // Where a session records changed: every window showing it follows.
 inline constexpr std::string_view kRecordingChanged = "recording-changed";
+// Writes into a session's recording work again after "recording-error".
+inline constexpr std::string_view kRecordingResumed = "recording-resumed";
 
 // {"error":"Connection lost","port":key}
 [[nodiscard]] std::string connection_lost_payload(std::string_view session_key);
@@ -24,10 +29,17 @@ inline constexpr std::string_view kRecordingChanged = "recording-changed";
 // {"port":key,"relFolderPath":vault-relative folder or null}
 [[nodiscard]] std::string recording_changed_payload(std::string_view session_key,
                                                     const std::optional<std::string>& rel_folder);
+// {"port":key}
+[[nodiscard]] std::string recording_resumed_payload(std::string_view session_key);
 // {"session_key":key}
 [[nodiscard]] std::string disconnected_payload(std::string_view session_key);
 // {"port":name,"session_key":key}
 [[nodiscard]] std::string reconnected_payload(std::string_view port_name,
                                               std::string_view session_key);
+
+// Tells every window what a write into the recording of `session_key` has for
+// the user: "recording-error" when a run of failures starts,
+// "recording-resumed" when one ends, nothing otherwise.
+void tell_log_news(core::EventSink& events, std::string_view session_key, const LogNews& news);
 
 }  // namespace vellox::serial

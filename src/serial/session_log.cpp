@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "records/log_line.hpp"
 #include "serial/system_error_text.hpp"
@@ -57,20 +58,20 @@ Result<> append_whole(int fd, std::string_view bytes) {
 }
 
 // What a write's outcome tells the user: its failure when it starts a run of
-// failures, nothing while the run goes on or once writing works again.
-Result<> tell_once(LogFolderSlot& slot, Result<> written) {
+// failures, that writing works again when it ends one, nothing otherwise.
+LogNews news_of(LogFolderSlot& slot, Result<> written) {
   if (written) {
-    slot.failing = false;
-    return written;
+    if (!std::exchange(slot.failing, false)) return {};
+    return {LogNews::Kind::Resumed, {}};
   }
   if (slot.failing) return {};
   slot.failing = true;
-  return written;
+  return {LogNews::Kind::Failed, std::move(written.error().text)};
 }
 
 }  // namespace
 
-Result<> ReceivedLog::append(std::string_view line, bool more_waiting) {
+LogNews ReceivedLog::append(std::string_view line, bool more_waiting) {
   std::lock_guard lock(slot_->mutex);
   if (!slot_->folder) {
     let_go_locked();
@@ -83,7 +84,7 @@ Result<> ReceivedLog::append(std::string_view line, bool more_waiting) {
   return write_held_locked();
 }
 
-Result<> ReceivedLog::flush() {
+LogNews ReceivedLog::flush() {
   std::lock_guard lock(slot_->mutex);
   if (!slot_->folder) {
     let_go_locked();
@@ -99,7 +100,7 @@ void ReceivedLog::let_go_locked() {
   slot_->held_lines.clear();
 }
 
-Result<> ReceivedLog::write_held_locked() {
+LogNews ReceivedLog::write_held_locked() {
   std::string& held = slot_->held_lines;
   Result<> written = use_file(*slot_->folder);
   if (written) {
@@ -114,7 +115,7 @@ Result<> ReceivedLog::write_held_locked() {
     fd_.reset();
     open_folder_.reset();
   }
-  return tell_once(*slot_, std::move(written));
+  return news_of(*slot_, std::move(written));
 }
 
 Result<> ReceivedLog::use_file(const std::filesystem::path& folder) {
@@ -161,13 +162,13 @@ Result<> append_after_held_locked(LogFolderSlot& slot, std::string_view more) {
 
 }  // namespace
 
-Result<> append_sent_line_locked(LogFolderSlot& slot, std::string_view data, std::string_view hex,
-                                 uint64_t ts) {
+LogNews append_sent_line_locked(LogFolderSlot& slot, std::string_view data, std::string_view hex,
+                                uint64_t ts) {
   if (!slot.folder) return {};
   std::string line;
   records::append_log_line(line, {data, records::LogDirection::Sent, hex, ts});
   line.push_back('\n');
-  return tell_once(slot, append_after_held_locked(slot, line));
+  return news_of(slot, append_after_held_locked(slot, line));
 }
 
 void write_held_lines_locked(LogFolderSlot& slot) {

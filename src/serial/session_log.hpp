@@ -12,7 +12,8 @@
 // line is tried again (the file reopened), and writing resumes as soon as the
 // disk has room or the folder is back. The first failure of a run of failures,
 // whether of a received or a sent line, answers the system's text so that the
-// user is told once; the next write that succeeds ends the run.
+// user is told once; the next write that succeeds ends the run and says so,
+// so that the user is told that as well.
 // Logging never stops the data.
 
 #include <cstdint>
@@ -30,6 +31,18 @@ namespace vellox::serial {
 
 inline constexpr std::string_view kLogFileName = "log.jsonl";
 
+// What a write into a recording has for the user: nothing new, the first
+// failure of a run of failures (with the system's text), or that writing works
+// again after such a run.
+struct LogNews {
+  enum class Kind : uint8_t { Nothing, Failed, Resumed };
+  Kind kind = Kind::Nothing;
+  std::string error;  // the system's text, when Failed
+
+  // False only when a run of failures starts here.
+  explicit operator bool() const { return kind != Kind::Failed; }
+};
+
 // Received lines gathered into one write while data keeps arriving; about
 // 32 chunks' lines at most.
 inline constexpr std::size_t kHeldLinesLimit = 128 * 1024;
@@ -46,16 +59,16 @@ class ReceivedLog {
   // slot, to go out with the lines after it in one write once kHeldLinesLimit bytes have gathered,
   // at the next flush(), or before the next sent line.
   // When the file cannot be opened or the lines cannot be written (a full disk, a deleted
-  // folder), those lines are lost and the recording goes on; the system's text is answered
-  // when this starts a run of failures (see above), nothing otherwise.
-  [[nodiscard]] Result<> append(std::string_view line, bool more_waiting);
+  // folder), those lines are lost and the recording goes on. Answers what the write has for the
+  // user (see above).
+  [[nodiscard]] LogNews append(std::string_view line, bool more_waiting);
 
   // Writes the held lines, if any, as append() does.
-  [[nodiscard]] Result<> flush();
+  [[nodiscard]] LogNews flush();
 
  private:
   // Writes the slot's held lines. Called with the slot locked.
-  Result<> write_held_locked();
+  LogNews write_held_locked();
   // The file log.jsonl in `folder`, opened when not already open. Called with the slot locked.
   Result<> use_file(const std::filesystem::path& folder);
   // Closes the file and drops held lines: the slot has no folder. Called with the slot locked.
@@ -75,11 +88,10 @@ class ReceivedLog {
 
 // Appends one "tx" line to log.jsonl in the slot's folder when one is set,
 // after the received lines held in the slot, in one write. The caller holds
-// `slot.mutex`. When the write fails, the sent line is dropped, the held lines
-// stay for the reader thread, and the system's text is answered when this
-// starts a run of failures.
-[[nodiscard]] Result<> append_sent_line_locked(LogFolderSlot& slot, std::string_view data,
-                                               std::string_view hex, uint64_t ts);
+// `slot.mutex`. When the write fails, the sent line is dropped and the held
+// lines stay for the reader thread. Answers what the write has for the user.
+[[nodiscard]] LogNews append_sent_line_locked(LogFolderSlot& slot, std::string_view data,
+                                              std::string_view hex, uint64_t ts);
 
 // Writes the received lines held in the slot to its folder's log, before the
 // recording stops or moves to another folder. The caller holds `slot.mutex`.

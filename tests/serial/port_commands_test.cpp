@@ -76,7 +76,7 @@ TEST_F(PortCommandsTest, SendsReachThePeerAndLogOneTxLineEach) {
   EXPECT_EQ(log_lines(dir_).size(), std::size(cases));
 }
 
-TEST_F(PortCommandsTest, ASendThatStallsPartWayLogsThePartTheDeviceTook) {
+TEST_F(PortCommandsTest, ASendThatStallsPartWayLogsThePartTheDeviceTookAndSaysHowMuch) {
   auto& pty = make_pty();
   ASSERT_TRUE(open(pty.path(), "P"));
   ASSERT_TRUE(vault::start_logging(state_, dir_, "P", ""));
@@ -85,7 +85,6 @@ TEST_F(PortCommandsTest, ASendThatStallsPartWayLogsThePartTheDeviceTook) {
   while (text.size() < 512 * 1024) text += "\xC3\xA9 sample\r\n";
   auto sent = send_data(app_, state_, "P", text);
   ASSERT_FALSE(sent);
-  EXPECT_EQ(sent.error().text, "Write timed out");
 
   std::vector<uint8_t> taken;
   for (auto more = pty.read(1, 1s); !more.empty(); more = pty.read(1, 200ms)) {
@@ -93,6 +92,8 @@ TEST_F(PortCommandsTest, ASendThatStallsPartWayLogsThePartTheDeviceTook) {
   }
   ASSERT_GT(taken.size(), 0u);
   ASSERT_LT(taken.size(), text.size());
+  EXPECT_EQ(sent.error().text,
+            fmt::format("Write timed out ({} of {} bytes sent)", taken.size(), text.size()));
   const auto lines = log_lines(dir_);
   ASSERT_EQ(lines.size(), 1u);
   const auto line = nlohmann::json::parse(lines[0]);

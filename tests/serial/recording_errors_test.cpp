@@ -1,7 +1,7 @@
 // A recording whose log cannot be written for a while (a full disk, a deleted
 // folder) loses only what could not be written: it goes on, tells the user
-// once while the writes fail, keeps a log of whole lines and writes again as
-// soon as it can.
+// once while the writes fail, keeps a log of whole lines, writes again as
+// soon as it can and tells the user that too.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -89,6 +89,7 @@ TEST_F(RecordingErrorsTest, AFullDiskLosesOnlyWhatDidNotFitAndTheRecordingGoesOn
   send_out(pty, std::string(6000, 's'));
   send_through(pty, block);
   EXPECT_EQ(app_.count("recording-error"), 1u) << "told once while the writes fail";
+  EXPECT_EQ(app_.count("recording-resumed"), 0u);
   EXPECT_EQ(parsed_log(disk).size(), kept);
 
   // Room again: the next lines are written without anything from the user.
@@ -101,13 +102,23 @@ TEST_F(RecordingErrorsTest, AFullDiskLosesOnlyWhatDidNotFitAndTheRecordingGoesOn
   EXPECT_EQ(lines[kept + 1].at("data"), "sent after");
   EXPECT_EQ(lines[kept + 1].at("dir"), "tx");
   EXPECT_EQ(app_.count("recording-error"), 1u);
+  EXPECT_EQ(app_.payloads("recording-resumed"), std::vector<std::string>{R"({"port":"P"})"})
+      << "the first line written again ends the run, once";
 
-  // A later run of failures is told again, also when a sent line meets it first.
+  // A later run of failures is told again, also when a sent line meets it first, and so is its end,
+  // also when a sent line is the first to be written again.
   std::ofstream(disk / "filler", std::ios::binary) << std::string(60 * 1024, 'f');
   send_out(pty, std::string(8000, 's'));
   EXPECT_EQ(app_.count("recording-error"), 2u);
   send_through(pty, block);
   EXPECT_EQ(app_.count("recording-error"), 2u);
+  EXPECT_EQ(app_.count("recording-resumed"), 1u);
+  std::filesystem::remove(disk / "filler");
+  send_out(pty, "sent once there is room");
+  // The reader may have written its held lines first and be telling it now.
+  ASSERT_TRUE(testing::eventually([&] { return app_.count("recording-resumed") == 2u; }));
+  send_through(pty, "after");
+  EXPECT_EQ(app_.count("recording-resumed"), 2u);
 }
 
 TEST_F(RecordingErrorsTest, AFolderDeletedUnderARecordingIsReportedOnceAndWrittenAgainWhenBack) {
@@ -132,6 +143,7 @@ TEST_F(RecordingErrorsTest, AFolderDeletedUnderARecordingIsReportedOnceAndWritte
   const auto lines = parsed_log(folder);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].at("data"), "d");
+  EXPECT_EQ(app_.payloads("recording-resumed"), std::vector<std::string>{R"({"port":"P"})"});
 }
 
 TEST_F(RecordingErrorsTest, ALogLeftCutByACrashGoesOnWithAWholeLine) {
@@ -152,6 +164,7 @@ TEST_F(RecordingErrorsTest, ALogLeftCutByACrashGoesOnWithAWholeLine) {
   EXPECT_EQ(nlohmann::json::parse(lines[2]).at("data"), "c");
   EXPECT_EQ(nlohmann::json::parse(lines[3]).at("data"), "d");
   EXPECT_EQ(app_.count("recording-error"), 0u);
+  EXPECT_EQ(app_.count("recording-resumed"), 0u) << "nothing to resume from";
 }
 
 }  // namespace

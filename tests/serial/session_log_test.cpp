@@ -112,7 +112,7 @@ TEST_F(SessionLogTest, FailedWritesAreToldOnceAndTheRecordingWritesAgainWhenItCa
   fs::remove_all(dir_ / "a");
   const auto flushed = log_.flush();
   ASSERT_FALSE(flushed);
-  EXPECT_EQ(flushed.error().text, "No such file or directory");
+  EXPECT_EQ(flushed.error, "No such file or directory");
   {
     std::lock_guard lock(slot_->mutex);
     EXPECT_EQ(slot_->folder, dir_ / "a") << "the recording goes on";
@@ -126,15 +126,19 @@ TEST_F(SessionLogTest, FailedWritesAreToldOnceAndTheRecordingWritesAgainWhenItCa
   EXPECT_FALSE(fs::exists(dir_ / "a")) << "nothing makes the folder again";
 
   fs::create_directories(dir_ / "a");
-  ASSERT_TRUE(log_.append(rx(3), false));
+  EXPECT_EQ(log_.append(rx(3), false).kind, LogNews::Kind::Resumed) << "the end of the run is told";
   EXPECT_EQ(text_of("a"), rx(3));
+  EXPECT_EQ(log_.append(rx(4), false).kind, LogNews::Kind::Nothing) << "and told once";
 
-  // After writes worked again, the next failure starts a new run and is told, whoever meets it.
+  // After writes worked again, the next failure starts a new run and is told, whoever meets it,
+  // and so is its end.
   fs::remove_all(dir_ / "a");
   std::lock_guard lock(slot_->mutex);
   const auto sent = append_sent_line_locked(*slot_, "x", "78", 9);
   ASSERT_FALSE(sent);
-  EXPECT_EQ(sent.error().text, "No such file or directory");
+  EXPECT_EQ(sent.error, "No such file or directory");
+  fs::create_directories(dir_ / "a");
+  EXPECT_EQ(append_sent_line_locked(*slot_, "y", "79", 9).kind, LogNews::Kind::Resumed);
 }
 
 TEST_F(SessionLogTest, HeldLinesCutShortByAFullDiskKeepTheWholeLinesThatFit) {
@@ -151,7 +155,7 @@ TEST_F(SessionLogTest, HeldLinesCutShortByAFullDiskKeepTheWholeLinesThatFit) {
   }
   const auto flushed = log_.flush();
   ASSERT_FALSE(flushed);
-  EXPECT_EQ(flushed.error().text, "No space left on device");
+  EXPECT_EQ(flushed.error, "No space left on device");
 
   std::ifstream in(disk / "log.jsonl", std::ios::binary);
   const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

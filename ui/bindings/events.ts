@@ -5,6 +5,7 @@ import type {
   ReceivedChunk,
   RecordingChangedPayload,
   RecordingErrorPayload,
+  RecordingResumedPayload,
   SerialDataDroppedPayload,
   SerialDisconnectedPayload,
   SerialErrorPayload,
@@ -36,6 +37,8 @@ export const on_recording_changed = (handler: (payload: RecordingChangedPayload)
   subscribe("recording-changed", handler);
 export const on_comments_changed = (handler: (payload: CommentsChangedPayload) => void) =>
   subscribe("comments-changed", handler);
+export const on_recording_resumed = (handler: (payload: RecordingResumedPayload) => void) =>
+  subscribe("recording-resumed", handler);
 export const on_vault_changed = (handler: () => void) => listen("vault-changed", () => handler());
 export const on_ws_client_count_changed = (handler: (count: number) => void) =>
   subscribe("ws-client-count-changed", handler);

@@ -112,6 +112,11 @@ export interface CommentsAt {
   comments: Comment[];
 }
 
+/** Writes into the port's recording work again after a "recording-error". */
+export interface RecordingResumedPayload {
+  port: string;
+}
+
 export interface SerialDisconnectedPayload {
   session_key: string;
 }

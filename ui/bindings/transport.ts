@@ -21,6 +21,14 @@
 //   plugin:opener|open_url { url }                      → opens an http(s), mailto or tel address
 // A facility that reports progress takes a `Channel` among its arguments; its messages reach the
 // channel's `onmessage` in order.
+//
+// The link to the program (`linkState`, `onLinkChange`): in the bridge a page outlives the program
+// that served it. A call that finds nobody at the address ("Failed to fetch") or an event socket that
+// closes makes the page ask the program once more; when nothing answers that either while the event
+// socket is closed, the program is gone ("lost"). An answer 401 means a program answers there but not
+// to this page's token (it was started again on the same port: "refused"). The event socket is tried again every second; once it opens, the link is "up" again, and
+// `onEventGap` tells that events were missed while it was closed. The desktop window dies with the
+// program, so its link is always "up".
 
 import { receivedChunk } from "./receivedChunk";
 
@@ -163,18 +171,65 @@ function invokeDesktop(handler: MessageHandler, command: string, args: object): 
   });
 }
 
+// --- the link to the program ---
+
+export type LinkState = "up" | "lost" | "refused";
+
+let link: LinkState = "up";
+/** An event socket was open once: the page had its link to the program. */
+let socketOpened = false;
+const linkListeners = new Set<(state: LinkState) => void>();
+
+function setLink(state: LinkState): void {
+  if (state === link) return;
+  link = state;
+  for (const listener of [...linkListeners]) listener(state);
+}
+
+/** Whether the program that served this page answers it. */
+export function linkState(): LinkState {
+  return link;
+}
+
+/** Calls `listener` with each change of the link; returns the function that stops it. */
+export function onLinkChange(listener: (state: LinkState) => void): () => void {
+  linkListeners.add(listener);
+  return () => linkListeners.delete(listener);
+}
+
+const gapListeners = new Set<() => void>();
+
+/** Calls `listener` each time the event socket opens again after it closed: events were missed meanwhile. */
+export function onEventGap(listener: () => void): () => void {
+  gapListeners.add(listener);
+  return () => gapListeners.delete(listener);
+}
+
 // --- bridge ---
 
-async function invokeBridge(command: string, args: object): Promise<unknown> {
-  const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
+function postCall(command: string, body: string): Promise<Response> {
+  return fetch(`/ipc/${encodeURIComponent(command)}`, {
     method: "POST",
     headers: {
       "Content-Type": "application/json",
       "X-Vellox-Token": bridgeToken(),
       "X-Vellox-Window": windowLabel(),
     },
-    body: JSON.stringify(args),
+    body,
   });
+}
+
+async function invokeBridge(command: string, args: object): Promise<unknown> {
+  let response: Response;
+  try {
+    response = await postCall(command, JSON.stringify(args));
+  } catch (failure) {
+    // A network failure, not an abort: is anybody still there? (A connection the server closed as the
+    // call went out fails the same way, so one failure alone tells nothing.)
+    if (failure instanceof TypeError) checkLink();
+    throw failure;
+  }
+  if (response.status === 401) setLink("refused");
   const text = await response.text();
   let value: unknown = null;
   try {
@@ -188,6 +243,8 @@ async function invokeBridge(command: string, args: object): Promise<unknown> {
 
 let socket: WebSocket | null = null;
 let opened: Promise<void> | null = null;
+/** The event socket closed while the page listened; the next one that opens ends the gap. */
+let dropped = false;
 
 function ensureSocket(): Promise<void> {
   if (opened) return opened;
@@ -200,7 +257,15 @@ function ensureSocket(): Promise<void> {
     dispatchEvents(parseJson(message.data));
   };
   opened = new Promise<void>((resolve) => {
-    ws.onopen = () => resolve();
+    ws.onopen = () => {
+      socketOpened = true;
+      setLink("up");
+      if (dropped) {
+        dropped = false;
+        for (const listener of [...gapListeners]) listener();
+      }
+      resolve();
+    };
     ws.onerror = () => resolve();
     ws.onclose = () => {
       resolve();
@@ -208,10 +273,38 @@ function ensureSocket(): Promise<void> {
       socket = null;
       opened = null;
       // Keep listening while anyone listens: the server may only have dropped the connection.
-      if (handlers.size > 0) setTimeout(() => void ensureSocket(), 1000);
+      if (handlers.size > 0) {
+        dropped = true;
+        checkLink();
+        setTimeout(() => void ensureSocket(), 1000);
+      }
     };
   });
   return opened;
+}
+
+let checking = false;
+
+/**
+ * Asks the program whether it still answers this page (one question at a time, once the page had its
+ * event link): nobody there while the event socket is closed makes the link "lost", an answer 401
+ * "refused"; an answer leaves it to the event socket to bring the link up.
+ */
+function checkLink(): void {
+  if (!socketOpened || checking) return;
+  checking = true;
+  postCall("plugin:app|version", "{}")
+    .then(
+      (response) => {
+        if (response.status === 401) setLink("refused");
+      },
+      () => {
+        if (socket?.readyState !== WebSocket.OPEN) setLink("lost");
+      },
+    )
+    .finally(() => {
+      checking = false;
+    });
 }
 
 // --- the two primitives ---

@@ -16,3 +16,9 @@ export const useWindowError = create<WindowErrorState>()((set) => ({
 export function showError(text: string | null): void {
   useWindowError.getState().setError(text);
 }
+
+/** Hides the window's error bar when it shows a text that `shows` picks; another text stays. */
+export function clearErrorIf(shows: (text: string) => boolean): void {
+  const { errorText, setError } = useWindowError.getState();
+  if (errorText !== null && shows(errorText)) setError(null);
+}

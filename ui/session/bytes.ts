@@ -6,6 +6,19 @@ export function textToBytes(text: string): Uint8Array {
   return encoder.encode(text);
 }
 
+/** The longest start of `text` whose UTF-8 bytes number at most `byteCount`: whole characters only. */
+export function textWithinBytes(text: string, byteCount: number): string {
+  let bytes = 0;
+  let end = 0;
+  for (const char of text) {
+    const code = char.codePointAt(0) ?? 0;
+    bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    if (bytes > byteCount) break;
+    end += char.length;
+  }
+  return text.slice(0, end);
+}
+
 function pairsToBytes(digits: string): number[] {
   const bytes: number[] = [];
   for (let i = 0; i < digits.length; i += 2) bytes.push(Number.parseInt(digits.slice(i, i + 2), 16));

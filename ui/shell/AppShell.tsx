@@ -5,6 +5,7 @@ import { startNotices } from "../notices/startNotices";
 import { SettingsDialog } from "./dialogs/SettingsDialog";
 import { ErrorBar } from "./ErrorBar";
 import { ErrorBoundary } from "./ErrorBoundary";
+import { ProgramLinkBanner } from "./ProgramLinkBanner";
 import { Rail } from "./rail/Rail";
 import { Sidebar } from "./rail/Sidebar";
 import { RecordingDialogsHost } from "./RecordingDialogsHost";
@@ -29,6 +30,7 @@ export function AppShell() {
       <ErrorBoundary name="Notice">
         <NoticeBannerSlot />
       </ErrorBoundary>
+      <ProgramLinkBanner />
       <ErrorBar />
       <div className="vx-main-row">
         <Rail />

@@ -7,22 +7,25 @@ import { ShellMacroPanel } from "./rail/ShellMacroPanel";
 import type { PlotChannel } from "../session/store/plotChannel";
 import { useRecordingStore } from "../session/store/recordingStore";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
+import { shownStatus, useProgramReachable } from "../session/store/programLink";
 
 function statusWord(status: string): string {
   if (status === "waiting") return "Waiting";
+  if (status === "unreachable") return "Not reachable";
   if (status === "historical") return "Historical";
   return "Connected";
 }
 
 function ConnectionCard({ sessionKey, session, folder }: { sessionKey: string; session: SessionRecord; folder: string | null }) {
   const historical = session.status === "historical";
+  const status = shownStatus(session.status, useProgramReachable());
   return (
     <section>
       <div className="vx-section-heading">Connection</div>
       <div className="vx-card">
         <div className="vx-card-status">
-          <span className="vx-dot8" style={{ background: session_status_colour(session.status) }} />
-          <span>{statusWord(session.status)}</span>
+          <span className="vx-dot8" style={{ background: session_status_colour(status) }} />
+          <span>{statusWord(status)}</span>
         </div>
         <div className="vx-card-key">{sessionKey}</div>
         <div className="vx-card-cols">
@@ -102,7 +105,8 @@ function Channels({ channels }: { channels: PlotChannel[] }) {
 
 export function ConnectionInfoPanel() {
   const key = useActiveSessionStore((s) => s.activeSessionKey);
-  const loggingFolder = useRecordingStore((s) => (key === null ? undefined : s.sessionFoldersByPort[key]));
+  const recordingFolder = useRecordingStore((s) => (key === null ? undefined : s.sessionFoldersByPort[key]));
+  const loggingFolder = useProgramReachable() ? recordingFolder : undefined;
   const channels = useActiveSessionStore((s) => s.plotChannels);
   const session = useFramedRecord(key);
   if (key === null || !session) {

@@ -2,7 +2,8 @@
 // ending, hex bytes, Ctrl+C/D/Z, and a history of the last 50 sends.
 
 import { memo, useRef, useState, type KeyboardEvent } from "react";
-import { sendPayload } from "../sender";
+import { showError } from "../../common/windowError";
+import { sendPayload, SendCutShort } from "../sender";
 import {
   controlKeySend,
   historyNewer,
@@ -11,6 +12,7 @@ import {
   nextLineEnding,
   planSend,
   pushHistory,
+  unsentRest,
 } from "./inputEncoding";
 import "./inputBar.css";
 
@@ -43,14 +45,21 @@ function InputBarView(props: InputBarProps) {
       return;
     }
     setInvalid(false);
+    let rest = "";
     try {
       await sendPayload(portName, plan, plan.echo, echo);
     } catch (error) {
-      console.error("send error", error);
-      return;
+      if (!(error instanceof SendCutShort)) {
+        console.error("send error", error);
+        return;
+      }
+      // The device has the part that went out (it is echoed and recorded): sending the whole text
+      // again would repeat it, so the field keeps only what did not go out, and the window says so.
+      showError(error.message);
+      rest = unsentRest(plan, error.sent);
     }
     setHistory((h) => pushHistory(h, plan.echo));
-    setText("");
+    setText(rest);
     setPosition(-1);
   };
 

@@ -2,7 +2,8 @@
 // typed hex digits spell, and the control bytes of Ctrl+C, Ctrl+D and Ctrl+Z;
 // plus the history of sent texts.
 
-import { parseHexInput } from "../bytes";
+import { bytesToHex } from "../../common/hex";
+import { parseHexInput, textWithinBytes } from "../bytes";
 import type { Payload } from "../sender";
 
 export interface LineEndingOption {
@@ -41,6 +42,16 @@ export function planSend(text: string, hexMode: boolean, lineEnding: string): Se
     return bytes === null ? { kind: "invalid" } : { kind: "bytes", bytes, echo: text };
   }
   return { kind: "text", data: text + lineEnding, echo: text };
+}
+
+/**
+ * What of a planned send is left for the field when the device took only its first `sent` bytes: the
+ * typed text after the characters that went out whole (a character cut in two is left whole, to go
+ * again), or the hex of the bytes that did not go out. Enter then sends the rest, line ending included.
+ */
+export function unsentRest(plan: Payload & { echo: string }, sent: number): string {
+  if (plan.kind === "bytes") return bytesToHex(plan.bytes.slice(sent));
+  return plan.echo.slice(textWithinBytes(plan.echo, sent).length);
 }
 
 export interface ControlKeySend {

@@ -1,8 +1,11 @@
-// The recording bar of a live session: auto-logging, logging, paused, or idle.
+// The recording bar of a live session: auto-logging, logging, paused, or idle; or, while the program
+// does not answer, that nothing is recorded.
 
 import { memo } from "react";
 
 interface RecordingBarProps {
+  /** The program behind the window does not answer: it records nothing, whatever the window last knew. */
+  unreachable?: boolean;
   isLogging: boolean;
   folder: string | null;
   lastLoggingFolder: string | null;
@@ -19,6 +22,14 @@ function WriteFailure({ error }: { error?: string | null | undefined }) {
 
 export const RecordingBar = memo(function RecordingBar(props: RecordingBarProps) {
   const { isLogging, folder, lastLoggingFolder } = props;
+  if (props.unreachable) {
+    return (
+      <div className="vx-recbar">
+        <span className="vx-recbar-dot" />
+        <span>Not recording — the program does not answer</span>
+      </div>
+    );
+  }
   if (isLogging && folder !== null && folder.startsWith("Auto Log/")) {
     return (
       <div className="vx-recbar">

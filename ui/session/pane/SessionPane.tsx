@@ -13,6 +13,7 @@ import type { ConsoleHandle } from "../console/ConsoleView";
 import { HIGHLIGHT_RULES_KEY, parseHighlightRules } from "../console/highlightRules";
 import { createLineFilter, filterCounter } from "../console/lineFilter";
 import { useActiveSessionStore } from "../store/activeSessionStore";
+import { useProgramReachable } from "../store/programLink";
 import { folderOf, useRecordingStore } from "../store/recordingStore";
 import type { SessionLine, SessionRecord } from "../store/sessionTypes";
 import { useFramedRecord } from "../store/useFramedRecord";
@@ -70,6 +71,8 @@ function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProp
     })),
   );
   const isLive = session.status !== "historical";
+  // A program that does not answer neither reads, sends nor records: nothing here claims it does.
+  const reachable = useProgramReachable();
   const [store] = useState(createPaneViewStore);
   const filter = useStore(store, (state) => state.filter);
   const [highlightRules, setHighlightRules] = useStoredSetting(HIGHLIGHT_RULES_KEY, parseHighlightRules);
@@ -143,7 +146,7 @@ function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProp
     consoleRef.current?.scrollToBottom();
   }, [store]);
   const clearScreenNow = useCallback(() => clearScreen.current(), []);
-  const isConnected = session.status === "connected";
+  const isConnected = session.status === "connected" && reachable;
   const hasFolder = recording.folder !== null;
   const { showNotes, showComments, onNotesToggle, onCommentsToggle } = switches;
   const headerParts = useStableObject<PaneHeaderParts>({
@@ -214,6 +217,7 @@ function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProp
         {panels}
         {isLive ? (
           <RecordingBar
+            unreachable={!reachable}
             isLogging={recording.isLogging}
             folder={recording.folder}
             lastLoggingFolder={recording.lastLoggingFolder}

@@ -15,10 +15,13 @@ describe("logging-folder bookkeeping", () => {
     expect(recording().lastLoggingFolderByPort).toEqual({});
   });
 
-  it("a recording whose writes fail goes on and says why, until it is started or stopped again", () => {
+  it("a recording whose writes fail goes on and says why, until they work again or it is started or stopped again", () => {
     recording().setLoggingFolder("COM3", "Auto Log/a");
+    recording().setLoggingFolder("COM4", "Auto Log/b");
     recording().recordingFailed("COM3", "No space left on device");
-    expect(recording().sessionFoldersByPort).toEqual({ COM3: "Auto Log/a" });
+    recording().recordingFailed("COM4", "No space left on device");
+    expect(recording().sessionFoldersByPort).toEqual({ COM3: "Auto Log/a", COM4: "Auto Log/b" });
+    recording().recordingResumed("COM4");
     expect(recording().recordingErrorByPort).toEqual({ COM3: "No space left on device" });
     recording().setLoggingFolder("COM3", "Auto Log/a");
     expect(recording().recordingErrorByPort).toEqual({});

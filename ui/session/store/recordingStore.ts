@@ -22,7 +22,7 @@ export interface RecordingState {
   sessionFoldersByPort: FolderMap;
   /** Session key → the folder it recorded into last ("Resume"). */
   lastLoggingFolderByPort: FolderMap;
-  /** Session key → why writes into its recording failed lately, until recording is started or stopped. */
+  /** Session key → why writes into its recording failed lately, until they work again or recording is started or stopped. */
   recordingErrorByPort: FolderMap;
   afterStop: AfterStop;
   /** Session key → the folder a stopped recording left its notes and comments on, under "keep-folder". */
@@ -39,6 +39,7 @@ export interface RecordingActions {
   setLoggingFolder: (key: string, folder: string) => void;
   clearLoggingFolder: (key: string) => void;
   recordingFailed: (key: string, error: string) => void;
+  recordingResumed: (key: string) => void;
   forgetSession: (key: string) => void;
   /** The native side announced where the session records now (null: nowhere); any window may have changed it. */
   followRecording: (key: string, folder: string | null) => void;
@@ -109,6 +110,7 @@ export const useRecordingStore = create<RecordingState & RecordingActions>()((se
   followRecording: (key, folder) => set((s) => followedRecording(s, key, folder)),
   // The native side goes on recording (and writes again once it can): only the failure is kept.
   recordingFailed: (key, error) => set((s) => ({ recordingErrorByPort: { ...s.recordingErrorByPort, [key]: error } })),
+  recordingResumed: (key) => set((s) => ({ recordingErrorByPort: withoutKey(s.recordingErrorByPort, key) })),
   forgetSession: (key) =>
     set((s) => ({
       ...toStore(forgetSession(mapsOf(s), key)),

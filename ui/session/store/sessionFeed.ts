@@ -1,10 +1,12 @@
 // The road of received data in any window: the native events, a queue of "serial-data" payloads and
 // the 33 ms fold that takes them into the sessions store; status changes go to the same store, port
-// errors and failed writes into a recording to the window's error bar (and the latter to the recording store),
-// and where each session records, whichever window changed it, to the recording store.
+// errors and failed writes into a recording to the window's error bar (and the latter to the recording
+// store, until writing works again), and where each session records, whichever window changed it, to the
+// recording store.
 import {
   on_recording_changed,
   on_recording_error,
+  on_recording_resumed,
   on_serial_data,
   on_serial_data_dropped,
   on_serial_disconnected,
@@ -13,7 +15,8 @@ import {
 } from "../../bindings/events";
 import type { ReceivedChunk, SerialDataDroppedPayload } from "../../bindings/records";
 import { subscriptions } from "../../common/subscriptions";
-import { showError } from "../../common/windowError";
+import { clearErrorIf, showError } from "../../common/windowError";
+import { watchProgramLink } from "./programLink";
 import { useRecordingStore } from "./recordingStore";
 import { useSessionStore } from "./sessionStore";
 import { keepsBack } from "./awaitedChunks";
@@ -110,6 +113,15 @@ export function startFoldClock(
   };
 }
 
+/** The error bar's text for failed writes into the recording of `port`. */
+export function recordingFailureText(port: string, error: string): string {
+  return `${recordingFailurePrefix(port)}${error}`;
+}
+
+function recordingFailurePrefix(port: string): string {
+  return `${port}: recording write failed: `;
+}
+
 export interface SessionFeedOptions {
   /** Only this session's events are taken (a detached window); every session's when absent. */
   onlySession?: string;
@@ -123,6 +135,8 @@ export function startSessionFeed({ onlySession, onDataLive }: SessionFeedOptions
   const wanted = (key: string) => onlySession === undefined || key === onlySession;
   const sessions = () => useSessionStore.getState();
 
+  // The events come while the program answers; the window shows when it stops answering.
+  add(watchProgramLink());
   // Chunks of a session the window is about to show wait for its record (see awaitedChunks).
   const hasRecord = (key: string) => sessions().sessions.has(key);
   const queue = new ChunkQueue((item) => keepsBack(item, hasRecord));
@@ -168,7 +182,15 @@ export function startSessionFeed({ onlySession, onDataLive }: SessionFeedOptions
     on_recording_error((payload) => {
       if (!wanted(payload.port)) return;
       useRecordingStore.getState().recordingFailed(payload.port, payload.error);
-      showError(`${payload.port}: recording write failed: ${payload.error}`);
+      showError(recordingFailureText(payload.port, payload.error));
+    }),
+  );
+  // They work again (room on the disk, the folder back): the failure is no longer true.
+  keep(
+    on_recording_resumed((payload) => {
+      if (!wanted(payload.port)) return;
+      useRecordingStore.getState().recordingResumed(payload.port);
+      clearErrorIf((text) => text.startsWith(recordingFailurePrefix(payload.port)));
     }),
   );
 

@@ -3,10 +3,11 @@ import { init_vault } from "../../bindings/commands";
 import { logo_alt_text, logo_dark_theme } from "../../bindings/logos";
 import { startSessionFeed } from "../../session/store/sessionFeed";
 import { useFramedRecord } from "../../session/store/useFramedRecord";
-import type { SessionRecord } from "../../session/store/sessionTypes";
+import { shownStatus, UNREACHABLE_TITLE, useProgramReachable } from "../../session/store/programLink";
 import { formatLineSettings } from "../../common/format";
 import { display_port_name, PRODUCT_NAME } from "../constants";
 import { ErrorBar } from "../ErrorBar";
+import { ProgramLinkBanner } from "../ProgramLinkBanner";
 import { ErrorBoundary } from "../ErrorBoundary";
 import { defaultVaultPath } from "../facilities";
 import type { PaneSnapshot } from "../paneSnapshot";
@@ -15,10 +16,9 @@ import { SessionFolderParts } from "../tabs/SessionPanels";
 import { detachedStart, putDetachedStart } from "./handover";
 import { takeInOwnRecordingPlace } from "../openSessions";
 
-function statusClass(record: SessionRecord | null): string {
-  if (!record) return "vx-head-dot";
-  if (record.status === "waiting") return "vx-head-dot vx-head-dot-waiting vx-pulse";
-  if (record.status === "connected") return "vx-head-dot vx-head-dot-connected";
+function statusClass(status: ReturnType<typeof shownStatus>): string {
+  if (status === "waiting") return "vx-head-dot vx-head-dot-waiting vx-pulse";
+  if (status === "connected") return "vx-head-dot vx-head-dot-connected";
   return "vx-head-dot vx-head-dot-other";
 }
 
@@ -30,6 +30,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
     return first;
   });
   const record = useFramedRecord(sessionKey) ?? start.record;
+  const status = shownStatus(record.status, useProgramReachable());
 
   useEffect(() => {
     document.title = `${display_port_name(sessionKey)} — ${PRODUCT_NAME}`;
@@ -54,12 +55,17 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
       <header className="vx-detached-header">
         <img src={logo_dark_theme} alt={logo_alt_text} height={18} />
         <span className="vx-ink3">/</span>
-        <span className={statusClass(record)} data-status={record.status} />
+        <span
+          className={statusClass(status)}
+          data-status={status}
+          title={status === "unreachable" ? UNREACHABLE_TITLE : undefined}
+        />
         <span className="vx-mono">{display_port_name(sessionKey)}</span>
         {record.baudRate !== 0 && <span className="vx-mono vx-ink3">{formatLineSettings(record)}</span>}
         <span className="vx-flex" />
         <i className="vx-ink3">Detached window</i>
       </header>
+      <ProgramLinkBanner />
       <ErrorBar />
       <div className="vx-main-area">
         <ErrorBoundary name="Session view">

@@ -1,7 +1,9 @@
 // The vault browser with what the main window hands it: recordings, the active port and the actions.
 import { useShallow } from "zustand/react/shallow";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
+import { useProgramReachable } from "../../session/store/programLink";
 import { useRecordingStore } from "../../session/store/recordingStore";
+import type { FolderMap } from "../../session/store/loggingFolders";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { VaultBrowser } from "../../vault/VaultBrowser";
 import { openRecordedSession } from "../connectionControls";
@@ -16,11 +18,14 @@ const toggleAutoLog = () => {
   useShellStore.getState().patch({ autoLogEnabled });
   writeText("serial_autolog_enabled", String(autoLogEnabled));
 };
+const NO_FOLDERS: FolderMap = {};
 const startLogging = (port: string, folder: string) => void startRecording(port, folder);
 const activate = (node: { id: string; name: string }) => void openRecordedSession(node);
 
 export function VaultPanel() {
-  const folders = useRecordingStore((s) => s.sessionFoldersByPort);
+  const recordingFolders = useRecordingStore((s) => s.sessionFoldersByPort);
+  // A program that does not answer records nothing: no folder is marked as recording.
+  const folders = useProgramReachable() ? recordingFolders : NO_FOLDERS;
   const key = useActiveSessionStore((s) => s.activeSessionKey);
   const autoLogEnabled = useShellStore((s) => s.autoLogEnabled);
   const live = useSessionStore(

@@ -5,6 +5,7 @@ import { display_port_name, plural } from "../constants";
 import { useShellStore } from "../shellStore";
 import { useRecordingStore } from "../../session/store/recordingStore";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
+import { useProgramReachable } from "../../session/store/programLink";
 import { UpdateStatusButton } from "../../notices/NoticeLayers";
 
 function ActiveSessionFacts({ sessionKey }: { sessionKey: string }) {
@@ -31,7 +32,8 @@ function LoggingMark({ sessionKey }: { sessionKey: string }) {
     const status = recordOf(s.sessions, sessionKey)?.status;
     return status === "connected" || status === "waiting";
   });
-  if (!live || folder === undefined) return null;
+  const reachable = useProgramReachable();
+  if (!live || !reachable || folder === undefined) return null;
   return folder.startsWith("Auto Log/") ? (
     <span className="vx-autolog">● auto-logging</span>
   ) : (

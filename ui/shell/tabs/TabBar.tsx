@@ -5,6 +5,7 @@ import { session_status_colour } from "../constants";
 import { tabLabel } from "./tabLabel";
 import { useRecordingStore } from "../../session/store/recordingStore";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
+import { shownStatus, UNREACHABLE_TITLE, useProgramReachable } from "../../session/store/programLink";
 
 function Tab({ sessionKey, active }: { sessionKey: string; active: boolean }) {
   const info = useSessionStore(
@@ -14,6 +15,7 @@ function Tab({ sessionKey, active }: { sessionKey: string; active: boolean }) {
     }),
   );
   const setActive = useActiveSessionStore((s) => s.setActiveSession);
+  const status = shownStatus(info.status, useProgramReachable());
   const label = tabLabel(sessionKey, info);
   return (
     <div
@@ -24,9 +26,10 @@ function Tab({ sessionKey, active }: { sessionKey: string; active: boolean }) {
       onClick={() => setActive(sessionKey)}
     >
       <span
-        className={info.status === "waiting" ? "vx-tab-dot vx-pulse" : "vx-tab-dot"}
-        data-status={info.status}
-        style={{ background: session_status_colour(info.status) }}
+        className={status === "waiting" ? "vx-tab-dot vx-pulse" : "vx-tab-dot"}
+        data-status={status}
+        title={status === "unreachable" ? UNREACHABLE_TITLE : undefined}
+        style={{ background: session_status_colour(status) }}
       />
       <span className="vx-tab-label" title={sessionKey}>
         {label}
