@@ -21,6 +21,14 @@ Result<fs::path> session_folder(const VaultState& state, const std::string& rel_
   return bounds->folder_at(rel_folder_path);
 }
 
+// The file `name` of that folder, for reading: a link is followed only inside the vault.
+Result<fs::path> session_file(const VaultState& state, const std::string& rel_folder_path,
+                              const char* name) {
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  return bounds->file_at(rel_folder_path, name);
+}
+
 // Creates `folder` with its parents, following no link, then writes `file` in it whole.
 Result<> write_into(const fs::path& folder, const char* file, const std::string& content) {
   if (auto made = make_folders(folder); !made) return made.error();
@@ -30,11 +38,10 @@ Result<> write_into(const fs::path& folder, const char* file, const std::string&
 }  // namespace
 
 Result<std::string> read_notes(const VaultState& state, const std::string& rel_folder_path) {
-  auto folder = session_folder(state, rel_folder_path);
-  if (!folder) return folder.error();
-  const auto file = *folder / kNotesFile;
-  if (!exists_at(file)) return std::string();
-  return read_text_file(file);
+  auto file = session_file(state, rel_folder_path, kNotesFile);
+  if (!file) return file.error();
+  if (!exists_at(*file)) return std::string();
+  return read_text_file(*file);
 }
 
 Result<> write_notes(VaultState& state, const std::string& rel_folder_path,
@@ -48,11 +55,10 @@ Result<> write_notes(VaultState& state, const std::string& rel_folder_path,
 
 Result<std::vector<records::Comment>> read_comments(const VaultState& state,
                                                     const std::string& rel_folder_path) {
-  auto folder = session_folder(state, rel_folder_path);
-  if (!folder) return folder.error();
-  const auto file = *folder / kCommentsFile;
-  if (!exists_at(file)) return std::vector<records::Comment>{};
-  auto text = read_text_file(file);
+  auto file = session_file(state, rel_folder_path, kCommentsFile);
+  if (!file) return file.error();
+  if (!exists_at(*file)) return std::vector<records::Comment>{};
+  auto text = read_text_file(*file);
   if (!text) return text.error();
   return records::comment_list_from_json(*text);
 }
