@@ -154,7 +154,7 @@ TEST_F(VaultLinksTest, ALinkNamedAsTheItemIsChangedItselfNeverWhatItLeadsTo) {
 }
 
 TEST_F(VaultLinksTest, AFileThatIsALinkIsReadOnlyWhereItLeadsInsideTheVault) {
-  const std::string line = R"({"type":"received","data":"x","hex":"78","ts":1})";
+  const std::string line = R"({"data":"x","dir":"rx","hex":"78","ts":1})";
   write_file(outside_.path() / "sub" / "log.jsonl", line + "\n");
   write_file(outside_.path() / "sub" / "comments.json", "[]");
   for (const char* name : {"log.jsonl", "notes.md", "comments.json"}) {
