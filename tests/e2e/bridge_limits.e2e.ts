@@ -97,7 +97,10 @@ describe("bridge limits", () => {
     expect(held).toBeLessThanOrEqual(66);
 
     // Every idle connection is closed in time: the oldest at once to make room, the rest at their time-out.
-    const closed = idle.map((socket) => new Promise<void>((resolve) => socket.once("close", () => resolve())));
+    // The oldest may be closed already, before anyone listened for it.
+    const closed = idle.map((socket) =>
+      socket.destroyed ? Promise.resolve() : new Promise<void>((resolve) => socket.once("close", () => resolve())),
+    );
     for (const socket of idle) socket.resume();
     const allClosed = await Promise.race([Promise.all(closed).then(() => true), sleep(45_000).then(() => false)]);
     expect(allClosed).toBe(true);
