@@ -10,7 +10,8 @@
 
 namespace vellox::app {
 
-// Starts the reconnect task with `reconnect_copy` and the WebSocket server with
+// Removes what killed update downloads left beside the program, then starts
+// the reconnect task with `reconnect_copy` and the WebSocket server with
 // `server_copy` on the port held in the state. Waits for neither.
 void setup_hook(core::AppHandle& app, AppState reconnect_copy, AppState server_copy);
 

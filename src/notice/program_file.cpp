@@ -1,6 +1,7 @@
 #include "notice/program_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +32,37 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// ".<name>.update-" and the six characters that mkostemp() puts in place of XXXXXX.
+std::string staged_prefix(const std::filesystem::path& target) {
+  return "." + target.filename().string() + ".update-";
+}
+constexpr std::size_t kUniqueChars = 6;
+
+// The regular file `path`, locked, when no download holds it; empty when one
+// does, or when it cannot be opened or is something else (a link, a folder).
+UniqueFd lock_if_stale(const std::filesystem::path& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    return {};
+  }
+  return fd;
+}
+
 }  // namespace
+
+void remove_stale_staged_programs(const std::filesystem::path& target) {
+  const std::string prefix = staged_prefix(target);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(target.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + kUniqueChars || !name.starts_with(prefix)) continue;
+    // Unlinked while the lock is ours.
+    if (const UniqueFd stale = lock_if_stale(it->path())) ::unlink(it->path().c_str());
+  }
+}
 
 std::string_view update_platform_key() {
 #if defined(__x86_64__)
@@ -54,11 +85,15 @@ Result<StagedProgram> StagedProgram::create(const std::filesystem::path& target)
     errno = EINVAL;
     return failure(target, "the program is not a regular file");
   }
+  remove_stale_staged_programs(target);
   std::string pattern =
-      (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
+      (target.parent_path() / (staged_prefix(target) + std::string(kUniqueChars, 'X'))).string();
   // Read back for the signature check, so opened for reading as well as writing.
   UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (fd.get() < 0) return failure(target, "cannot create a file beside it");
+  // Held until the file is renamed into place or removed: tells a later start
+  // that this download is alive. The file is ours alone, so the lock is free.
+  ::flock(fd.get(), LOCK_EX | LOCK_NB);
   return StagedProgram(target, std::move(pattern), std::move(fd), info.st_mode & 07777);
 }
 

@@ -17,13 +17,22 @@ namespace vellox::notice {
 // ("linux-x86_64", "linux-aarch64").
 [[nodiscard]] std::string_view update_platform_key();
 
+// Removes the temporary files that downloads ended before their time (the
+// process killed, the machine off) left beside `target`, named as
+// StagedProgram names them. A file that a download in progress, in this
+// process or another, still writes is kept. Failures are ignored.
+void remove_stale_staged_programs(const std::filesystem::path& target);
+
 // A new program being written to a temporary file beside the installed one,
 // so that it can be checked on disk and then take the installed file's place
-// in one rename. The temporary file is removed unless install() succeeded.
+// in one rename. The temporary file is removed unless install() succeeded;
+// while it is written it holds a lock on it that tells other processes it is
+// in use.
 class StagedProgram {
  public:
-  // Creates the temporary file beside `target`, a regular file. Fails with a
-  // display text naming `target` when it is not one or its folder is not writable.
+  // Creates the temporary file beside `target`, a regular file, after removing
+  // the stale ones. Fails with a display text naming `target` when it is not
+  // one or its folder is not writable.
   [[nodiscard]] static Result<StagedProgram> create(const std::filesystem::path& target);
 
   StagedProgram(StagedProgram&& other) noexcept;

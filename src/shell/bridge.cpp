@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "core/accept_pause.hpp"
+#include "core/connection_room.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/bridge_admission.hpp"
 #include "shell/bridge_assets.hpp"
@@ -48,8 +48,12 @@ using namespace bridge;
 // The limits below are listed in the README's bridge section.
 // The largest call body; only admitted calls have their body read at all.
 constexpr std::size_t kBodyLimit = 16 * 1024 * 1024;
-// HTTP connections served at once (event sockets not counted); more wait to be accepted.
-constexpr int kMaxConnections = 64;
+// HTTP connections held at once (event sockets not counted). When all are held, a newcomer
+// closes the oldest that is still waiting for a request header; when none is waiting, more
+// wait to be accepted.
+constexpr std::size_t kMaxConnections = 64;
+// How often the accept loop looks again for room while every connection is being answered.
+constexpr auto kRoomPoll = std::chrono::milliseconds(20);
 // A connection that sends no request header within this time is closed.
 constexpr auto kIdleTimeout = std::chrono::seconds(15);
 // The time an admitted call has to send its body.
@@ -147,8 +151,8 @@ class Bridge final : public WindowHost {
     asio::steady_timer pause(acceptor_.get_executor());
     core::AcceptErrorLog errors("vellox: bridge ");
     for (;;) {
-      while (open_connections_.load() >= kMaxConnections) {
-        pause.expires_after(std::chrono::milliseconds(20));
+      while (!room_.has_room()) {
+        pause.expires_after(kRoomPoll);
         co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
       }
       auto [ec, socket] = co_await acceptor_.async_accept(asio::make_strand(app_.runtime()),
@@ -162,23 +166,30 @@ class Bridge final : public WindowHost {
         }
         continue;
       }
-      ++open_connections_;
-      auto executor = socket.get_executor();
-      asio::co_spawn(executor, serve(std::move(socket)), asio::detached);
+      auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
+      auto place = room_.admit(closer_of(stream));
+      auto executor = stream->get_executor();
+      asio::co_spawn(executor, serve(std::move(stream), std::move(place)), asio::detached);
     }
   }
 
-  // Counts one served connection for the cap while it lives.
-  struct ConnectionSlot {
-    std::atomic<int>& open;
-    ~ConnectionSlot() { --open; }
-  };
+  // Closes a connection that has to make room, on its strand, unless it has ended.
+  static core::ConnectionRoom::Closer closer_of(const std::shared_ptr<beast::tcp_stream>& stream) {
+    return [executor = stream->get_executor(), weak = std::weak_ptr(stream)] {
+      asio::post(executor, [weak] {
+        beast::error_code ignored;
+        if (auto stream = weak.lock()) stream->socket().close(ignored);
+      });
+    };
+  }
 
   // Reads each request's header first and refuses what is not admitted before
   // any body is read; only an admitted call's body is read, within the limit.
-  asio::awaitable<void> serve(tcp::socket socket) {
-    ConnectionSlot slot{open_connections_};
-    beast::tcp_stream stream(std::move(socket));
+  // The connection holds `place` in the room until it ends; it can be closed
+  // to make room only while it waits for a request header.
+  asio::awaitable<void> serve(std::shared_ptr<beast::tcp_stream> connection,
+                              core::ConnectionRoom::Place place) {
+    beast::tcp_stream& stream = *connection;
     beast::flat_buffer buffer;
     for (;;) {
       http::request_parser<http::string_body> parser;
@@ -188,7 +199,7 @@ class Bridge final : public WindowHost {
       stream.expires_after(kIdleTimeout);
       auto [ec, n] = co_await http::async_read_header(stream, buffer, parser,
                                                       asio::as_tuple(asio::use_awaitable));
-      if (ec) break;
+      if (ec || !place.serve()) break;
       if (websocket::is_upgrade(parser.get())) {
         Request req = parser.release();
         if (auto res = open_events(stream, req)) co_await refuse(stream, std::move(*res));
@@ -219,6 +230,7 @@ class Bridge final : public WindowHost {
       Response res = co_await respond(req);
       auto [wec, wn] = co_await http::async_write(stream, res, asio::as_tuple(asio::use_awaitable));
       if (wec || !res.keep_alive()) break;
+      place.wait_again();
     }
     beast::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -274,7 +286,7 @@ class Bridge final : public WindowHost {
   const std::string token_;
   const uint16_t port_;
   const BridgeRequestCheck rules_;
-  std::atomic<int> open_connections_{0};  // HTTP connections being served
+  core::ConnectionRoom room_{kMaxConnections};  // the HTTP connections held
   mutable std::mutex sessions_mutex_;
   std::vector<std::weak_ptr<EventSocket>> sessions_;  // guarded by sessions_mutex_
 };

@@ -2,6 +2,7 @@
 
 #include "records/utf8_lossy.hpp"
 
+#include "vault/vault_bounds.hpp"
 #include "vault/vault_files.hpp"
 #include "vault/vault_layout.hpp"
 #include "vault/vault_path.hpp"
@@ -63,13 +64,12 @@ std::vector<records::LogEntry> log_entries_of(std::string_view text) {
 
 Result<std::vector<records::LogEntry>> read_log(const VaultState& state,
                                                 const std::string& rel_folder_path) {
-  auto root = state.require_root();
-  if (!root) return root.error();
-  auto folder = join_vault_path(*root, rel_folder_path);
-  if (!folder) return folder.error();
-  const auto file = *folder / kLogFile;
-  if (!exists_at(file)) return std::vector<records::LogEntry>{};
-  auto bytes = read_file_bytes(file);
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  auto file = bounds->file_at(rel_folder_path, kLogFile);
+  if (!file) return file.error();
+  if (!exists_at(*file)) return std::vector<records::LogEntry>{};
+  auto bytes = read_file_bytes(*file);
   if (!bytes) return bytes.error();
   auto entries = log_entries_of(*bytes);
   // A line torn inside a character is skipped like any other torn line; only a

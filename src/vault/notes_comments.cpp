@@ -36,15 +36,25 @@ Result<FilesPlace> write_place(const VaultState& state, const std::string& rel) 
   return FilesPlace{*place, relative_form(*place, comparable_folder(bounds->real_root())), true};
 }
 
-// The place to read from: where a moved recording went; otherwise the folder
-// as named, which may not exist (nothing is read then).
-Result<fs::path> read_place(const VaultState& state, const std::string& rel) {
+// The folder to read from, vault-relative: where a moved recording went;
+// otherwise `rel` as named, which may not exist (nothing is read then).
+Result<std::string> read_place(const VaultState& state, const VaultBounds& bounds,
+                               const std::string& rel) {
+  auto folder = bounds.folder_at(rel);
+  if (!folder) return folder.error();
+  auto place = place_of_session_files(state, bounds, *folder, rel);
+  if (!place || *place == *folder) return rel;
+  return relative_form(*place, comparable_folder(bounds.real_root()));
+}
+
+// The file `name` of that folder, for reading: a link is followed only inside the vault.
+Result<fs::path> session_file(const VaultState& state, const std::string& rel,
+                              std::string_view name) {
   auto bounds = VaultBounds::of(state);
   if (!bounds) return bounds.error();
-  auto folder = bounds->folder_at(rel);
-  if (!folder) return folder.error();
-  auto place = place_of_session_files(state, *bounds, *folder, rel);
-  return place ? *place : *folder;
+  auto place = read_place(state, *bounds, rel);
+  if (!place) return place.error();
+  return bounds->file_at(*place, name);
 }
 
 // Creates `folder` with its parents, following no link, then writes `file` in it whole.
@@ -53,8 +63,11 @@ Result<> write_into(const fs::path& folder, const char* file, const std::string&
   return write_file_atomically(folder / file, content);
 }
 
-Result<std::vector<records::Comment>> read_comments_in(const fs::path& folder) {
-  const auto file = folder / kCommentsFile;
+Result<std::vector<records::Comment>> read_comments_of(const VaultState& state,
+                                                       const std::string& rel) {
+  auto found = session_file(state, rel, kCommentsFile);
+  if (!found) return found.error();
+  const auto& file = *found;
   if (!exists_at(file)) return std::vector<records::Comment>{};
   auto text = read_text_file(file);
   if (!text) return text.error();
@@ -74,11 +87,10 @@ Result<> store_comments(VaultState& state, const FilesPlace& place,
 }  // namespace
 
 Result<std::string> read_notes(const VaultState& state, const std::string& rel_folder_path) {
-  auto folder = read_place(state, rel_folder_path);
-  if (!folder) return folder.error();
-  const auto file = *folder / kNotesFile;
-  if (!exists_at(file)) return std::string();
-  return read_text_file(file);
+  auto file = session_file(state, rel_folder_path, kNotesFile);
+  if (!file) return file.error();
+  if (!exists_at(*file)) return std::string();
+  return read_text_file(*file);
 }
 
 Result<> write_notes(VaultState& state, const std::string& rel_folder_path,
@@ -93,9 +105,7 @@ Result<> write_notes(VaultState& state, const std::string& rel_folder_path,
 
 Result<std::vector<records::Comment>> read_comments(const VaultState& state,
                                                     const std::string& rel_folder_path) {
-  auto folder = read_place(state, rel_folder_path);
-  if (!folder) return folder.error();
-  return read_comments_in(*folder);
+  return read_comments_of(state, rel_folder_path);
 }
 
 Result<std::string> write_comments(VaultState& state, const std::string& rel_folder_path,
@@ -112,7 +122,7 @@ Result<CommentsAt> edit_comments(VaultState& state, const std::string& rel_folde
                                  const std::vector<std::string>& remove) {
   auto place = write_place(state, rel_folder_path);
   if (!place) return place.error();
-  auto comments = read_comments_in(place->folder);
+  auto comments = read_comments_of(state, place->rel);
   if (!comments) return comments.error();
   std::erase_if(*comments, [&](const records::Comment& comment) {
     return std::find(remove.begin(), remove.end(), comment.id) != remove.end();

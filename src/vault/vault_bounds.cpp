@@ -122,6 +122,14 @@ Result<fs::path> VaultBounds::folder_at(std::string_view rel) const {
   return folder(*joined, rel);
 }
 
+Result<fs::path> VaultBounds::file_at(std::string_view rel, std::string_view name) const {
+  auto in = folder_at(rel);
+  if (!in) return in.error();
+  while (rel.ends_with('/')) rel.remove_suffix(1);
+  const std::string shown = rel.empty() ? std::string(name) : fmt::format("{}/{}", rel, name);
+  return folder(*in / name, shown);
+}
+
 Result<fs::path> VaultBounds::entry_at(std::string_view rel) const {
   if (names_vault_root(rel)) return Error{std::string(kInvalidPath)};
   auto joined = join_vault_path(real_root_, rel);

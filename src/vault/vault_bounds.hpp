@@ -45,6 +45,13 @@ class VaultBounds {
   // root) resolved by folder(). "Invalid path" when `rel` breaks the rule.
   [[nodiscard]] Result<std::filesystem::path> folder_at(std::string_view rel) const;
 
+  // The file `name` in the folder `rel`, for a command that reads it: the
+  // folder resolved by folder_at(), then the file's own link, if it is one, so
+  // that a file leading out of the vault is refused like a folder (shown as
+  // "<rel>/<name>"). "Invalid path" when `rel` breaks the vault path rule.
+  [[nodiscard]] Result<std::filesystem::path> file_at(std::string_view rel,
+                                                      std::string_view name) const;
+
   // The item `rel` resolved by entry(). "Invalid path" when `rel` breaks the
   // vault path rule or names the root.
   [[nodiscard]] Result<std::filesystem::path> entry_at(std::string_view rel) const;

@@ -7,7 +7,6 @@
 #include <boost/asio/strand.hpp>
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "core/accept_pause.hpp"
+#include "core/connection_room.hpp"
 #include "ws_server/connection.hpp"
 #include "ws_server/handshake_limits.hpp"
 
@@ -26,8 +26,8 @@ namespace {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
-// How often a listener at its cap of handshakes looks for a free slot.
-constexpr auto kHandshakeCapPoll = std::chrono::milliseconds(20);
+// How often a listener whose handshakes in progress cannot make room looks again.
+constexpr auto kHandshakeRoomPoll = std::chrono::milliseconds(20);
 
 // The ports held by this process's listeners. A listener that was told to stop
 // closes a moment later on its own strand; a new listener for the same port
@@ -117,8 +117,8 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
   }
 
   void do_accept() {
-    if (handshakes_->load() >= kMaxHandshakes) {
-      pause_.expires_after(kHandshakeCapPoll);
+    if (!handshakes_.has_room()) {
+      pause_.expires_after(kHandshakeRoomPoll);
       pause_.async_wait([self = shared_from_this()](boost::system::error_code) {
         if (self->listening_) self->do_accept();
       });
@@ -134,7 +134,7 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
   void on_accept(boost::system::error_code ec, tcp::socket socket) {
     if (!listening_) return;
     if (!ec) {
-      start_connection(std::move(socket), HandshakeSlot(handshakes_), app_, state_);
+      start_connection(std::move(socket), handshakes_, app_, state_);
     } else {
       errors_.report(ec);
       if (core::is_resource_shortage(ec)) {
@@ -173,8 +173,9 @@ class AcceptLoop : public std::enable_shared_from_this<AcceptLoop> {
   tcp::acceptor acceptor_;                // on strand_
   asio::steady_timer pause_;              // on strand_
   core::AcceptErrorLog errors_{"[ws] "};  // on strand_
-  // Connections of this listener still in their handshake; each holds a slot.
-  const std::shared_ptr<std::atomic<int>> handshakes_ = std::make_shared<std::atomic<int>>(0);
+  // Connections of this listener still in their handshake; each holds a place,
+  // which outlives the listener if need be.
+  core::ConnectionRoom handshakes_{kMaxHandshakes};
   core::AppHandle& app_;  // outlives the loop
   ServerState state_;
   StopReceiver stop_;

@@ -12,8 +12,8 @@ namespace vellox::ws_server {
 // Starts the accept loop on the shared runtime and returns at once. The loop
 // binds 127.0.0.1:`port` and serves each accepted client with a connection of
 // its own until `stop` stops; then it closes the listener (connections stay).
-// While kMaxHandshakes of its connections are in their handshake it accepts
-// no more.
+// While kMaxHandshakes of its connections are in their handshake, a newcomer
+// closes the oldest of them; open clients are never closed for it.
 // A failed bind writes "[ws] failed to bind on port {}: {}" to standard error,
 // emits "ws-bind-error" {error, port} and ends. When an earlier loop of this
 // process still holds the port but has been told to stop, the bind waits for

@@ -24,11 +24,9 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 class Connection : public std::enable_shared_from_this<Connection>, public FanOutSubscriber {
  public:
-  Connection(asio::ip::tcp::socket socket, HandshakeSlot handshake, core::AppHandle& app,
-             ServerState state)
+  Connection(asio::ip::tcp::socket socket, core::AppHandle& app, ServerState state)
       : ws_(std::move(socket)),
         strand_(ws_.get_executor()),
-        handshake_(std::move(handshake)),
         app_(app),
         state_(std::move(state)),
         queue_([this] { do_write(); }) {}
@@ -40,7 +38,13 @@ class Connection : public std::enable_shared_from_this<Connection>, public FanOu
     });
   }
 
-  void run() {
+  // Takes a place among the handshakes in progress, then starts the handshake.
+  void run(core::ConnectionRoom& handshakes) {
+    handshake_ = handshakes.admit([weak = weak_from_this(), strand = strand_] {
+      asio::post(strand, [weak] {
+        if (auto self = weak.lock()) self->make_room();
+      });
+    });
     asio::dispatch(ws_.get_executor(),
                    beast::bind_front_handler(&Connection::do_read_request, shared_from_this()));
   }
@@ -81,9 +85,16 @@ class Connection : public std::enable_shared_from_this<Connection>, public FanOu
                       });
   }
 
+  // The handshake was not finished when a newcomer needed its place.
+  void make_room() {
+    beast::error_code ignored;
+    ws_.next_layer().socket().close(ignored);
+  }
+
   void on_accept(beast::error_code ec) {
-    if (ec) return;  // failed handshake: no count, no event, no message
-    handshake_.release();
+    // Failed, or closed to make room: no count, no event, no message.
+    if (ec || !handshake_->serve()) return;
+    handshake_.reset();  // an open client takes no place among the handshakes
     // An open connection has no time limit.
     ws_.next_layer().expires_never();
     const uint64_t count = state_.ws_client_count->fetch_add(1) + 1;
@@ -159,7 +170,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public FanOu
   beast::flat_buffer buffer_;
   http::request<http::string_body> request_;
   asio::any_io_executor strand_;  // the socket's strand; constant after construction
-  HandshakeSlot handshake_;       // held until the handshake has ended
+  // A place among the handshakes in progress, held until the handshake has ended.
+  std::optional<core::ConnectionRoom::Place> handshake_;
 
   core::AppHandle& app_;  // outlives every connection
   ServerState state_;
@@ -175,10 +187,9 @@ class Connection : public std::enable_shared_from_this<Connection>, public FanOu
 
 }  // namespace
 
-void start_connection(asio::ip::tcp::socket socket, HandshakeSlot handshake, core::AppHandle& app,
-                      ServerState state) {
-  std::make_shared<Connection>(std::move(socket), std::move(handshake), app, std::move(state))
-      ->run();
+void start_connection(asio::ip::tcp::socket socket, core::ConnectionRoom& handshakes,
+                      core::AppHandle& app, ServerState state) {
+  std::make_shared<Connection>(std::move(socket), app, std::move(state))->run(handshakes);
 }
 
 }  // namespace vellox::ws_server

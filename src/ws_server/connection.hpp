@@ -6,6 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "core/app_handle.hpp"
+#include "core/connection_room.hpp"
 #include "ws_server/handshake_limits.hpp"
 #include "ws_server/server_state.hpp"
 
@@ -13,10 +14,11 @@ namespace vellox::ws_server {
 
 // Serves the accepted `socket` (whose executor is a strand of the runtime):
 // the handshake (403 for a foreign page's Origin) within kHandshakeDeadline,
-// holding `handshake` until it ends either way; then the client count and its
-// event, the welcome, requests, and one data batch per subscribed port every
-// 33 ms. `app` outlives the connection.
-void start_connection(boost::asio::ip::tcp::socket socket, HandshakeSlot handshake,
+// holding a place in `handshakes` until it ends either way (closed early when
+// the place is needed for a newcomer); then the client count and its event,
+// the welcome, requests, and one data batch per subscribed port every 33 ms.
+// Takes the place before it returns. `app` outlives the connection.
+void start_connection(boost::asio::ip::tcp::socket socket, core::ConnectionRoom& handshakes,
                       core::AppHandle& app, ServerState state);
 
 }  // namespace vellox::ws_server

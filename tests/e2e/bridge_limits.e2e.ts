@@ -96,8 +96,11 @@ describe("bridge limits", () => {
     // 64 connections, and room for a descriptor the program may open meanwhile on its own.
     expect(held).toBeLessThanOrEqual(66);
 
-    // Every idle connection is closed in time, the waiting ones after the first.
-    const closed = idle.map((socket) => new Promise<void>((resolve) => socket.once("close", () => resolve())));
+    // Every idle connection is closed in time: the oldest at once to make room, the rest at their time-out.
+    // The oldest may be closed already, before anyone listened for it.
+    const closed = idle.map((socket) =>
+      socket.destroyed ? Promise.resolve() : new Promise<void>((resolve) => socket.once("close", () => resolve())),
+    );
     for (const socket of idle) socket.resume();
     const allClosed = await Promise.race([Promise.all(closed).then(() => true), sleep(45_000).then(() => false)]);
     expect(allClosed).toBe(true);
@@ -134,7 +137,7 @@ describe("bridge limits", () => {
     );
   }, 60_000);
 
-  it("keeps answering while scripts' handshakes never finish, and closes them at their deadline", async () => {
+  it("welcomes a script beside handshakes that never finish, and closes them: the oldest to make room, the rest at their deadline", async () => {
     const program = await startVellox();
     vellox = program;
     const pid = program.process.pid ?? 0;
@@ -153,18 +156,11 @@ describe("bridge limits", () => {
       socket.resume();
       socket.write("GET / HTTP/1.1\r\n");
     }
-    await sleep(1000);
     // 64 handshakes at once, and room for a descriptor the program may open meanwhile on its own.
-    expect(openDescriptors(pid) - before).toBeLessThanOrEqual(66);
+    expect(await until(() => openDescriptors(pid) - before <= 66, 5000)).toBe(true);
     expect((await call(program, "get_ws_status")).status).toBe(200);
-    expect(closedByServer).toBe(0);
 
-    // The first handshakes end at their deadline, closed by the program.
-    expect(await until(() => closedByServer >= 64, 30_000)).toBe(true);
-    expect((await call(program, "plugin:app|version")).status).toBe(200);
-
-    // Once the rest let go, a script is welcomed.
-    for (const socket of unfinished) socket.destroy();
+    // A script is welcomed at once: the oldest unfinished handshakes made room for it.
     const welcome = await new Promise<string>((resolve, reject) => {
       const client = new WebSocket(`ws://127.0.0.1:${wsPort}`);
       client.once("message", (data) => {
@@ -174,5 +170,11 @@ describe("bridge limits", () => {
       client.once("error", reject);
     });
     expect(welcome).toBe('{"type":"welcome","version":"0.1.0"}');
+    expect(await until(() => closedByServer >= 300 - 64, 5000)).toBe(true);
+
+    // The rest end at their deadline, closed by the program.
+    expect(await until(() => closedByServer === 300, 30_000)).toBe(true);
+    expect((await call(program, "plugin:app|version")).status).toBe(200);
+    for (const socket of unfinished) socket.destroy();
   }, 90_000);
 });

@@ -6,24 +6,20 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sodium.h>
-#include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/unique_fd.hpp"
+#include "support/served_program.hpp"
 #include "test_support.hpp"
 #include "tls_test_server.hpp"
-
-extern char** environ;
 
 namespace vellox::notice {
 namespace {
@@ -35,6 +31,7 @@ using testing::run_program;
 using testing::TempDir;
 using testing::TlsTestServer;
 using testing::write_file;
+using vellox::testing::ServedProgram;
 
 std::string base64(const std::string& bytes) {
   std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
@@ -44,90 +41,39 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
-// `vellox --serve` from `program` with `env` added to this process's environment.
-class ServedProgram {
- public:
-  ServedProgram(const std::filesystem::path& program, const std::vector<std::string>& env) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    std::vector<std::string> args = {program.string(), "--serve"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> vars = env;
-    for (char** e = environ; *e; ++e) vars.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (rc != 0) {
-      pid_ = -1;
-      ::close(out[0]);
-      return;
-    }
-    std::unique_ptr<FILE, int (*)(FILE*)> stream(::fdopen(out[0], "r"), &::fclose);
-    char line[512] = {};
-    if (stream && std::fgets(line, sizeof line, stream.get())) address_ = line;
-    while (!address_.empty() && (address_.back() == '\n' || address_.back() == '\r')) {
-      address_.pop_back();
-    }
-  }
-  ~ServedProgram() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  ServedProgram(const ServedProgram&) = delete;
-  ServedProgram& operator=(const ServedProgram&) = delete;
-
-  // "http://127.0.0.1:<port>/?token=<token>", or empty when the program did not start.
-  [[nodiscard]] const std::string& address() const { return address_; }
-
-  struct Answer {
-    long status = 0;
-    std::string body;
-  };
-  // POST /ipc/<command> from window "main".
-  Answer call(const std::string& command, const json& args) const {
-    std::string base = address_.substr(0, address_.find("/?token="));
-    std::string token = address_.substr(address_.find("token=") + 6);
-    std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), &curl_easy_cleanup);
-    char* escaped = curl_easy_escape(easy.get(), command.data(), static_cast<int>(command.size()));
-    std::string url = base + "/ipc/" + escaped;
-    curl_free(escaped);
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, ("X-Vellox-Token: " + token).c_str());
-    headers = curl_slist_append(headers, "X-Vellox-Window: main");
-    headers = curl_slist_append(headers, "Content-Type: application/json");
-    std::string body = args.dump();
-    Answer answer;
-    curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT, 60L);
-    curl_easy_setopt(
-        easy.get(), CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
-          static_cast<std::string*>(user)->append(data, size * count);
-          return size * count;
-        });
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &answer.body);
-    if (curl_easy_perform(easy.get()) == CURLE_OK) {
-      curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &answer.status);
-    }
-    curl_slist_free_all(headers);
-    return answer;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string address_;
+struct Answer {
+  long status = 0;
+  std::string body;
 };
+
+// POST /ipc/<command> from window "main".
+Answer call(const ServedProgram& served, const std::string& command, const json& args) {
+  std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), &curl_easy_cleanup);
+  char* escaped = curl_easy_escape(easy.get(), command.data(), static_cast<int>(command.size()));
+  std::string url = served.base() + "/ipc/" + escaped;
+  curl_free(escaped);
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, ("X-Vellox-Token: " + served.token()).c_str());
+  headers = curl_slist_append(headers, "X-Vellox-Window: main");
+  headers = curl_slist_append(headers, "Content-Type: application/json");
+  std::string body = args.dump();
+  Answer answer;
+  curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDS, body.c_str());
+  curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT, 60L);
+  curl_easy_setopt(
+      easy.get(), CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
+        static_cast<std::string*>(user)->append(data, size * count);
+        return size * count;
+      });
+  curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &answer.body);
+  if (curl_easy_perform(easy.get()) == CURLE_OK) {
+    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &answer.status);
+  }
+  curl_slist_free_all(headers);
+  return answer;
+}
 
 TEST(ServedProgramTest, NoticeAndSignedUpdateThroughTheBridge) {
   TlsTestServer server;
@@ -161,26 +107,49 @@ TEST(ServedProgramTest, NoticeAndSignedUpdateThroughTheBridge) {
                                  "VELLOX_CA_BUNDLE=" + server.ca_file().string()});
   ASSERT_FALSE(served.address().empty()) << "the program did not print its address";
 
-  auto notice = served.call("get_notice", json::object());
+  auto notice = call(served, "get_notice", json::object());
   EXPECT_EQ(notice.status, 200);
   EXPECT_EQ(notice.body, R"({"id":"n","severity":"info","title":"Hi","body":"","url":null,)"
                          R"("link_label":null,"confirm_label":null})");
 
-  auto refused = served.call("open_external_url", {{"url", "https://evil.example/"}});
+  auto refused = call(served, "open_external_url", {{"url", "https://evil.example/"}});
   EXPECT_EQ(refused.status, 400);
   EXPECT_EQ(refused.body, R"("refusing to open a URL outside pelmu.com: https://evil.example/")");
 
-  auto check = served.call("plugin:updater|check", json::object());
+  auto check = call(served, "plugin:updater|check", json::object());
   EXPECT_EQ(check.status, 200);
   EXPECT_EQ(check.body, R"({"body":null,"currentVersion":"1.0.5","date":null,"version":"1.1.0"})");
 
-  auto install = served.call("plugin:updater|download_and_install", {{"onEvent", 1}});
+  auto install = call(served, "plugin:updater|download_and_install", {{"onEvent", 1}});
   EXPECT_EQ(install.status, 200) << install.body;
   EXPECT_EQ(install.body, "null");
   EXPECT_EQ(read_file(program), next) << "the program's own file was replaced";
   struct stat info {};
   ASSERT_EQ(::stat(program.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0755u);
+}
+
+// A download killed with the program leaves its temporary file beside it; the
+// next start removes it, but not the file of a download that another running
+// copy of the program is still writing.
+TEST(ServedProgramTest, TheNextStartRemovesWhatAKilledDownloadLeft) {
+  TempDir dir;
+  auto program = dir.path() / "vellox";
+  std::filesystem::copy_file(VELLOX_BINARY, program);
+  ::chmod(program.c_str(), 0755);
+  write_file(dir.path() / ".vellox.update-Ab12Cd", "half a program");
+  write_file(dir.path() / ".vellox.update-Live01", "being written");
+  const UniqueFd running(
+      ::open((dir.path() / ".vellox.update-Live01").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(running.get(), LOCK_EX | LOCK_NB), 0);
+
+  std::filesystem::create_directory(dir.path() / "home");
+  ServedProgram served(program, {"HOME=" + (dir.path() / "home").string()});
+  ASSERT_FALSE(served.address().empty()) << "the program did not print its address";
+  // Calls are answered only once the start is done.
+  EXPECT_EQ(call(served, "plugin:app|version", json::object()).status, 200);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / ".vellox.update-Ab12Cd"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / ".vellox.update-Live01"));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include "notice/updater_facility.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/unique_fd.hpp"
 #include "notice/minisign.hpp"
 #include "shell/facility_table.hpp"
 #include "shell/shell_config.hpp"
@@ -481,6 +484,39 @@ TEST_F(UpdaterTest, StreamsTheProgramToAFileBesideItAndReportsProgressAFewTimesA
   }
   EXPECT_EQ(read_file(program_), next);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
+}
+
+// What a download that was killed left beside the program goes at the next
+// download; the file of a download still running in another process stays, as
+// do files of other names and links.
+TEST_F(UpdaterTest, ADownloadRemovesWhatKilledDownloadsLeftButNotOneStillRunning) {
+  TempDir outside;
+  write_file(outside.path() / "precious", "p");
+  write_file(dir_.path() / ".vellox.update-Ab12Cd", "half a program");
+  write_file(dir_.path() / ".vellox.update-Ef34", "not a name of ours");
+  write_file(dir_.path() / "vellox.update-Gh56Ij", "not a name of ours");
+  std::filesystem::create_symlink(outside.path() / "precious",
+                                  dir_.path() / ".vellox.update-Link01");
+  write_file(dir_.path() / ".vellox.update-Live01", "being written");
+  const UniqueFd running(
+      ::open((dir_.path() / ".vellox.update-Live01").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(running.get(), LOCK_EX | LOCK_NB), 0);
+
+  const std::string next = "#!/bin/sh\necho next\n";
+  server_->set("/program", Reply{200, next});
+  offer("1.0.6", sign(next, "trusted", Form::Prehashed));
+  auto installed = download_and_install_update(settings(), [](const json&) {});
+  ASSERT_TRUE(installed) << installed.error().text;
+
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left,
+            (std::vector<std::string>{".vellox.update-Ef34", ".vellox.update-Link01",
+                                      ".vellox.update-Live01", "vellox", "vellox.update-Gh56Ij"}));
+  EXPECT_EQ(read_file(outside.path() / "precious"), "p");
 }
 
 TEST(UpdaterConfigurationTest, TheBuildsEndpointAndKeyAreUsable) {

@@ -90,6 +90,7 @@ TEST_F(VaultLinksTest, EveryCommandRefusesAPathThroughALinkOutOfTheVault) {
        kOutside + "link/sub"},
       {"read_notes", {{"relFolderPath", "link/sub"}}, kOutside + "link/sub"},
       {"read_comments", {{"relFolderPath", "link/sub"}}, kOutside + "link/sub"},
+      {"read_log", {{"relFolderPath", "link/sub"}}, kOutside + "link/sub"},
       {"open_in_finder", {{"relPath", "link/sub"}}, kOutside + "link/sub"},
       {"create_session_folder",
        {{"portName", "/dev/null"}, {"baudRate", 9600}, {"parentRelPath", "link"}},
@@ -152,6 +153,29 @@ TEST_F(VaultLinksTest, ALinkNamedAsTheItemIsChangedItselfNeverWhatItLeadsTo) {
   EXPECT_EQ(snapshot(outside_.path()), outside_before);  // the metadata name too
 }
 
+TEST_F(VaultLinksTest, AFileThatIsALinkIsReadOnlyWhereItLeadsInsideTheVault) {
+  const std::string line = R"({"data":"x","dir":"rx","hex":"78","ts":1})";
+  write_file(outside_.path() / "sub" / "log.jsonl", line + "\n");
+  write_file(outside_.path() / "sub" / "comments.json", "[]");
+  for (const char* name : {"log.jsonl", "notes.md", "comments.json"}) {
+    fs::create_directories(root_ / "S");
+    fs::create_symlink(outside_.path() / "sub" / name, root_ / "S" / name);
+    fs::create_directories(root_ / "Index" / name);
+    fs::create_symlink(root_ / ".lumadorix" / "index.sqlite", root_ / "Index" / name / name);
+  }
+  expect_refused_changing_nothing({
+      {"read_log", {{"relFolderPath", "S"}}, kOutside + "S/log.jsonl"},
+      {"read_notes", {{"relFolderPath", "S/"}}, kOutside + "S/notes.md"},
+      {"read_comments", {{"relFolderPath", "S"}}, kOutside + "S/comments.json"},
+      {"read_log", {{"relFolderPath", "Index/log.jsonl"}}, kReserved + "Index/log.jsonl/log.jsonl"},
+  });
+  // A link that stays inside the vault is read where it leads.
+  write_file(root_ / "Work" / "s1" / "log.jsonl", line + "\n");
+  fs::create_directories(root_ / "T");
+  fs::create_symlink("../Work/s1/log.jsonl", root_ / "T" / "log.jsonl");
+  EXPECT_EQ(ok("read_log", {{"relFolderPath", "T"}}).size(), 1u);
+}
+
 TEST_F(VaultLinksTest, LinksThatStayInsideTheVaultAreFollowed) {
   fs::create_directory_symlink(root_ / "Work", root_ / "alias");
   ok("write_notes", {{"relFolderPath", "alias/s1"}, {"content", "through alias"}});
@@ -195,6 +219,7 @@ TEST_F(VaultLinksTest, TheVaultsOwnFolderIsNoTargetOfAnyCommand) {
        kReserved + ".lumadorix"},
       {"read_notes", {{"relFolderPath", ".lumadorix"}}, kReserved + ".lumadorix"},
       {"read_comments", {{"relFolderPath", ".lumadorix"}}, kReserved + ".lumadorix"},
+      {"read_log", {{"relFolderPath", ".lumadorix"}}, kReserved + ".lumadorix"},
       {"open_in_finder", {{"relPath", ".lumadorix"}}, kReserved + ".lumadorix"},
       {"create_session_folder",
        {{"portName", "/dev/null"}, {"baudRate", 9600}, {"parentRelPath", ".lumadorix"}},

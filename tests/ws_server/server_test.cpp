@@ -11,11 +11,16 @@
 #include <string>
 
 #include "server_fixture.hpp"
+#include "support/loopback_peer.hpp"
 #include "ws_server/fan_out.hpp"
+#include "ws_server/handshake_limits.hpp"
 
 namespace vellox::ws_server::testing {
 namespace {
 
+using vellox::testing::figures_of;
+using vellox::testing::IdleCrowd;
+using vellox::testing::unfinished_request;
 using WsServerTest = ServerFixture;
 
 TEST_F(WsServerTest, ListPortsAnswersWithTheOpenPorts) {
@@ -272,6 +277,34 @@ TEST_F(WsServerTest, HandshakeFromALoopbackPageIsServed) {
   }
   const std::string answer = raw_exchange(port_, upgrade_request(port_, "http://localhost"), 300ms);
   EXPECT_EQ(answer.rfind("HTTP/1.1 101", 0), 0u) << answer;
+}
+
+// Peers that connect and never finish their handshake hold a listener's
+// handshake places until their 10 s deadline. A new script is welcomed beside
+// them all the same, long before that deadline could have freed a place; an
+// open client is never closed for them, and the server holds no more of them
+// than its places.
+TEST_F(WsServerTest, ACrowdOfUnfinishedHandshakesKeepsNoScriptOut) {
+  auto& open = connect();
+  for (const std::size_t size : {300u, 1000u}) {
+    SCOPED_TRACE(size);
+    const std::size_t before = figures_of(::getpid()).descriptors;
+    IdleCrowd crowd(port_, size, unfinished_request(port_));
+    ASSERT_EQ(crowd.size(), size);
+
+    // Gives up after 5 s, half the crowd's deadline.
+    auto script = WsTestClient::connect(port_);
+    ASSERT_NE(script, nullptr) << "the new script waited behind the crowd";
+    EXPECT_EQ(script->next_text(), R"({"type":"welcome","version":"0.1.0"})");
+    sync(open);
+
+    // This process holds the crowd's own ends and the new script's too.
+    const auto held_by_server = [&] {
+      return figures_of(::getpid()).descriptors - before - crowd.size();
+    };
+    EXPECT_TRUE(eventually([&] { return held_by_server() <= kMaxHandshakes + 16; }))
+        << held_by_server() << " descriptors held for " << size << " unfinished handshakes";
+  }
 }
 
 TEST_F(WsServerTest, ListensOnTheLoopbackAddressOnly) {

@@ -1,0 +1,113 @@
+// The bridge of the real program beside a crowd of local connections that
+// open and never finish their request header: the page's calls and event
+// sockets are served long before the crowd's 15 s idle time-out could have
+// freed a place; a call being answered and an open event socket are never
+// closed for the crowd, and the program holds a bounded number of it.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/eventually.hpp"
+#include "support/loopback_peer.hpp"
+#include "support/served_program.hpp"
+
+namespace vellox::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The bridge's own bound on the connections it holds at once.
+constexpr std::size_t kHeldConnections = 64;
+
+bool starts_with(const std::optional<std::string>& answer, std::string_view head) {
+  return answer && answer->starts_with(head);
+}
+
+// Sends a masked ping and reads frames until its pong; false when the socket
+// ended or no pong came by `deadline`. Event frames may come first.
+bool pings(int fd, Clock::time_point deadline) {
+  const std::array<char, 6> ping = {'\x89', '\x80', 1, 2, 3, 4};
+  if (!send_all(fd, std::string_view(ping.data(), ping.size()))) return false;
+  std::string got;
+  for (;;) {
+    // One whole frame at the front of `got`: its kind and length.
+    while (got.size() >= 2) {
+      std::size_t length = static_cast<unsigned char>(got[1]) & 0x7F;
+      std::size_t head = 2;
+      if (length >= 126) {
+        head += length == 126 ? 2 : 8;
+        if (got.size() < head) break;
+        length = 0;
+        for (std::size_t i = 2; i < head; ++i)
+          length = length << 8 | static_cast<unsigned char>(got[i]);
+      }
+      if (got.size() < head + length) break;
+      if ((static_cast<unsigned char>(got[0]) & 0x0F) == 0x0A) return true;
+      got.erase(0, head + length);
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left <= 0ms) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+TEST(BridgeCrowdTest, ThePageIsServedBesideACrowdOfUnfinishedRequests) {
+  const fs::path home = fs::temp_directory_path() / ("vellox-crowd-" + std::to_string(::getpid()));
+  fs::create_directories(home);
+  ServedProgram served(VELLOX_BINARY, {"HOME=" + home.string()});
+  ASSERT_FALSE(served.address().empty()) << "the program did not start";
+  const uint16_t port = served.port();
+  const std::string token = served.token();
+  const std::string events = "/events?token=" + token + "&window=main";
+
+  // A call whose header is in but whose body is still on its way, and an open event socket.
+  UniqueFd answering = connect_loopback(port);
+  const std::string call = bridge_call(port, token, "get_ws_status", "{}");
+  ASSERT_TRUE(send_all(answering.get(), std::string_view(call).substr(0, call.size() - 1)));
+  UniqueFd listening = connect_loopback(port);
+  ASSERT_TRUE(send_all(listening.get(), websocket_upgrade(port, events)));
+  ASSERT_TRUE(starts_with(read_answer(listening.get(), Clock::now() + 30s), "HTTP/1.1 101"));
+
+  for (const std::size_t size : {300u, 1000u}) {
+    SCOPED_TRACE(size);
+    const std::size_t before = figures_of(served.pid()).descriptors;
+    IdleCrowd crowd(port, size, unfinished_request(port));
+    ASSERT_EQ(crowd.size(), size);
+
+    // A third of the crowd's idle time-out.
+    const auto deadline = Clock::now() + 5s;
+    const auto answer = exchange(port, bridge_call(port, token, "get_ws_status", "{}"), deadline);
+    EXPECT_TRUE(starts_with(answer, "HTTP/1.1 200")) << "the call waited behind the crowd";
+    const auto upgrade = exchange(port, websocket_upgrade(port, events), deadline);
+    EXPECT_TRUE(starts_with(upgrade, "HTTP/1.1 101")) << "the event socket waited behind the crowd";
+
+    EXPECT_TRUE(eventually([&] {
+      return figures_of(served.pid()).descriptors <= before + kHeldConnections + 4;
+    })) << figures_of(served.pid()).descriptors - before
+        << " more descriptors for " << size << " unfinished requests";
+  }
+
+  ASSERT_TRUE(send_all(answering.get(), "}"));
+  EXPECT_TRUE(starts_with(read_answer(answering.get(), Clock::now() + 30s), "HTTP/1.1 200"))
+      << "the call being answered was closed";
+  EXPECT_TRUE(pings(listening.get(), Clock::now() + 30s)) << "the event socket was closed";
+  fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace vellox::testing
