@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "serial/recording_lock.hpp"
+#include "serial/session_list.hpp"
 #include "vault/autolog.hpp"
 #include "vault/vault_path.hpp"
 
@@ -28,27 +29,6 @@ bool holds_any_live_recording(const fs::path& item, const std::vector<fs::path>&
   return holds_live_recording(item, live) || holds_locked_recording(item);
 }
 
-// The folder the session of `port_name` records into (or resumes into, when it
-// is a lost USB port waiting to come back), or none.
-std::optional<fs::path> folder_of_session(const serial::SerialState& state,
-                                          const std::string& port_name) {
-  std::shared_ptr<serial::LogFolderSlot> slot;
-  {
-    std::lock_guard sessions_lock(state.port_sessions->mutex);
-    auto found = state.port_sessions->sessions.find(port_name);
-    if (found != state.port_sessions->sessions.end()) slot = found->second->log_folder;
-  }
-  if (slot) {
-    std::lock_guard folder_lock(slot->mutex);
-    return slot->folder;
-  }
-  // A lost USB port waiting under that key resumes into its folder.
-  std::lock_guard lost_lock(state.disconnected_ports->mutex);
-  for (const auto& lost : state.disconnected_ports->ports) {
-    if (lost.session_key == port_name) return lost.log_folder;
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -127,7 +107,7 @@ Result<> refuse_live_save(const serial::SerialState& state, const VaultState& va
   if (!root) return {};
   auto item = join_vault_path(*root, rel_path);
   if (!item) return {};
-  const auto own = folder_of_session(state, port_name);
+  const auto own = serial::recording_folder_of(state, port_name);
   if (own && comparable(*own) == comparable(*item)) return {};
   return refuse_live_recording(state, *item, refusal);
 }

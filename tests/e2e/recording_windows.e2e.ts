@@ -7,6 +7,7 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, openAppPage } from "./support/browser";
 import { eventually } from "./support/eventually";
+import { receivedText } from "./support/recordedLog";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { openPortFromToolbar } from "./support/toolbar";
 import { startVellox, type Vellox } from "./support/vellox";
@@ -50,15 +51,7 @@ function foldersWithALog(folder = vaultRoot()): string[] {
 
 /** The received lines of a recording on disk. */
 function recordedLines(folder: string): string[] {
-  const file = onDisk(folder, "log.jsonl");
-  if (!existsSync(file)) return [];
-  return readFileSync(file, "utf8")
-    .split("\n")
-    .filter((line) => line.trim() !== "")
-    .map((line) => JSON.parse(line) as { data: string; dir: string })
-    .filter((entry) => entry.dir === "rx")
-    .map((entry) => entry.data)
-    .join("")
+  return receivedText(onDisk(folder, "log.jsonl"))
     .split("\r\n")
     .filter((line) => line !== "");
 }
