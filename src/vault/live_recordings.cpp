@@ -29,7 +29,6 @@ bool holds_any_live_recording(const fs::path& item, const std::vector<fs::path>&
   return holds_live_recording(item, live) || holds_locked_recording(item);
 }
 
-
 }  // namespace
 
 fs::path comparable_folder(const fs::path& path) { return comparable(path); }
