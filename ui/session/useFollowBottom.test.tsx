@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
-import { act } from "react";
+import { act, useRef, type ReactNode } from "react";
 import { describe, expect, it } from "vitest";
 import { chunk, useViewRoot } from "./views/byteViewTestKit";
 import { HexDumpView } from "./views/hex/HexView";
 import { ConsoleView } from "./console/ConsoleView";
-import { isAtBottom, reachesBottom } from "./useFollowBottom";
+import { isAtBottom, reachesBottom, useFollowBottom } from "./useFollowBottom";
 
 const view = useViewRoot();
 
@@ -38,31 +38,74 @@ describe("user scrolls in a byte view", () => {
   });
 });
 
-describe("user gestures in the console", () => {
+describe("user gestures in the console and the byte views", () => {
   const lines = Array.from({ length: 100 }, (_, i) => ({ data: `line ${i}`, lineIndex: i, direction: "rx" as const, ts: 0 }));
-
-  it.each<[string, (el: HTMLElement) => void]>([
+  const chunks = Array.from({ length: 50 }, (_, i) => chunk("01 02 03", i));
+  const views: [string, (told: (atBottom: boolean) => void) => ReactNode, string][] = [
+    [
+      "console",
+      (told) => (
+        <ConsoleView
+          lines={lines}
+          version={1}
+          status="connected"
+          autoScroll
+          onAutoScrollChange={told}
+          showTimestamps
+          showAnsi
+          screenStartIndex={0}
+          highlightRules={[]}
+          highlightedLineIndex={null}
+          onLineClick={() => {}}
+        />
+      ),
+      "[data-testid=console]",
+    ],
+    ["hex view", (told) => <HexDumpView chunks={chunks} autoScroll isHistorical={false} onAutoScrollChange={told} />, ".vx-bytes-scroll"],
+  ];
+  const gestures: [string, (el: HTMLElement) => void][] = [
     ["a wheel turn upwards", (el) => el.dispatchEvent(new WheelEvent("wheel", { deltaY: -10 }))],
-    ["Page Up", (el) => el.dispatchEvent(new KeyboardEvent("keydown", { key: "PageUp" }))],
-  ])("%s leaves autoscroll at once", (_name, gesture) => {
+    ...["PageUp", "ArrowUp", "Home"].map((key): [string, (el: HTMLElement) => void] => [
+      key,
+      (el) => el.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true })),
+    ]),
+  ];
+
+  it.each(views.flatMap(([name, draw, selector]) => gestures.map(([gesture, act]) => [name, gesture, draw, selector, act] as const)))(
+    "%s: %s leaves autoscroll at once, before the view has moved",
+    (_view, _gesture, draw, selector, gesture) => {
+      const told: boolean[] = [];
+      view.render(draw((b) => told.push(b)));
+      const el = view.container.querySelector<HTMLElement>(selector)!;
+      act(() => gesture(el));
+      expect(told).toEqual([false]);
+    },
+  );
+});
+
+// A list with the hook alone: its own scroll is marked, then the user's scroll lands in the same frame.
+function Probe(props: { autoScroll: boolean; told: (atBottom: boolean) => void; mark: (mark: () => void) => void }) {
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const { markOwnScroll } = useFollowBottom({ scrollRef, autoScroll: props.autoScroll, onAutoScrollChange: props.told, scrollToLast: () => {} });
+  props.mark(markOwnScroll);
+  return <div ref={scrollRef} data-probe="" />;
+}
+
+describe("a scroll in the frame of the view's own", () => {
+  // Away from the bottom the view moves itself to keep its place while data comes in (as often as
+  // every frame); the user's scroll back down in that frame must still resume following.
+  it.each<[string, boolean, boolean[]]>([
+    ["is not the user's while following", true, []],
+    ["still tells the bottom while not following", false, [true]],
+  ])("%s", (_name, autoScroll, expected) => {
     const told: boolean[] = [];
-    view.render(
-      <ConsoleView
-        lines={lines}
-        version={1}
-        status="connected"
-        autoScroll
-        onAutoScrollChange={(b) => told.push(b)}
-        showTimestamps
-        showAnsi
-        screenStartIndex={0}
-        highlightRules={[]}
-        highlightedLineIndex={null}
-        onLineClick={() => {}}
-      />,
-    );
-    const el = view.container.querySelector<HTMLElement>("[data-testid=console]")!;
-    act(() => gesture(el));
-    expect(told).toEqual([false]);
+    let markOwn = () => {};
+    view.render(<Probe autoScroll={autoScroll} told={(b) => told.push(b)} mark={(mark) => (markOwn = mark)} />);
+    const el = view.container.querySelector<HTMLElement>("[data-probe]")!;
+    Object.defineProperty(el, "scrollHeight", { configurable: true, get: () => 3000 });
+    markOwn();
+    el.scrollTop = 2590;
+    act(() => el.dispatchEvent(new Event("scroll")));
+    expect(told).toEqual(expected);
   });
 });

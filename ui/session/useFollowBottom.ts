@@ -7,6 +7,8 @@ import { useCallback, useEffect, useLayoutEffect, useRef, type RefObject } from 
 type ScrollBox = Pick<HTMLElement, "scrollTop" | "clientHeight" | "scrollHeight">;
 
 const BOTTOM_SLACK_PX = 50;
+/** Keys that scroll a focused list upwards. */
+const UPWARD_KEYS = new Set(["PageUp", "ArrowUp", "Home"]);
 
 /** The byte views' bottom: less than 50 px left below the visible part. */
 export function isAtBottom(el: ScrollBox): boolean {
@@ -16,18 +18,6 @@ export function isAtBottom(el: ScrollBox): boolean {
 /** The console's bottom: at most 50 px left below the visible part. */
 export function reachesBottom(el: ScrollBox): boolean {
   return el.scrollTop + el.clientHeight >= el.scrollHeight - BOTTOM_SLACK_PX;
-}
-
-/**
- * How the user leaves the bottom. `Position`: a scroll tells the pane whether the list is at its
- * bottom. `UpwardGesture`: while data streams in, every fold pins the view to the bottom again, which
- * would cut short a wheel or keyboard scroll before it is 50 px away; a gesture upwards (wheel, keys,
- * a scroll still moving up) therefore leaves at once, and while the scroll bar is held the view is
- * not pinned.
- */
-export enum Leaving {
-  Position,
-  UpwardGesture,
 }
 
 export interface FollowBottomOptions {
@@ -40,7 +30,6 @@ export interface FollowBottomOptions {
   itemCount?: number;
   /** More values whose change follows the last item while autoscroll is on. */
   followOn?: readonly unknown[];
-  leaving?: Leaving;
   /** Whether a scroll left the list at its bottom; `isAtBottom` unless given. */
   atBottom?: (el: HTMLElement) => boolean;
   /** Told of every user scroll or gesture away from the bottom, before the pane is told. */
@@ -50,11 +39,11 @@ export interface FollowBottomOptions {
 }
 
 export interface FollowBottom {
-  /** Scroll events caused by the view itself until the next frame are not the user's. */
+  /** While following, scroll events caused by the view itself until the next frame are not the user's. */
   markOwnScroll: () => void;
   /** Whether the last scroll was marked as the view's own. */
   isOwnScroll: () => boolean;
-  /** Whether the user holds the scroll bar (only with `Leaving.UpwardGesture`). */
+  /** Whether the user holds the scroll bar. */
   isDragging: () => boolean;
 }
 
@@ -82,27 +71,24 @@ export function useFollowBottom(options: FollowBottomOptions): FollowBottom {
   useEffect(() => {
     const el = scrollRef.current;
     if (!el) return;
-    const gestures = (latest.current.leaving ?? Leaving.Position) === Leaving.UpwardGesture;
     let lastTop = el.scrollTop;
     const onScroll = () => {
       const movingUp = el.scrollTop < lastTop;
       lastTop = el.scrollTop;
-      if (ownScroll.current || dragging.current) return;
-      const { atBottom = isAtBottom, onAutoScrollChange, onUserScroll } = latest.current;
-      if (!gestures) {
-        onAutoScrollChange(atBottom(el));
-        onUserScroll?.(el);
-        return;
-      }
-      // A followed view that is still at the very bottom was not scrolled away: the browser moved it
-      // there itself when the rows measured shorter than estimated and the list's height shrank.
-      if (latest.current.autoScroll && el.scrollTop + el.clientHeight >= el.scrollHeight - 1) return;
+      if (dragging.current) return;
+      const { autoScroll: following, atBottom = isAtBottom, onAutoScrollChange, onUserScroll } = latest.current;
+      // While following, the view's own scrolls are not the user's, and a followed view still at the very
+      // bottom was not scrolled away: the browser moved it there itself when the rows measured shorter
+      // than estimated and the list's height shrank. Away from the bottom every scroll counts, so a view
+      // that keeps its place while data streams in still resumes following once scrolled back down.
+      if (following && (ownScroll.current || el.scrollTop + el.clientHeight >= el.scrollHeight - 1)) return;
       onUserScroll?.(el);
       onAutoScrollChange(!movingUp && atBottom(el));
     };
-    el.addEventListener("scroll", onScroll, { passive: true });
-    if (!gestures) return () => el.removeEventListener("scroll", onScroll);
 
+    // While data streams in, every fold pins the view to the bottom again, which would cut short a wheel
+    // or keyboard scroll before it is 50 px away: a gesture upwards leaves at once, and while the scroll
+    // bar is held the view is not pinned.
     const leaveBottom = () => {
       latest.current.onLeave?.();
       latest.current.onUserScroll?.(el);
@@ -112,7 +98,7 @@ export function useFollowBottom(options: FollowBottomOptions): FollowBottom {
       if (event.deltaY < 0) leaveBottom();
     };
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "PageUp" || event.key === "ArrowUp" || event.key === "Home") leaveBottom();
+      if (UPWARD_KEYS.has(event.key)) leaveBottom();
     };
     let releaseDrag: (() => void) | null = null;
     const onPointerDown = (event: PointerEvent) => {
@@ -129,6 +115,7 @@ export function useFollowBottom(options: FollowBottomOptions): FollowBottom {
       releaseDrag = release;
       window.addEventListener("pointerup", release);
     };
+    el.addEventListener("scroll", onScroll, { passive: true });
     el.addEventListener("wheel", onWheel, { passive: true });
     el.addEventListener("keydown", onKey);
     el.addEventListener("pointerdown", onPointerDown);

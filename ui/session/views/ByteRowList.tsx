@@ -60,7 +60,8 @@ export function ByteRowList<T>(props: ByteRowListProps<T>) {
   }, [keepPlaceOn]);
 
   return (
-    <div className="vx-bytes-scroll" ref={scrollRef} hidden={props.hidden}>
+    // Focusable on a click, so the keys that scroll it reach it (and tell it the user scrolled).
+    <div className="vx-bytes-scroll" ref={scrollRef} hidden={props.hidden} tabIndex={-1}>
       <div className="vx-bytes-rows" style={{ height: virtualizer.getTotalSize() }}>
         {virtualizer.getVirtualItems().map((item) => {
           if (item.index >= rows.length) return null;
