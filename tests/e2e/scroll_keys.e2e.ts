@@ -14,8 +14,9 @@ let device: PtyPair;
 let vellox: Vellox;
 let browser: Browser;
 let page: Page;
-/** Every command the page called, in order, and those answered with a failure. */
+/** Every command the page called, in order; those answered, and those answered with a failure. */
 const called: string[] = [];
+const answered: string[] = [];
 const failed: string[] = [];
 /** The next line number the device sends. */
 let nextLine = 0;
@@ -33,7 +34,9 @@ beforeAll(async () => {
   });
   page.on("response", (response) => {
     const command = commandOf(response.url());
-    if (command && !response.ok()) failed.push(`${decodeURIComponent(command)} ${response.status()}`);
+    if (!command) return;
+    answered.push(decodeURIComponent(command));
+    if (!response.ok()) failed.push(`${decodeURIComponent(command)} ${response.status()}`);
   });
   await page.goto(vellox.url);
 });
@@ -76,13 +79,14 @@ interface ScrollView {
   mode: string;
   /** The scrolling list. */
   selector: string;
-  /** A row inside the list, to click (which gives the list the keyboard). */
-  row: string;
+  /** Its rows, each with its place in the list in `attribute`. */
+  rows: string;
+  attribute: string;
 }
 
 const views: ScrollView[] = [
-  { name: "console", mode: "Console", selector: ".vx-console", row: ".vx-console-row" },
-  { name: "hex view", mode: "Hex", selector: ".vx-bytes-scroll:not([hidden])", row: ".vx-bytes-slot" },
+  { name: "console", mode: "Console", selector: ".vx-console", rows: ".vx-console-row", attribute: "data-line-index" },
+  { name: "hex view", mode: "Hex", selector: ".vx-bytes-scroll:not([hidden])", rows: ".vx-bytes-slot", attribute: "data-index" },
 ];
 
 interface Place {
@@ -100,12 +104,25 @@ function placeOf(view: ScrollView): Promise<Place> {
   }));
 }
 
+/** The first row the user sees in the list and how far its top lies from the list's top. */
+function firstShown(view: ScrollView): Promise<{ row: string | null; offset: number }> {
+  return page.locator(view.selector).evaluate(
+    (el, { rows, attribute }) => {
+      const top = el.getBoundingClientRect().top;
+      const first = [...el.querySelectorAll(rows)].find((row) => row.getBoundingClientRect().bottom > top + 1);
+      return { row: first?.getAttribute(attribute) ?? null, offset: Math.round((first?.getBoundingClientRect().top ?? 0) - top) };
+    },
+    { rows: view.rows, attribute: view.attribute },
+  );
+}
+
 /** Waits until the list has come to rest (the wheel and keys scroll smoothly) and gives its place. */
 async function restingPlace(view: ScrollView): Promise<Place> {
   let last = await placeOf(view);
   for (;;) {
     // Two display frames without a change.
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await nextFrame();
+    await nextFrame();
     const now = await placeOf(view);
     if (now.top === last.top) return now;
     last = now;
@@ -134,12 +151,23 @@ function lastVisibleLine(): Promise<number> {
   });
 }
 
-const linesInStore = async () =>
-  Number(/([\d,]+) lines/.exec((await page.getByTestId("stats-bar").textContent()) ?? "")?.[1].replace(/,/g, "") ?? 0);
+const nextFrame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(r)));
+
+/** The lines the session holds, as its status bar counts them. */
+function linesInStore(): Promise<number> {
+  return page.evaluate(() => {
+    const text = document.querySelector("[data-testid=stats-bar]")?.textContent ?? "";
+    return Number(/([\d,]+) lines/.exec(text)?.[1].replace(/,/g, "") ?? 0);
+  });
+}
 
 /** Waits until the device's lines so far are all in the session. */
 async function allLinesIn(): Promise<void> {
-  await expect.poll(linesInStore, { timeout: 10_000 }).toBeGreaterThanOrEqual(nextLine);
+  const deadline = Date.now() + 10_000;
+  while ((await linesInStore()) < nextLine) {
+    if (Date.now() > deadline) throw new Error(`the session holds ${await linesInStore()} of ${nextLine} lines`);
+    await nextFrame();
+  }
 }
 
 /** Scrolls back down with `gesture` until following again; each step must move the view down. */
@@ -158,137 +186,152 @@ async function downUntilFollowing(view: ScrollView, gesture: () => Promise<void>
 
 describe("start of the main window", () => {
   it("calls nothing that fails: the vault is opened before its tree, macros and orphans are read", async () => {
-    const started = ["init_vault", "get_vault_tree", "list_macros", "scan_autolog_orphans", "list_ports"];
-    await expect.poll(() => started.every((c) => called.includes(c)), { timeout: 15_000 }).toBe(true);
-    await page.locator(".vx-macro-panel").waitFor();
+    const started = ["init_vault", "get_vault_tree", "list_macros", "scan_autolog_orphans", "get_ws_status", "list_ports"];
+    await expect.poll(() => started.every((c) => answered.includes(c)), { timeout: 30_000 }).toBe(true);
     expect(failed).toEqual([]);
     const first = (command: string) => called.indexOf(command);
     for (const after of ["get_vault_tree", "list_macros", "scan_autolog_orphans"]) {
       expect(first(after), after).toBeGreaterThan(first("init_vault"));
     }
+  });
+});
+
+describe("a session of numbered lines", () => {
+  beforeAll(async () => {
     await openPortFromToolbar(page, device.device);
     await page.locator("input[data-filter-box]").waitFor();
     await device.write(lines(2000));
     await allLinesIn();
   });
-});
 
-describe.each(views)("scrolling the $name", (view) => {
-  const list = () => page.locator(view.selector);
+  describe.each(views)("scrolling the $name", (view) => {
+    const list = () => page.locator(view.selector);
 
-  it.each(["streaming", "stopped"])("moves both ways by wheel, keys and script, and follows again at the bottom, %s", async (state) => {
-    await mode(view.mode).click();
-    await list().waitFor();
-    if ((await goLive().count()) > 0) await goLive().click();
-    await following();
-    const feed = state === "streaming" ? stream() : null;
-    try {
-      const box = (await list().boundingBox())!;
-      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-
-      // Wheel up leaves the bottom; wheel down moves back down notch by notch and follows again.
-      await page.mouse.wheel(0, -1500);
-      await leftTheBottom(view, 600);
-      await downUntilFollowing(view, () => page.mouse.wheel(0, 200));
-
-      // Page Up leaves; Page Down goes back a page at a time.
-      await page.locator(view.row).last().click();
-      await page.keyboard.press("PageUp");
-      await page.keyboard.press("PageUp");
-      await leftTheBottom(view, 300);
-      await downUntilFollowing(view, () => page.keyboard.press("PageDown"));
-
-      // Home goes to the top, the arrows move a row, End follows again.
-      await page.keyboard.press("Home");
-      await leftTheBottom(view, 1000);
-      await expect.poll(async () => (await placeOf(view)).top, { timeout: 10_000 }).toBeLessThan(1);
-      await page.keyboard.press("ArrowDown");
-      await expect.poll(async () => (await placeOf(view)).top, { timeout: 10_000 }).toBeGreaterThan(10);
-      await page.keyboard.press("ArrowUp");
-      await expect.poll(async () => (await placeOf(view)).top, { timeout: 10_000 }).toBeLessThan(1);
-      await page.keyboard.press("End");
+    // While 100 lines a second come in, the list grows by about 2,000 px a second: the user's steps
+    // down must outrun it to reach the bottom.
+    it.each([
+      ["streaming", 4000, 8],
+      ["stopped", 200, 1],
+    ])("moves both ways by wheel, keys and script, and follows again at the bottom, %s", async (state, wheelStep, pagesStep) => {
+      await mode(view.mode).click();
+      await list().waitFor();
+      if ((await goLive().count()) > 0) await goLive().click();
       await following();
+      const feed = state === "streaming" ? stream() : null;
+      try {
+        const box = (await list().boundingBox())!;
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
 
-      // A place set by script holds away from the bottom while data comes, and the bottom set by
-      // script follows again.
-      const middle = await list().evaluate((el) => {
-        el.scrollTop = Math.round((el.scrollHeight - el.clientHeight) / 2);
-        return el.scrollTop;
-      });
-      await goLive().waitFor();
-      expect(Math.abs((await restingPlace(view)).top - middle)).toBeLessThan(1);
-      if (feed === null) await device.write(lines(50));
-      await allLinesIn();
-      expect(Math.abs((await restingPlace(view)).top - middle)).toBeLessThan(1);
-      await list().evaluate((el) => {
-        el.scrollTop = el.scrollHeight;
-      });
-      await following();
-    } finally {
-      await feed?.stop();
-    }
-    // Following, the newest data shows at the bottom.
-    await device.write(lines(20));
-    await allLinesIn();
-    if (view.mode === "Console") await expect.poll(lastVisibleLine, { timeout: 10_000 }).toBe(nextLine - 1);
-    else await expect.poll(async () => (await placeOf(view)).below, { timeout: 10_000 }).toBeLessThan(50);
-  });
+        // Wheel up leaves the bottom; wheel down moves back down and follows again at the bottom.
+        await page.mouse.wheel(0, -1500);
+        await leftTheBottom(view, 600);
+        await downUntilFollowing(view, () => page.mouse.wheel(0, wheelStep));
 
-  it("holds a quick burst of wheel movement away from the bottom while data streams in", async () => {
-    await mode(view.mode).click();
-    await list().waitFor();
-    const feed = stream();
-    try {
-      const box = (await list().boundingBox())!;
-      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-      for (let round = 0; round < 8; round++) {
-        if ((await goLive().count()) > 0) await goLive().click();
+        // Page Up leaves; Page Down goes back down a page at a time.
+        await list().click({ position: { x: box.width / 2, y: box.height / 2 } });
+        await page.keyboard.press("PageUp");
+        await page.keyboard.press("PageUp");
+        await leftTheBottom(view, 300);
+        await downUntilFollowing(view, async () => {
+          for (let i = 0; i < pagesStep; i++) await page.keyboard.press("PageDown");
+        });
+
+        // Home goes to the top, the arrows move a row, End follows again.
+        await page.keyboard.press("Home");
+        await leftTheBottom(view, 1000);
+        await expect.poll(async () => (await placeOf(view)).top, { timeout: 10_000 }).toBeLessThan(1);
+        await page.keyboard.press("ArrowDown");
+        await expect.poll(async () => (await placeOf(view)).top, { timeout: 10_000 }).toBeGreaterThan(10);
+        await page.keyboard.press("ArrowUp");
+        await expect.poll(async () => (await placeOf(view)).top, { timeout: 10_000 }).toBeLessThan(1);
+        await page.keyboard.press("End");
         await following();
-        for (let i = 0; i < 4; i++) await page.mouse.wheel(0, -120);
+        await expect.poll(async () => (await placeOf(view)).below, { timeout: 10_000 }).toBeLessThan(50);
+
+        // A place set by script holds away from the bottom while data comes (the rows seen stay where
+        // they are), and the bottom set by script follows again.
+        await list().evaluate((el) => {
+          el.scrollTop = Math.round((el.scrollHeight - el.clientHeight) / 2);
+        });
         await goLive().waitFor();
-        expect((await restingPlace(view)).below, `round ${round}`).toBeGreaterThan(50);
-        // Data that arrives meanwhile does not bring the view back down.
-        const seen = nextLine;
-        await expect.poll(linesInStore, { timeout: 10_000 }).toBeGreaterThan(seen + 10);
-        expect(await goLive().count(), `round ${round}`).toBe(1);
-        expect((await restingPlace(view)).below, `round ${round}`).toBeGreaterThan(50);
+        await restingPlace(view);
+        const shown = await firstShown(view);
+        expect(shown.row).not.toBeNull();
+        if (feed === null) await device.write(lines(50));
+        await allLinesIn();
+        await restingPlace(view);
+        expect(await firstShown(view)).toEqual(shown);
+        await list().evaluate((el) => {
+          el.scrollTop = el.scrollHeight;
+        });
+        await following();
+      } finally {
+        await feed?.stop();
       }
-    } finally {
-      await feed.stop();
-    }
+      // Following, the newest data shows at the bottom.
+      await device.write(lines(20));
+      await allLinesIn();
+      if (view.mode === "Console") await expect.poll(lastVisibleLine, { timeout: 10_000 }).toBe(nextLine - 1);
+      else await expect.poll(async () => (await placeOf(view)).below, { timeout: 10_000 }).toBeLessThan(50);
+    }, 180_000);
+
+    it("holds a quick burst of wheel movement away from the bottom while data streams in", async () => {
+      await mode(view.mode).click();
+      await list().waitFor();
+      const feed = stream();
+      try {
+        const box = (await list().boundingBox())!;
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        for (let round = 0; round < 8; round++) {
+          if ((await goLive().count()) > 0) await goLive().click();
+          await following();
+          await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+          for (let i = 0; i < 4; i++) await page.mouse.wheel(0, -120);
+          await goLive().waitFor();
+          expect((await restingPlace(view)).below, `round ${round}`).toBeGreaterThan(50);
+          // Data that arrives meanwhile does not bring the view back down.
+          const seen = nextLine;
+          await expect.poll(linesInStore, { timeout: 10_000 }).toBeGreaterThan(seen + 10);
+          expect(await goLive().count(), `round ${round}`).toBe(1);
+          expect((await restingPlace(view)).below, `round ${round}`).toBeGreaterThan(50);
+        }
+      } finally {
+        await feed.stop();
+      }
+    }, 180_000);
   });
-});
 
-describe("keys typed fast in the TTY view", () => {
-  let taken = 0;
-  /** The next `count` bytes the device received, as text. */
-  async function fromDevice(count: number): Promise<string> {
-    const received = await device.readUntil((all) => all.length >= taken + count);
-    const text = received.subarray(taken, taken + count).toString("latin1");
-    taken += count;
-    return text;
-  }
-  const sendCalls = () => called.filter((c) => c === "send_bytes").length;
-
-  it("reach the device in the order typed, each once, and a paste goes as one send", async () => {
-    await mode("TTY").click();
-    await page.locator(".tty-view .xterm-rows").waitFor();
-    await page.locator(".tty-view .xterm").click();
-    const commands = ["ls -la /tmp/xp", "less /var/log/syslog", "echo 0123456789abcdef", "vim ~/.profile", "top -d 1"];
-    for (let round = 0; round < 10; round++) {
-      const text = `${commands[round % commands.length]} #${round}\r`;
-      await page.keyboard.type(text);
-      expect(await fromDevice(text.length), `round ${round}`).toBe(text);
+  describe("keys typed fast in the TTY view", () => {
+    let taken = 0;
+    /** The next `count` bytes the device received, as text. */
+    async function fromDevice(count: number): Promise<string> {
+      const received = await device.readUntil((all) => all.length >= taken + count);
+      const text = received.subarray(taken, taken + count).toString("latin1");
+      taken += count;
+      return text;
     }
+    const sendCalls = () => called.filter((c) => c === "send_bytes").length;
 
-    const before = sendCalls();
-    const pasted = "cat /etc/hostname; uname -a; date";
-    await page.locator(".tty-view .xterm-helper-textarea").evaluate((el, text) => {
-      const data = new DataTransfer();
-      data.setData("text/plain", text);
-      el.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-    }, pasted);
-    expect(await fromDevice(pasted.length)).toBe(pasted);
-    expect(sendCalls() - before).toBe(1);
+    it("reach the device in the order typed, each once, and a paste goes as one send", async () => {
+      await mode("TTY").click();
+      await page.locator(".tty-view .xterm-rows").waitFor();
+      await page.locator(".tty-view .xterm").click();
+      const commands = ["ls -la /tmp/xp", "less /var/log/syslog", "echo 0123456789abcdef", "vim ~/.profile", "top -d 1"];
+      for (let round = 0; round < 10; round++) {
+        const text = `${commands[round % commands.length]} #${round}\r`;
+        await page.keyboard.type(text);
+        expect(await fromDevice(text.length), `round ${round}`).toBe(text);
+      }
+
+      const before = sendCalls();
+      const pasted = "cat /etc/hostname; uname -a; date";
+      await page.locator(".tty-view .xterm-helper-textarea").evaluate((el, text) => {
+        const data = new DataTransfer();
+        data.setData("text/plain", text);
+        el.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+      }, pasted);
+      expect(await fromDevice(pasted.length)).toBe(pasted);
+      expect(sendCalls() - before).toBe(1);
+    });
   });
 });

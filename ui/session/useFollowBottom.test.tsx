@@ -4,7 +4,7 @@ import { describe, expect, it } from "vitest";
 import { chunk, useViewRoot } from "./views/byteViewTestKit";
 import { HexDumpView } from "./views/hex/HexView";
 import { ConsoleView } from "./console/ConsoleView";
-import { isAtBottom, reachesBottom, useFollowBottom } from "./useFollowBottom";
+import { isAtBottom, keyScrollTarget, reachesBottom, useFollowBottom } from "./useFollowBottom";
 
 const view = useViewRoot();
 
@@ -20,6 +20,21 @@ describe("the bottom of a list", () => {
     const box = { scrollTop, clientHeight: 400, scrollHeight: 2000 };
     expect(isAtBottom(box)).toBe(bytes);
     expect(reachesBottom(box)).toBe(console);
+  });
+});
+
+describe("the keys that scroll a focused list", () => {
+  // The list takes the browser's steps itself: 40 px a row, seven eighths of the view a page.
+  it.each<[string, number | null]>([
+    ["ArrowDown", 1040],
+    ["ArrowUp", 960],
+    ["PageDown", 1350],
+    ["PageUp", 650],
+    ["Home", 0],
+    ["End", 2000],
+    ["Enter", null],
+  ])("%s from 1000 of 2000 with 400 visible goes to %s", (key, target) => {
+    expect(keyScrollTarget({ scrollTop: 1000, clientHeight: 400, scrollHeight: 2000 }, key)).toBe(target);
   });
 });
 
@@ -71,16 +86,23 @@ describe("user gestures in the console and the byte views", () => {
     ]),
   ];
 
-  it.each(views.flatMap(([name, draw, selector]) => gestures.map(([gesture, act]) => [name, gesture, draw, selector, act] as const)))(
-    "%s: %s leaves autoscroll at once, before the view has moved",
-    (_view, _gesture, draw, selector, gesture) => {
-      const told: boolean[] = [];
-      view.render(draw((b) => told.push(b)));
-      const el = view.container.querySelector<HTMLElement>(selector)!;
-      act(() => gesture(el));
-      expect(told).toEqual([false]);
-    },
-  );
+  const end: [string, (el: HTMLElement) => void] = ["End", (el) => el.dispatchEvent(new KeyboardEvent("keydown", { key: "End", bubbles: true }))];
+  const cases = views.flatMap(([name, draw, selector]) => [
+    ...gestures.map(([gesture, act]) => [name, gesture, draw, selector, act, false] as const),
+    // The bottom moves on while the view glides there as data streams in.
+    [name, end[0], draw, selector, end[1], true] as const,
+  ]);
+
+  it.each(cases)("%s: %s tells at once, before the view has moved", (_view, _gesture, draw, selector, gesture, following) => {
+    const told: boolean[] = [];
+    view.render(draw((b) => told.push(b)));
+    const el = view.container.querySelector<HTMLElement>(selector)!;
+    // Following: the view sits at the bottom of a list taller than itself.
+    Object.defineProperty(el, "scrollHeight", { configurable: true, get: () => 3000 });
+    el.scrollTop = 2600;
+    act(() => gesture(el));
+    expect(told).toEqual([following]);
+  });
 });
 
 // A list with the hook alone: its own scroll is marked, then the user's scroll lands in the same frame.
@@ -94,17 +116,22 @@ function Probe(props: { autoScroll: boolean; told: (atBottom: boolean) => void; 
 describe("a scroll in the frame of the view's own", () => {
   // Away from the bottom the view moves itself to keep its place while data comes in (as often as
   // every frame); the user's scroll back down in that frame must still resume following.
-  it.each<[string, boolean, boolean[]]>([
-    ["is not the user's while following", true, []],
-    ["still tells the bottom while not following", false, [true]],
-  ])("%s", (_name, autoScroll, expected) => {
+  // A scroll set by a script is no gesture: only its direction tells it from the view's own.
+  it.each<[string, boolean, number, boolean[]]>([
+    ["down is not the user's while following", true, 2590, []],
+    ["up and away is the user's while following", true, 1000, [false]],
+    ["down still tells the bottom while not following", false, 2590, [true]],
+  ])("%s", (_name, autoScroll, top, expected) => {
     const told: boolean[] = [];
     let markOwn = () => {};
     view.render(<Probe autoScroll={autoScroll} told={(b) => told.push(b)} mark={(mark) => (markOwn = mark)} />);
     const el = view.container.querySelector<HTMLElement>("[data-probe]")!;
     Object.defineProperty(el, "scrollHeight", { configurable: true, get: () => 3000 });
+    el.scrollTop = 2000;
+    act(() => el.dispatchEvent(new Event("scroll")));
+    told.length = 0;
     markOwn();
-    el.scrollTop = 2590;
+    el.scrollTop = top;
     act(() => el.dispatchEvent(new Event("scroll")));
     expect(told).toEqual(expected);
   });

@@ -7,8 +7,34 @@ import { useCallback, useEffect, useLayoutEffect, useRef, type RefObject } from 
 type ScrollBox = Pick<HTMLElement, "scrollTop" | "clientHeight" | "scrollHeight">;
 
 const BOTTOM_SLACK_PX = 50;
-/** Keys that scroll a focused list upwards. */
-const UPWARD_KEYS = new Set(["PageUp", "ArrowUp", "Home"]);
+/** A row step of the arrow keys and the part of the visible height a page step takes, as browsers do. */
+const ARROW_STEP_PX = 40;
+const PAGE_STEP = 0.875;
+
+/**
+ * Where a scrolling key takes a focused list, or null for any other key. The list takes these steps
+ * itself, at once: a scroll the browser glides is cut short whenever rows above the view are measured
+ * and the list keeps its place, which leaves Home halfway up a long list of byte cards.
+ */
+export function keyScrollTarget(el: ScrollBox, key: string): number | null {
+  const page = el.clientHeight * PAGE_STEP;
+  switch (key) {
+    case "PageUp":
+      return el.scrollTop - page;
+    case "PageDown":
+      return el.scrollTop + page;
+    case "ArrowUp":
+      return el.scrollTop - ARROW_STEP_PX;
+    case "ArrowDown":
+      return el.scrollTop + ARROW_STEP_PX;
+    case "Home":
+      return 0;
+    case "End":
+      return el.scrollHeight;
+    default:
+      return null;
+  }
+}
 
 /** The byte views' bottom: less than 50 px left below the visible part. */
 export function isAtBottom(el: ScrollBox): boolean {
@@ -77,18 +103,20 @@ export function useFollowBottom(options: FollowBottomOptions): FollowBottom {
       lastTop = el.scrollTop;
       if (dragging.current) return;
       const { autoScroll: following, atBottom = isAtBottom, onAutoScrollChange, onUserScroll } = latest.current;
-      // While following, the view's own scrolls are not the user's, and a followed view still at the very
-      // bottom was not scrolled away: the browser moved it there itself when the rows measured shorter
-      // than estimated and the list's height shrank. Away from the bottom every scroll counts, so a view
-      // that keeps its place while data streams in still resumes following once scrolled back down.
-      if (following && (ownScroll.current || el.scrollTop + el.clientHeight >= el.scrollHeight - 1)) return;
+      // While following, the view's own scrolls (always down to the bottom) are not the user's, and a
+      // followed view still at the very bottom was not scrolled away: the browser moved it there itself
+      // when the rows measured shorter than estimated and the list's height shrank. A scroll up and away
+      // is the user's even in the frame of an own scroll. Away from the bottom every scroll counts, so a
+      // view that keeps its place while data streams in still resumes following once scrolled back down.
+      const atVeryBottom = el.scrollTop + el.clientHeight >= el.scrollHeight - 1;
+      if (following && ((ownScroll.current && !movingUp) || atVeryBottom)) return;
       onUserScroll?.(el);
       onAutoScrollChange(!movingUp && atBottom(el));
     };
 
     // While data streams in, every fold pins the view to the bottom again, which would cut short a wheel
     // or keyboard scroll before it is 50 px away: a gesture upwards leaves at once, and while the scroll
-    // bar is held the view is not pinned.
+    // bar is held the view is not pinned. End follows again at once.
     const leaveBottom = () => {
       latest.current.onLeave?.();
       latest.current.onUserScroll?.(el);
@@ -98,7 +126,14 @@ export function useFollowBottom(options: FollowBottomOptions): FollowBottom {
       if (event.deltaY < 0) leaveBottom();
     };
     const onKey = (event: KeyboardEvent) => {
-      if (UPWARD_KEYS.has(event.key)) leaveBottom();
+      if (event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
+      const target = keyScrollTarget(el, event.key);
+      if (target === null) return;
+      event.preventDefault();
+      if (target < el.scrollTop) leaveBottom();
+      el.scrollTop = target;
+      // End asks for the bottom, which may have moved on by the time the scroll is told.
+      if (event.key === "End") latest.current.onAutoScrollChange(true);
     };
     let releaseDrag: (() => void) | null = null;
     const onPointerDown = (event: PointerEvent) => {
