@@ -54,13 +54,13 @@ function lines(count: number): string {
   return text;
 }
 
-/** Writes 5 lines every 50 ms (100 lines a second) until stopped. */
-function stream(): { stop: () => Promise<void> } {
+/** Writes `count` lines every `everyMs` until stopped (100 lines a second unless told). */
+function stream(count = 5, everyMs = 50): { stop: () => Promise<void> } {
   let running = true;
   const done = (async () => {
     while (running) {
-      await device.write(lines(5));
-      await new Promise((resolve) => setTimeout(resolve, 50));
+      await device.write(lines(count));
+      await new Promise((resolve) => setTimeout(resolve, everyMs));
     }
   })();
   return {
@@ -278,7 +278,8 @@ describe("a session of numbered lines", () => {
     it("holds a quick burst of wheel movement away from the bottom while data streams in", async () => {
       await mode(view.mode).click();
       await list().waitFor();
-      const feed = stream();
+      // A line at a time: the view follows a fold in nearly every display frame.
+      const feed = stream(1, 10);
       try {
         const box = (await list().boundingBox())!;
         await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
@@ -286,7 +287,7 @@ describe("a session of numbered lines", () => {
           if ((await goLive().count()) > 0) await goLive().click();
           await following();
           await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-          for (let i = 0; i < 4; i++) await page.mouse.wheel(0, -120);
+          for (let i = 0; i < 4; i++) await page.mouse.wheel(0, -40);
           await goLive().waitFor();
           expect((await restingPlace(view)).below, `round ${round}`).toBeGreaterThan(50);
           // Data that arrives meanwhile does not bring the view back down.
@@ -310,20 +311,30 @@ describe("a session of numbered lines", () => {
       taken += count;
       return text;
     }
-    const sendCalls = () => called.filter((c) => c === "send_bytes").length;
+    /** The sends the page made, once at least `atLeast` were seen and all seen were answered (the page's events reach us late). */
+    async function sendCalls(atLeast = 0): Promise<number> {
+      const count = (list: string[]) => list.filter((c) => c === "send_bytes").length;
+      await expect.poll(() => count(called) >= atLeast && count(answered) === count(called), { timeout: 10_000 }).toBe(true);
+      return count(called);
+    }
 
     it("reach the device in the order typed, each once, and a paste goes as one send", async () => {
       await mode("TTY").click();
       await page.locator(".tty-view .xterm-rows").waitFor();
       await page.locator(".tty-view .xterm").click();
       const commands = ["ls -la /tmp/xp", "less /var/log/syslog", "echo 0123456789abcdef", "vim ~/.profile", "top -d 1"];
+      const first = await sendCalls();
+      let typed = 0;
       for (let round = 0; round < 10; round++) {
         const text = `${commands[round % commands.length]} #${round}\r`;
         await page.keyboard.type(text);
         expect(await fromDevice(text.length), `round ${round}`).toBe(text);
+        typed += text.length;
       }
+      // One send a key.
+      const before = await sendCalls(first + typed);
+      expect(before - first).toBe(typed);
 
-      const before = sendCalls();
       const pasted = "cat /etc/hostname; uname -a; date";
       await page.locator(".tty-view .xterm-helper-textarea").evaluate((el, text) => {
         const data = new DataTransfer();
@@ -331,7 +342,7 @@ describe("a session of numbered lines", () => {
         el.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
       }, pasted);
       expect(await fromDevice(pasted.length)).toBe(pasted);
-      expect(sendCalls() - before).toBe(1);
+      expect((await sendCalls(before + 1)) - before).toBe(1);
     });
   });
 });

@@ -39,10 +39,12 @@ describe("the keys that scroll a focused list", () => {
 });
 
 describe("user scrolls in a byte view", () => {
-  it("tell the pane whether the list was left at its bottom", () => {
+  it("tell the pane whether the list was left at its bottom", async () => {
     const told: boolean[] = [];
     const chunks = Array.from({ length: 50 }, (_, i) => chunk("01 02 03", i));
     view.render(<HexDumpView chunks={chunks} autoScroll={false} isHistorical={false} onAutoScrollChange={(b) => told.push(b)} />);
+    // The list places itself as it is first drawn; the user scrolls after that frame.
+    await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
     const el = view.container.querySelector<HTMLElement>(".vx-bytes-scroll")!;
     Object.defineProperty(el, "scrollHeight", { configurable: true, get: () => 3000 });
     for (const top of [100, 2600]) {
@@ -106,7 +108,7 @@ describe("user gestures in the console and the byte views", () => {
 });
 
 // A list with the hook alone: its own scroll is marked, then the user's scroll lands in the same frame.
-function Probe(props: { autoScroll: boolean; told: (atBottom: boolean) => void; mark: (mark: () => void) => void }) {
+function Probe(props: { autoScroll: boolean; told: (atBottom: boolean) => void; mark: (mark: (top?: number) => void) => void }) {
   const scrollRef = useRef<HTMLDivElement>(null);
   const { markOwnScroll } = useFollowBottom({ scrollRef, autoScroll: props.autoScroll, onAutoScrollChange: props.told, scrollToLast: () => {} });
   props.mark(markOwnScroll);
@@ -116,21 +118,24 @@ function Probe(props: { autoScroll: boolean; told: (atBottom: boolean) => void; 
 describe("a scroll in the frame of the view's own", () => {
   // Away from the bottom the view moves itself to keep its place while data comes in (as often as
   // every frame); the user's scroll back down in that frame must still resume following.
-  // A scroll set by a script is no gesture: only its direction tells it from the view's own.
-  it.each<[string, boolean, number, boolean[]]>([
-    ["down is not the user's while following", true, 2590, []],
-    ["up and away is the user's while following", true, 1000, [false]],
-    ["down still tells the bottom while not following", false, 2590, [true]],
-  ])("%s", (_name, autoScroll, top, expected) => {
+  // A scroll set by a script is no gesture: only where it leaves the list tells it from the view's own.
+  it.each<[string, boolean, number | undefined, number, boolean[]]>([
+    ["down is not the user's while following", true, undefined, 2590, []],
+    ["up and away is the user's while following", true, undefined, 1000, [false]],
+    // The view followed down, and the event came only after the user had left the bottom.
+    ["down is not the user's once the view stopped following", false, undefined, 2590, []],
+    ["up to the place the view set is not the user's", false, 1500, 1500, []],
+    ["up elsewhere than the place the view set is the user's", false, 1500, 1000, [false]],
+  ])("%s", (_name, autoScroll, ownTop, top, expected) => {
     const told: boolean[] = [];
-    let markOwn = () => {};
+    let markOwn = (_top?: number) => {};
     view.render(<Probe autoScroll={autoScroll} told={(b) => told.push(b)} mark={(mark) => (markOwn = mark)} />);
     const el = view.container.querySelector<HTMLElement>("[data-probe]")!;
     Object.defineProperty(el, "scrollHeight", { configurable: true, get: () => 3000 });
     el.scrollTop = 2000;
     act(() => el.dispatchEvent(new Event("scroll")));
     told.length = 0;
-    markOwn();
+    markOwn(ownTop);
     el.scrollTop = top;
     act(() => el.dispatchEvent(new Event("scroll")));
     expect(told).toEqual(expected);

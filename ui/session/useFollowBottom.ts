@@ -65,8 +65,11 @@ export interface FollowBottomOptions {
 }
 
 export interface FollowBottom {
-  /** While following, scroll events caused by the view itself until the next frame are not the user's. */
-  markOwnScroll: () => void;
+  /**
+   * Scroll events caused by the view itself until the next frame are not the user's: those that do not
+   * move up, and those that find the list at `top`, the place the view set.
+   */
+  markOwnScroll: (top?: number) => void;
   /** Whether the last scroll was marked as the view's own. */
   isOwnScroll: () => boolean;
   /** Whether the user holds the scroll bar. */
@@ -76,12 +79,14 @@ export interface FollowBottom {
 export function useFollowBottom(options: FollowBottomOptions): FollowBottom {
   const { scrollRef, autoScroll, itemCount } = options;
   const ownScroll = useRef(false);
+  const ownTop = useRef<number | null>(null);
   const dragging = useRef(false);
   const latest = useRef(options);
   latest.current = options;
 
-  const markOwnScroll = useCallback(() => {
+  const markOwnScroll = useCallback((top?: number) => {
     ownScroll.current = true;
+    ownTop.current = top ?? null;
     requestAnimationFrame(() => {
       ownScroll.current = false;
     });
@@ -103,13 +108,15 @@ export function useFollowBottom(options: FollowBottomOptions): FollowBottom {
       lastTop = el.scrollTop;
       if (dragging.current) return;
       const { autoScroll: following, atBottom = isAtBottom, onAutoScrollChange, onUserScroll } = latest.current;
-      // While following, the view's own scrolls (always down to the bottom) are not the user's, and a
-      // followed view still at the very bottom was not scrolled away: the browser moved it there itself
-      // when the rows measured shorter than estimated and the list's height shrank. A scroll up and away
-      // is the user's even in the frame of an own scroll. Away from the bottom every scroll counts, so a
-      // view that keeps its place while data streams in still resumes following once scrolled back down.
+      // The view's own scrolls are not the user's: in the frame of one, a scroll down (the view follows
+      // down, and its event may come only after the user left the bottom) or one that finds the list
+      // where the view put it; a scroll up and away still counts. A followed view still at the very
+      // bottom was not scrolled away: the browser moved it there itself when the rows measured shorter
+      // than estimated and the list's height shrank.
+      const top = ownTop.current;
+      const own = ownScroll.current && (!movingUp || (top !== null && Math.abs(el.scrollTop - top) < 1));
       const atVeryBottom = el.scrollTop + el.clientHeight >= el.scrollHeight - 1;
-      if (following && ((ownScroll.current && !movingUp) || atVeryBottom)) return;
+      if (own || (following && atVeryBottom)) return;
       onUserScroll?.(el);
       onAutoScrollChange(!movingUp && atBottom(el));
     };

@@ -13,6 +13,7 @@ import {
 } from "react";
 import {
   defaultRangeExtractor,
+  elementScroll,
   measureElement,
   observeElementOffset,
   useVirtualizer,
@@ -276,6 +277,11 @@ export function ConsoleView(props: ConsoleViewProps) {
     rangeExtractor,
     getScrollElement: () => scrollRef.current,
     observeElementOffset: followEcho.observe,
+    // The list's own moves (keeping rows in place as they are measured) are not the user's.
+    scrollToFn: (offset, options, instance) => {
+      markOwnScroll(offset + (options.adjustments ?? 0));
+      elementScroll(offset, options, instance);
+    },
     estimateSize: rowHeight.estimateSize,
     measureElement: rowHeight.measure,
     overscan: OVERSCAN_ROWS,
@@ -330,11 +336,16 @@ export function ConsoleView(props: ConsoleViewProps) {
     const placed = place && laidOut(place.lineIndex);
     const saved = anchor.current;
     const held = !isDragging() && saved ? laidOut(saved.lineIndex) : undefined;
+    let target: number | null = null;
     if (place && placed) {
       placement.current = null;
-      el.scrollTop = placed.start + place.delta;
+      target = placed.start + place.delta;
     } else if (saved && held && Math.abs(held.start - saved.start) >= 1) {
-      el.scrollTop += held.start - saved.start;
+      target = el.scrollTop + held.start - saved.start;
+    }
+    if (target !== null) {
+      markOwnScroll(target);
+      el.scrollTop = target;
     }
     readAnchor();
   });
@@ -354,7 +365,7 @@ export function ConsoleView(props: ConsoleViewProps) {
         }
         if (!el || !item) return;
         const target = item.start - Math.max(0, (el.clientHeight - item.size) / 2);
-        markOwnScroll();
+        markOwnScroll(target);
         el.scrollTop = target;
         if (!reachesBottom(el)) {
           // Read in this layout, so the place holds when the whole list is laid out.
