@@ -85,8 +85,10 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+/** The panel over the file's list, read as the window's start reads it once the vault is open. */
 async function show(change: Partial<MacroPanelProps> = {}) {
   props = { ...props, ...change };
+  await act(() => useMacroStore.getState().load());
   await act(async () => root.render(<MacroPanel {...props} />));
 }
 

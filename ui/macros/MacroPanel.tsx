@@ -4,7 +4,7 @@
 // (useMacroTriggerFeed), and editing and drag to reorder live in their hooks.
 // Each panel has its own armed set; the list is shared.
 
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import type { Macro } from "../bindings/records";
 import { MacroContextMenu } from "./MacroContextMenu";
 import { MacroEditorDialog } from "./MacroEditorDialog";
@@ -23,15 +23,11 @@ export type MacroPanelProps = MacroSendProps;
 
 export function MacroPanel(props: MacroPanelProps) {
   const macros = useMacroStore((s) => s.macros);
-  const load = useMacroStore((s) => s.load);
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
   const { engine, armed, sendMacro } = useMacroEngine(props, macros);
   const editing = useMacroEditing(engine);
   const drag = useMacroDrag();
 
-  useEffect(() => {
-    void load();
-  }, [load]);
   useMacroTriggerFeed(engine);
 
   const act = (macro: Macro) => {

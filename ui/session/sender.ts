@@ -79,6 +79,23 @@ export async function sendPayload(key: string, payload: Payload, echoText: strin
   echo?.(echoText, writtenBytes(payload));
 }
 
+/** Runs a send once every send handed to it before was answered, and answers as that send does. */
+export type SendInOrder = <T>(send: () => Promise<T>) => Promise<T>;
+
+/**
+ * One queue of sends that must reach the port as they were asked for, such as typed keys: two calls
+ * in flight may reach the port in either order, so each starts only once the one before it was
+ * answered, whether it succeeded or failed.
+ */
+export function sendsInOrder(): SendInOrder {
+  let last: Promise<unknown> = Promise.resolve();
+  return (send) => {
+    const next = last.then(send);
+    last = next.catch(() => undefined);
+    return next;
+  };
+}
+
 /** The echo into the window's sessions store, for a sender without a pane of its own (macros). */
 export function storeEcho(key: string): Echo {
   return (text, written) => echoSend(key, text, written);

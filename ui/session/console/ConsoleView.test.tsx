@@ -161,6 +161,22 @@ describe("ConsoleView following the newest lines", () => {
     expect(slotIndex(699)).toBe(before);
   });
 
+  it("away from the bottom keeps where the user scrolled, moving only as far as the lines above it moved", () => {
+    let lines = many(300);
+    render(lines, { autoScroll: false });
+    const el = container.querySelector<HTMLElement>("[data-testid=console]")!;
+    // The user scrolls down, and a fold comes before the scroll event does: the place holds.
+    el.scrollTop = 2000;
+    lines = [...lines, ...many(5, 300)];
+    render(lines, { autoScroll: false, version: 2 });
+    expect(el.scrollTop).toBe(2000);
+    act(() => el.dispatchEvent(new Event("scroll")));
+    // The oldest 10 rows (20 px each) leave the front of a full buffer: the view moves up with its rows.
+    lines = lines.slice(10);
+    render(lines, { autoScroll: false, version: 3 });
+    expect(el.scrollTop).toBe(1800);
+  });
+
   it.each<[string, number, number[], number, number, number[]]>([
     ["no rows", 0, [], 100, 8, []],
     ["fewer rows than the view holds", 3, [20, 20, 20], 100, 8, [0, 1, 2]],

@@ -13,6 +13,7 @@ import {
 } from "react";
 import {
   defaultRangeExtractor,
+  elementScroll,
   measureElement,
   observeElementOffset,
   useVirtualizer,
@@ -25,7 +26,7 @@ import type { SessionLine, SessionStatus } from "../store/sessionTypes";
 import { compileRuleMatchers, firstMatchingRule, type HighlightRule, type RuleMatcher } from "./highlightRules";
 import { findLinePosition, firstLineAtOrAfter } from "./lineFilter";
 import { strippedText } from "./stripAnsi";
-import { Leaving, reachesBottom, useFollowBottom } from "../useFollowBottom";
+import { reachesBottom, useFollowBottom } from "../useFollowBottom";
 import { compileUserPattern } from "./userPattern";
 import { ConsoleRow } from "./ConsoleRow";
 import "./console.css";
@@ -219,7 +220,10 @@ export function ConsoleView(props: ConsoleViewProps) {
   const ruleFor = useRuleLookup(props.highlightRules);
   const rowHeight = useOneLineHeight();
   const pinnedTop = useRef<number | null>(null);
-  const anchor = useRef<{ lineIndex: number; delta: number } | null>(null);
+  // The first visible line and where it was laid out when last read; and a line to show that was not
+  // laid out yet, with its offset from the view's top.
+  const anchor = useRef<{ lineIndex: number; start: number } | null>(null);
+  const placement = useRef<{ lineIndex: number; delta: number } | null>(null);
   const readAnchorNow = useRef(() => {});
   const pinToEnd = useCallback(() => {
     const el = scrollRef.current;
@@ -234,7 +238,6 @@ export function ConsoleView(props: ConsoleViewProps) {
     autoScroll,
     onAutoScrollChange,
     scrollToLast: pinToEnd,
-    leaving: Leaving.UpwardGesture,
     atBottom: reachesBottom,
     onUserScroll: () => readAnchorNow.current(),
     onLeave: () => releaseHeldEcho.current(),
@@ -274,6 +277,11 @@ export function ConsoleView(props: ConsoleViewProps) {
     rangeExtractor,
     getScrollElement: () => scrollRef.current,
     observeElementOffset: followEcho.observe,
+    // The list's own moves (keeping rows in place as they are measured) are not the user's.
+    scrollToFn: (offset, options, instance) => {
+      markOwnScroll(offset + (options.adjustments ?? 0));
+      elementScroll(offset, options, instance);
+    },
     estimateSize: rowHeight.estimateSize,
     measureElement: rowHeight.measure,
     overscan: OVERSCAN_ROWS,
@@ -299,38 +307,47 @@ export function ConsoleView(props: ConsoleViewProps) {
     if (following.current && !isDragging()) scrollToBottom();
   });
 
-  // Away from the bottom the view keeps its first visible line in place, also
-  // while the oldest lines leave the front of a full buffer.
+  // Away from the bottom the view keeps its first visible line in place, also while the oldest lines
+  // leave the front of a full buffer or the rows above it are measured: the view moves by as much as
+  // that line moved in the layout, and no more, so a scroll the user made meanwhile stays.
   const readAnchor = useCallback(() => {
     const el = scrollRef.current;
     const item = el ? virtualizer.getVirtualItemForOffset(el.scrollTop) : undefined;
-    anchor.current = el && item && typeof item.key === "number" ? { lineIndex: item.key, delta: el.scrollTop - item.start } : null;
+    anchor.current = item && typeof item.key === "number" ? { lineIndex: item.key, start: item.start } : null;
   }, [virtualizer]);
   readAnchorNow.current = readAnchor;
+  const laidOut = (lineIndex: number) => {
+    const at = findLinePosition(lines, lineIndex) - firstRow;
+    return at >= 0 ? virtualizer.measurementsCache[at] : undefined;
+  };
   useLayoutEffect(() => {
     const el = scrollRef.current;
     if (!el) return;
     // Following, the anchor is read when the user leaves the bottom (scroll, wheel, keys), not on every
-    // render: reading the scroll position here would lay out the page once more per fold.
-    if (autoScroll && !isDragging()) return;
-    releaseFollowEcho();
-    if (autoScroll) return;
-    if (isDragging()) {
-      readAnchor();
+    // render: reading the scroll position here would lay out the page once more per fold. One read
+    // before the last time the view followed belongs to another layout.
+    if (autoScroll && !isDragging()) {
+      anchor.current = null;
       return;
     }
+    releaseFollowEcho();
+    if (autoScroll) return;
+    const place = placement.current;
+    const placed = place && laidOut(place.lineIndex);
     const saved = anchor.current;
-    const at = saved ? findLinePosition(lines, saved.lineIndex) - firstRow : -1;
-    const item = saved && at >= 0 ? virtualizer.measurementsCache[at] : undefined;
-    if (saved && item) {
-      const target = item.start + saved.delta;
-      if (Math.abs(el.scrollTop - target) >= 1) {
-        markOwnScroll();
-        el.scrollTop = target;
-      }
-    } else {
-      readAnchor();
+    const held = !isDragging() && saved ? laidOut(saved.lineIndex) : undefined;
+    let target: number | null = null;
+    if (place && placed) {
+      placement.current = null;
+      target = placed.start + place.delta;
+    } else if (saved && held && Math.abs(held.start - saved.start) >= 1) {
+      target = el.scrollTop + held.start - saved.start;
     }
+    if (target !== null) {
+      markOwnScroll(target);
+      el.scrollTop = target;
+    }
+    readAnchor();
   });
 
   useImperativeHandle(
@@ -339,26 +356,25 @@ export function ConsoleView(props: ConsoleViewProps) {
       scrollToBottom,
       scrollToLine: (lineIndex: number) => {
         const el = scrollRef.current;
-        const at = findLinePosition(lines, lineIndex) - firstRow;
-        const item = at >= 0 ? virtualizer.measurementsCache[at] : undefined;
+        const item = laidOut(lineIndex);
         if (el && !item && autoScroll && findLinePosition(lines, lineIndex) >= 0) {
           // Before the followed rows: the whole list is laid out on the next render, then placed there.
-          anchor.current = { lineIndex, delta: -Math.max(0, (el.clientHeight - ESTIMATED_ROW_HEIGHT) / 2) };
+          placement.current = { lineIndex, delta: -Math.max(0, (el.clientHeight - ESTIMATED_ROW_HEIGHT) / 2) };
           onAutoScrollChange(false);
           return;
         }
         if (!el || !item) return;
-        const delta = -Math.max(0, (el.clientHeight - item.size) / 2);
-        const target = item.start + delta;
-        if (!reachesBottom({ scrollTop: target, clientHeight: el.clientHeight, scrollHeight: el.scrollHeight })) {
-          anchor.current = { lineIndex, delta };
+        const target = item.start - Math.max(0, (el.clientHeight - item.size) / 2);
+        markOwnScroll(target);
+        el.scrollTop = target;
+        if (!reachesBottom(el)) {
+          // Read in this layout, so the place holds when the whole list is laid out.
+          readAnchor();
           onAutoScrollChange(false);
         }
-        markOwnScroll();
-        el.scrollTop = target;
       },
     }),
-    [scrollToBottom, lines, firstRow, virtualizer, onAutoScrollChange, markOwnScroll, autoScroll],
+    [scrollToBottom, lines, firstRow, virtualizer, onAutoScrollChange, markOwnScroll, autoScroll, readAnchor],
   );
 
   const commentsEnabled = props.commentsByLine !== undefined;

@@ -2,7 +2,7 @@
 // as the bytes a serial terminal sends; a banner announces the mode and an echo bar shows what was typed.
 
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
-import { sendPayload } from "../sender";
+import { sendPayload, sendsInOrder } from "../sender";
 import { rawKeyBytes, type RawKey } from "./rawKeyBytes";
 import "./rawKeyArea.css";
 
@@ -38,9 +38,8 @@ export function RawKeyArea(props: RawKeyAreaProps) {
   const [focused, setFocused] = useState(false);
   const areaRef = useRef<HTMLDivElement>(null);
   const banner = useBanner(props.bannerAt);
-  // Each key is sent once the one before it is answered: two calls in flight may reach the port in
-  // either order, and typed keys must arrive as typed.
-  const sendQueue = useRef<Promise<void>>(Promise.resolve());
+  // Typed keys must reach the port as typed.
+  const [sendInOrder] = useState(() => sendsInOrder());
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     const { sessionKey, isConnected, lineEnding, onKeySent } = props;
@@ -51,11 +50,9 @@ export function RawKeyArea(props: RawKeyAreaProps) {
     event.preventDefault();
     // The key went to the device; the window's own shortcuts must not act on it as well.
     event.stopPropagation();
-    sendQueue.current = sendQueue.current.then(() =>
-      sendPayload(sessionKey, { kind: "bytes", bytes }, "", null).then(
-        () => onKeySent(sessionKey, key, bytes),
-        () => onKeySent(sessionKey, key, null),
-      ),
+    void sendInOrder(() => sendPayload(sessionKey, { kind: "bytes", bytes }, "", null)).then(
+      () => onKeySent(sessionKey, key, bytes),
+      () => onKeySent(sessionKey, key, null),
     );
   };
 

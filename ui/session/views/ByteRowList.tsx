@@ -3,7 +3,7 @@
 // the slots already there costs less than mounting new ones.
 
 import { useCallback, useEffect, useRef, type ReactNode } from "react";
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { elementScroll, useVirtualizer } from "@tanstack/react-virtual";
 import type { RowWindow } from "./streamRows";
 import { useFollowBottom } from "../useFollowBottom";
 
@@ -26,9 +26,15 @@ export function ByteRowList<T>(props: ByteRowListProps<T>) {
   const { list, estimateSize, autoScroll, keepPlaceOn, renderRow } = props;
   const { rows, firstKey } = list;
   const scrollRef = useRef<HTMLDivElement>(null);
+  const markOwn = useRef<(top: number) => void>(() => {});
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scrollRef.current,
+    // The list's own moves (following, keeping rows in place as they are measured) are not the user's.
+    scrollToFn: (offset, options, instance) => {
+      markOwn.current(offset + (options.adjustments ?? 0));
+      elementScroll(offset, options, instance);
+    },
     estimateSize: useCallback((i: number) => (i < rows.length ? estimateSize(rows[i]) : 60), [rows, estimateSize]),
     overscan: props.overscan,
   });
@@ -45,6 +51,7 @@ export function ByteRowList<T>(props: ByteRowListProps<T>) {
       savedTop.current = el.scrollTop;
     },
   });
+  markOwn.current = markOwnScroll;
 
   const firstPlaceKey = useRef(keepPlaceOn);
   useEffect(() => {
@@ -52,7 +59,7 @@ export function ByteRowList<T>(props: ByteRowListProps<T>) {
     const frame = requestAnimationFrame(() => {
       const el = scrollRef.current;
       if (!el) return;
-      markOwnScroll();
+      markOwnScroll(savedTop.current);
       el.scrollTop = savedTop.current;
     });
     return () => cancelAnimationFrame(frame);
@@ -60,7 +67,8 @@ export function ByteRowList<T>(props: ByteRowListProps<T>) {
   }, [keepPlaceOn]);
 
   return (
-    <div className="vx-bytes-scroll" ref={scrollRef} hidden={props.hidden}>
+    // Focusable on a click, so the keys that scroll it reach it (and tell it the user scrolled).
+    <div className="vx-bytes-scroll" ref={scrollRef} hidden={props.hidden} tabIndex={-1}>
       <div className="vx-bytes-rows" style={{ height: virtualizer.getTotalSize() }}>
         {virtualizer.getVirtualItems().map((item) => {
           if (item.index >= rows.length) return null;

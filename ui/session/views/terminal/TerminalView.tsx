@@ -9,7 +9,7 @@ import "@xterm/xterm/css/xterm.css";
 import "./terminal.css";
 import { open_external_url } from "../../../bindings/commands";
 import { errorText } from "../../../common/errorText";
-import { sendPayload } from "../../sender";
+import { sendPayload, sendsInOrder } from "../../sender";
 import { sessionChunkFeed, type TerminalFeed } from "./terminalFeed";
 import { terminalInputBytes } from "./terminalInput";
 import { terminalPacer } from "./terminalPacer";
@@ -105,14 +105,14 @@ export function TerminalView(props: TerminalViewProps) {
       themeWatch.observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme"] });
       cleanups.push(() => themeWatch.disconnect());
 
+      // Keys typed faster than the port answers (a paste, a scanner, an auto-typer) must reach it as typed.
+      const sendInOrder = sendsInOrder();
       const typed = term.onData((text) => {
         const { portName, connected, send } = live.current;
         if (portName === null || !connected) return;
         const bytes = terminalInputBytes(text);
         const write = send ?? ((b: number[]) => sendPayload(portName, { kind: "bytes", bytes: b }, "", null));
-        Promise.resolve()
-          .then(() => write(bytes))
-          .catch(() => {});
+        sendInOrder(async () => write(bytes)).catch(() => {});
       });
       cleanups.push(() => typed.dispose());
 
