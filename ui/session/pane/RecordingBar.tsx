@@ -1,6 +1,7 @@
 // The recording bar of a live session: auto-logging, logging, paused, or idle.
 
 import { memo } from "react";
+import { pulsingDot } from "../../common/pulse";
 
 interface RecordingBarProps {
   isLogging: boolean;
@@ -22,7 +23,7 @@ export const RecordingBar = memo(function RecordingBar(props: RecordingBarProps)
   if (isLogging && folder !== null && folder.startsWith("Auto Log/")) {
     return (
       <div className="vx-recbar">
-        <span className="vx-recbar-dot vx-recbar-amber vx-recbar-pulse" />
+        <span ref={pulsingDot} className="vx-recbar-dot vx-recbar-amber vx-pulse vx-recbar-pulse" />
         <span>
           Auto-logging — <span className="vx-recbar-unsaved">not saved to vault</span>
         </span>
@@ -39,7 +40,7 @@ export const RecordingBar = memo(function RecordingBar(props: RecordingBarProps)
   if (isLogging) {
     return (
       <div className="vx-recbar">
-        <span className="vx-recbar-dot vx-recbar-danger vx-recbar-pulse" />
+        <span ref={pulsingDot} className="vx-recbar-dot vx-recbar-danger vx-pulse vx-recbar-pulse" />
         <span>
           Logging to <span className="vx-recbar-folder">{folder ?? ""}</span>
         </span>

@@ -5,6 +5,7 @@ import { startSessionFeed } from "../../session/store/sessionFeed";
 import { useFramedRecord } from "../../session/store/useFramedRecord";
 import type { SessionRecord } from "../../session/store/sessionTypes";
 import { formatLineSettings } from "../../common/format";
+import { pulsingDot } from "../../common/pulse";
 import { display_port_name, PRODUCT_NAME } from "../constants";
 import { ErrorBar } from "../ErrorBar";
 import { ErrorBoundary } from "../ErrorBoundary";
@@ -46,7 +47,11 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
       <header className="vx-detached-header">
         <img src={logo_dark_theme} alt={logo_alt_text} height={18} />
         <span className="vx-ink3">/</span>
-        <span className={statusClass(record)} data-status={record.status} />
+        <span
+          ref={record.status === "waiting" ? pulsingDot : undefined}
+          className={statusClass(record)}
+          data-status={record.status}
+        />
         <span className="vx-mono">{display_port_name(sessionKey)}</span>
         {record.baudRate !== 0 && <span className="vx-mono vx-ink3">{formatLineSettings(record)}</span>}
         <span className="vx-flex" />
