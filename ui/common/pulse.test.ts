@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { msToNextPulseStep, PULSE_PERIOD_MS, PULSE_STEP_MS, pulseLevel, pulsingDot, pulsingDotCount } from "./pulse";
+import { delayToPulseStep, msToNextPulseStep, PULSE_STEP_MS, pulsePhase, pulsingDot, pulsingDotCount } from "./pulse";
 
-describe("pulse levels", () => {
-  it("fade from full to faintest and back once per period, one level per step", () => {
-    const levels = Array.from({ length: 11 }, (_, i) => pulseLevel(i * PULSE_STEP_MS + 1));
-    expect(levels).toEqual([0, 1, 2, 3, 4, 5, 4, 3, 2, 1, 0]);
-    expect(pulseLevel(PULSE_PERIOD_MS * 1000 + 3 * PULSE_STEP_MS)).toBe(3);
-    expect(msToNextPulseStep(PULSE_STEP_MS * 7 + 40)).toBe(PULSE_STEP_MS - 40);
+describe("pulse phases", () => {
+  it("are full, then faded, half a period each, and a flip's timer lands just past it", () => {
+    expect([0, 1, 2, 3, 1000].map((i) => pulsePhase(i * PULSE_STEP_MS + 1))).toEqual(["full", "faded", "full", "faded", "full"]);
+    const at = PULSE_STEP_MS * 7 + 40.4;
+    expect(msToNextPulseStep(at)).toBe(PULSE_STEP_MS - 40 + 1);
+    expect(pulsePhase(at + msToNextPulseStep(at))).not.toBe(pulsePhase(at));
   });
 });
 
@@ -28,22 +28,22 @@ describe("pulsingDot", () => {
     vi.useRealTimers();
   });
 
-  it("steps every dot to the same level with one timer, and stops once the last dot is gone", () => {
-    vi.advanceTimersByTime(2 * PULSE_STEP_MS + 10);
+  it("flips every dot together with one timer, and stops once the last dot is gone", () => {
+    vi.advanceTimersByTime(PULSE_STEP_MS + 10);
     const first = dot();
-    expect(first.span.dataset.pulse).toBe("2");
+    expect(first.span.dataset.pulse).toBe("faded");
     vi.advanceTimersByTime(PULSE_STEP_MS);
     const second = dot();
-    expect([first.span.dataset.pulse, second.span.dataset.pulse]).toEqual(["3", "3"]);
+    expect([first.span.dataset.pulse, second.span.dataset.pulse]).toEqual(["full", "full"]);
     expect(vi.getTimerCount()).toBe(1);
 
     const seen: string[] = [];
-    for (let i = 0; i < 10; i++) {
+    for (let i = 0; i < 4; i++) {
       vi.advanceTimersByTime(PULSE_STEP_MS);
       seen.push(first.span.dataset.pulse ?? "");
       expect(second.span.dataset.pulse).toBe(first.span.dataset.pulse);
     }
-    expect(seen).toEqual(["4", "5", "4", "3", "2", "1", "0", "1", "2", "3"]);
+    expect(seen).toEqual(["faded", "full", "faded", "full"]);
 
     first.release();
     expect(first.span.dataset.pulse).toBeUndefined();
@@ -51,5 +51,14 @@ describe("pulsingDot", () => {
     second.release();
     expect(pulsingDotCount()).toBe(0);
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("holds a late redraw back to the next flip only while a dot pulses", () => {
+    vi.advanceTimersByTime(100);
+    expect(delayToPulseStep(300)).toBe(300);
+    dot();
+    // Now is 100 ms into a step: a redraw due in 300 ms waits for the flip at 750 ms.
+    expect(delayToPulseStep(300)).toBe(PULSE_STEP_MS - 100 + 1);
+    expect(delayToPulseStep(PULSE_STEP_MS)).toBe(2 * PULSE_STEP_MS - 100 + 1);
   });
 });

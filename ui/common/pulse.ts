@@ -1,35 +1,37 @@
-// One pulse for every pulsing dot of a window. A single timer steps each dot's `data-pulse` level
-// (pulse.css turns the level into opacity), so the dots pulse together and the window is drawn only
-// when the level changes, a few times a second; a running CSS animation would keep the page's frame
-// clock at the display's rate for as long as any dot is shown. The timer runs only while a dot is
-// shown and the page is visible.
+// One pulse for every pulsing dot of a window. A single timer flips each dot's `data-pulse` between
+// full and faded (pulse.css turns it into opacity), so the dots pulse together and the window is drawn
+// only when the pulse flips, twice per period; a running CSS animation would keep the page's frame
+// clock at the display's rate for as long as any dot is shown, and every drawn step costs a frame of the
+// whole window where there is no graphics device. The timer runs only while a dot is shown and the page
+// is visible. Other redraws that may come late (the time connected) wait for the next flip, so that the
+// window is drawn once for both.
 
 import "./pulse.css";
 import { runWhileVisible } from "./visibleTimer";
 
-/** One fade from full to faintest and back. */
+/** One fade to faint and back. */
 export const PULSE_PERIOD_MS = 1500;
-/** The faintest level; the levels climb from 0 (full) to it and back down, one per step. */
-export const PULSE_LEVELS = 5;
-export const PULSE_STEP_MS = PULSE_PERIOD_MS / (2 * PULSE_LEVELS);
+export const PULSE_STEP_MS = PULSE_PERIOD_MS / 2;
 
-/** The level at `ms` on the page's clock: 0, 1, … 5, 4, … 1, then 0 again, each for one step. */
-export function pulseLevel(ms: number): number {
-  const step = Math.floor(ms / PULSE_STEP_MS) % (2 * PULSE_LEVELS);
-  return step <= PULSE_LEVELS ? step : 2 * PULSE_LEVELS - step;
+/** The dot's state at `ms` on the page's clock: full in the first half of each period, faded in the second. */
+export function pulsePhase(ms: number): "full" | "faded" {
+  return Math.floor(ms / PULSE_STEP_MS) % 2 === 0 ? "full" : "faded";
 }
 
-/** Milliseconds from `ms` to the next step. */
+/**
+ * Whole milliseconds from `ms` to just past the next flip (timers take whole milliseconds and drop the
+ * fraction: a timer set for the exact time would fire before the flip and again right after it).
+ */
 export function msToNextPulseStep(ms: number): number {
-  return PULSE_STEP_MS - (ms % PULSE_STEP_MS);
+  return Math.ceil(PULSE_STEP_MS - (ms % PULSE_STEP_MS)) + 1;
 }
 
 const dots = new Set<HTMLElement>();
 let stopTimer: (() => void) | undefined;
 
-function drawLevel(): void {
-  const level = String(pulseLevel(performance.now()));
-  for (const dot of dots) dot.dataset.pulse = level;
+function drawPhase(): void {
+  const phase = pulsePhase(performance.now());
+  for (const dot of dots) if (dot.dataset.pulse !== phase) dot.dataset.pulse = phase;
 }
 
 /**
@@ -39,8 +41,8 @@ function drawLevel(): void {
 export function pulsingDot(dot: HTMLElement | null): (() => void) | undefined {
   if (dot === null) return undefined;
   dots.add(dot);
-  dot.dataset.pulse = String(pulseLevel(performance.now()));
-  stopTimer ??= runWhileVisible(() => msToNextPulseStep(performance.now()), drawLevel);
+  dot.dataset.pulse = pulsePhase(performance.now());
+  stopTimer ??= runWhileVisible(() => msToNextPulseStep(performance.now()), drawPhase);
   return () => {
     dots.delete(dot);
     delete dot.dataset.pulse;
@@ -48,6 +50,15 @@ export function pulsingDot(dot: HTMLElement | null): (() => void) | undefined {
     stopTimer?.();
     stopTimer = undefined;
   };
+}
+
+/**
+ * The wait for a redraw due in `delayMs` that may come late: while dots pulse, until just past the next
+ * flip after it, so both changes are drawn in one frame; otherwise `delayMs` itself.
+ */
+export function delayToPulseStep(delayMs: number): number {
+  if (dots.size === 0) return delayMs;
+  return delayMs + msToNextPulseStep(performance.now() + delayMs);
 }
 
 /** How many dots pulse now (for tests). */

@@ -1,8 +1,10 @@
 // The stats bar's time connected: drawn again only when its text changes (every second under an hour,
-// every minute after), and not at all while the window is hidden.
+// every minute after), with the next flip of the pulsing dots while they pulse, and not at all while
+// the window is hidden.
 
 import { memo, useEffect, useState } from "react";
 import { formatConnectedFor, msUntilConnectedForChanges } from "../../common/format";
+import { delayToPulseStep } from "../../common/pulse";
 import { runWhileVisible } from "../../common/visibleTimer";
 
 export const ConnectedClock = memo(function ConnectedClock({ connectedAt }: { connectedAt: number }) {
@@ -10,7 +12,7 @@ export const ConnectedClock = memo(function ConnectedClock({ connectedAt }: { co
   useEffect(() => {
     const show = () => setText(formatConnectedFor(Date.now() - connectedAt));
     show();
-    return runWhileVisible(() => msUntilConnectedForChanges(Date.now() - connectedAt), show);
+    return runWhileVisible(() => delayToPulseStep(msUntilConnectedForChanges(Date.now() - connectedAt)), show);
   }, [connectedAt]);
   return text;
 });
