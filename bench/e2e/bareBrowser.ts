@@ -30,6 +30,8 @@ export interface BarePage {
 export interface DetachableBrowser {
   /** The page while Playwright drives it; do not use it after `detach`. */
   page: Page;
+  /** The browser's own process; its helpers (renderers, the GPU process) are its descendants. */
+  pid: number;
   detach(): Promise<BarePage>;
   close(): Promise<void>;
 }
@@ -165,5 +167,5 @@ export async function launchDetachable(url: string): Promise<DetachableBrowser> 
     };
   };
 
-  return { page, detach, close };
+  return { page, pid: child.pid ?? 0, detach, close };
 }

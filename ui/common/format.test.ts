@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   format_byte_count,
   formatConnectedFor,
+  msUntilConnectedForChanges,
   formatLineSettings,
   formatTxBytes,
   formatUtcTime,
@@ -59,6 +60,21 @@ describe("pane texts", () => {
     [90_061_000, "25h 1m"],
   ])("%d ms connected reads %s", (ms, text) => {
     expect(formatConnectedFor(ms)).toBe(text);
+  });
+
+  it.each<[number, number]>([
+    [-250, 1250],
+    [0, 1000],
+    [59_999, 1],
+    [61_250, 750],
+    [3_599_999, 1],
+    [3_600_000, 60_000],
+    [3_659_999, 1],
+    [90_061_000, 59_000],
+  ])("%d ms connected reads the same for %d ms more", (ms, wait) => {
+    expect(msUntilConnectedForChanges(ms)).toBe(wait);
+    expect(formatConnectedFor(ms + wait - 1)).toBe(formatConnectedFor(ms));
+    expect(formatConnectedFor(ms + wait)).not.toBe(formatConnectedFor(ms));
   });
 
   it.each<[Parameters<typeof formatLineSettings>[0], string]>([

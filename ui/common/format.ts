@@ -55,3 +55,13 @@ export function formatConnectedFor(ms: number): string {
   if (totalMinutes < 60) return `${totalMinutes}m ${totalSeconds % 60}s`;
   return `${Math.floor(totalMinutes / 60)}h ${totalMinutes % 60}m`;
 }
+
+/**
+ * Milliseconds from `ms` connected until `formatConnectedFor` reads otherwise: to the next whole second
+ * under an hour, to the next whole minute from then on.
+ */
+export function msUntilConnectedForChanges(ms: number): number {
+  if (ms < 0) return 1000 - ms;
+  const unit = ms < 3_600_000 ? 1000 : 60_000;
+  return unit - (ms % unit);
+}

@@ -7,7 +7,6 @@ import { ErrorBoundary } from "./ErrorBoundary";
 import { InvalidAddress } from "./InvalidAddress";
 import { selectRootView } from "./paneSnapshot";
 import { readPreferences } from "./preferences";
-import { keepPulsesInPhase } from "./pulsePhase";
 import { useShellStore } from "./shellStore";
 import "./styles/fonts.css";
 import "./styles/theme.css";
@@ -27,7 +26,6 @@ function rootView(): ReactNode {
   }
 }
 
-keepPulsesInPhase();
 const rootElement = document.getElementById("root");
 if (rootElement) {
   createRoot(rootElement).render(

@@ -2,6 +2,7 @@
 import { createContext, use } from "react";
 import type { NodeRendererProps } from "react-arborist";
 import type { VaultNode } from "../bindings/records";
+import { pulsingDot } from "../common/pulse";
 import { isRecording, isUnsavedRecording, nodeKind } from "./vaultTree";
 
 export interface VaultRowContextValue {
@@ -77,13 +78,13 @@ export function VaultTreeRow({ node, style, dragHandle }: NodeRendererProps<Vaul
       )}
       {unsaved && (
         <>
-          <span className="vx-vault-mark vx-vault-amber-dot vx-pulse" title="Auto-logging (unsaved)" />
+          <span ref={pulsingDot} className="vx-vault-mark vx-vault-amber-dot vx-pulse" title="Auto-logging (unsaved)" />
           <span className="vx-vault-lock" title="Cannot move while recording">
             🔒
           </span>
         </>
       )}
-      {recording && !unsaved && <span className="vx-vault-mark vx-vault-green-dot vx-pulse" title="Logging active" />}
+      {recording && !unsaved && <span ref={pulsingDot} className="vx-vault-mark vx-vault-green-dot vx-pulse" title="Logging active" />}
     </div>
   );
 }

@@ -3,12 +3,13 @@
 // scripts in the window's page as it runs them in Chromium, and reads the processes' CPU from /proc.
 
 import { spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Readable } from "node:stream";
 import WebSocket from "ws";
+import { descendants } from "./processStats";
 import { velloxBinary } from "./vellox";
 
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
@@ -19,6 +20,9 @@ export interface DesktopWindow {
   /** Runs `fn(arg)` until it gives a truthy value or `timeoutMs` passes; throws `what` then. */
   waitFor<A>(fn: (arg: A) => unknown, arg: A, what: string, timeoutMs?: number): Promise<void>;
   programPid: number;
+  /** The virtual display the window is on (":99"), and its X server. */
+  display: string;
+  displayPid: number;
   /** The web content process that runs the page. */
   webProcessPid(): number;
   /** Everything the program wrote on standard output and error so far. */
@@ -58,34 +62,6 @@ async function startXvfb(): Promise<{ display: string; server: ChildProcess }> {
     server.once("exit", (code) => reject(new Error(`Xvfb ended with ${String(code)}`)));
   });
   return { display, server };
-}
-
-function parentOf(pid: number): number {
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-  return Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-}
-
-function descendants(root: number): { pid: number; name: string }[] {
-  const all: { pid: number; parent: number; name: string }[] = [];
-  for (const entry of readdirSync("/proc")) {
-    const pid = Number(entry);
-    if (!Number.isInteger(pid)) continue;
-    try {
-      all.push({ pid, parent: parentOf(pid), name: readFileSync(`/proc/${pid}/comm`, "utf8").trim() });
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const found: { pid: number; name: string }[] = [];
-  const queue = [root];
-  while (queue.length > 0) {
-    const parent = queue.shift()!;
-    for (const p of all.filter((q) => q.parent === parent)) {
-      found.push(p);
-      queue.push(p.pid);
-    }
-  }
-  return found;
 }
 
 interface InspectorAnswer {
@@ -222,6 +198,8 @@ export async function startDesktopWindow(extraPorts: string[], env: Record<strin
       evaluate: (fn, arg) => page.evaluate(fn, arg),
       waitFor,
       programPid: program.pid ?? 0,
+      display,
+      displayPid: server.pid ?? 0,
       output: () => output,
       ended: () => ended,
       webProcessPid: () => {

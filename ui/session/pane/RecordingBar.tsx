@@ -2,6 +2,7 @@
 // does not answer, that nothing is recorded.
 
 import { memo } from "react";
+import { pulsingDot } from "../../common/pulse";
 
 interface RecordingBarProps {
   /** The program behind the window does not answer: it records nothing, whatever the window last knew. */
@@ -33,7 +34,7 @@ export const RecordingBar = memo(function RecordingBar(props: RecordingBarProps)
   if (isLogging && folder !== null && folder.startsWith("Auto Log/")) {
     return (
       <div className="vx-recbar">
-        <span className="vx-recbar-dot vx-recbar-amber vx-recbar-pulse" />
+        <span ref={pulsingDot} className="vx-recbar-dot vx-recbar-amber vx-pulse vx-recbar-pulse" />
         <span>
           Auto-logging — <span className="vx-recbar-unsaved">not saved to vault</span>
         </span>
@@ -50,7 +51,7 @@ export const RecordingBar = memo(function RecordingBar(props: RecordingBarProps)
   if (isLogging) {
     return (
       <div className="vx-recbar">
-        <span className="vx-recbar-dot vx-recbar-danger vx-recbar-pulse" />
+        <span ref={pulsingDot} className="vx-recbar-dot vx-recbar-danger vx-pulse vx-recbar-pulse" />
         <span>
           Logging to <span className="vx-recbar-folder">{folder ?? ""}</span>
         </span>

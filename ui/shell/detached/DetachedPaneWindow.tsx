@@ -5,6 +5,7 @@ import { startSessionFeed } from "../../session/store/sessionFeed";
 import { useFramedRecord } from "../../session/store/useFramedRecord";
 import { shownStatus, UNREACHABLE_TITLE, useProgramReachable } from "../../session/store/programLink";
 import { formatLineSettings } from "../../common/format";
+import { pulsingDot } from "../../common/pulse";
 import { display_port_name, PRODUCT_NAME } from "../constants";
 import { ErrorBar } from "../ErrorBar";
 import { ProgramLinkBanner } from "../ProgramLinkBanner";
@@ -56,6 +57,7 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
         <img src={logo_dark_theme} alt={logo_alt_text} height={18} />
         <span className="vx-ink3">/</span>
         <span
+          ref={status === "waiting" ? pulsingDot : undefined}
           className={statusClass(status)}
           data-status={status}
           title={status === "unreachable" ? UNREACHABLE_TITLE : undefined}

@@ -1,4 +1,5 @@
 import { useShallow } from "zustand/react/shallow";
+import { pulsingDot } from "../../common/pulse";
 import { requestCloseSession } from "../../session/sessionActions";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { session_status_colour } from "../constants";
@@ -26,6 +27,7 @@ function Tab({ sessionKey, active }: { sessionKey: string; active: boolean }) {
       onClick={() => setActive(sessionKey)}
     >
       <span
+        ref={status === "waiting" ? pulsingDot : undefined}
         className={status === "waiting" ? "vx-tab-dot vx-pulse" : "vx-tab-dot"}
         data-status={status}
         title={status === "unreachable" ? UNREACHABLE_TITLE : undefined}
