@@ -175,9 +175,9 @@ describe("vault browser", () => {
     // The recording's two pulsing dots (the tree's and the recording bar's) keep one phase.
     await eventually(async () => {
       const phases = await page.evaluate(() =>
-        document.getAnimations().flatMap((a) => (a instanceof CSSAnimation && a.animationName.includes("pulse") ? [a.startTime] : [])),
+        [...document.querySelectorAll<HTMLElement>(".vx-pulse")].map((dot) => dot.dataset.pulse ?? ""),
       );
-      return phases.length >= 2 && phases.every((start) => start === 0);
+      return phases.length >= 2 && phases.every((phase) => phase !== "" && phase === phases[0]);
     }, "the pulsing dots in one phase");
     await port.write("first line\r\nsecond line\r\n");
     await eventually(() => logText(folder).includes("second line"), "the recording on disk");
