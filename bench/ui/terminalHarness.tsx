@@ -6,7 +6,7 @@ import { bytesToHex } from "../../ui/common/hex";
 import { receivedChunk } from "../../ui/bindings/receivedChunk";
 import { useSessionStore } from "../../ui/session/store/sessionStore";
 import type { DataBatchItem } from "../../ui/session/store/sessionTypes";
-import { TerminalView } from "../../ui/session/views/terminal/TerminalView";
+import { TerminalView } from "../../ui/session/views/tty/TerminalView";
 
 const FOLD_MS = 33;
 const CHUNK_BYTES = 4096;
