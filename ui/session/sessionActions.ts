@@ -1,8 +1,8 @@
 // What either window does to one of its sessions: record into a folder or stop, ask to keep an
-// automatic recording, close, empty the buffer, and echo a send. The pane, the tabs and the vault
-// browser of the main window and the pane of a detached window all act through here; failures go to
-// the window's error bar.
-import { close_port, start_logging, stop_logging } from "../bindings/commands";
+// automatic recording, close, reset the port, send a break, empty the buffer, echo a send, and open a
+// recorded session. The pane, the tabs and the vault browser of the main window and the pane of a
+// detached window all act through here; failures go to the window's error bar.
+import { close_port, reset_port, send_break, start_logging, stop_logging } from "../bindings/commands";
 import { errorText } from "../common/errorText";
 import { showError } from "../common/windowError";
 import { lastPathPart } from "../common/paths";
@@ -70,6 +70,24 @@ export async function requestCloseSession(key: string): Promise<void> {
   const status = recordOf(sessions().sessions, key)?.status ?? "historical";
   if (closeNeedsSaveQuestion(key, status, recording().sessionFoldersByPort) && askToSave(key, true)) return;
   await closeSession(key);
+}
+
+/** Runs a session command; its refusal goes to the error bar. */
+async function reported(call: Promise<unknown>): Promise<void> {
+  try {
+    await call;
+  } catch (failure) {
+    showError(errorText(failure));
+  }
+}
+
+/** Reset Port: the native side closes the port and opens it again. */
+export function resetPort(key: string): Promise<void> {
+  return reported(reset_port(key));
+}
+
+export function sendBreak(key: string): Promise<void> {
+  return reported(send_break(key));
 }
 
 export function clearBuffer(key: string): void {
