@@ -9,13 +9,13 @@ import { VaultBrowser } from "../../vault/VaultBrowser";
 import { openRecordedSession, startRecording } from "../../session/sessionActions";
 import { closeSessionsUnder, replaceLoggingFolder } from "../../vault/recordingActions";
 import { useShellStore } from "../shellStore";
-import { writeText } from "../../common/storage";
+import { shellSettings } from "../preferences";
 import { showError } from "../../common/windowError";
 
 const toggleAutoLog = () => {
   const autoLogEnabled = !useShellStore.getState().autoLogEnabled;
   useShellStore.getState().patch({ autoLogEnabled });
-  writeText("serial_autolog_enabled", String(autoLogEnabled));
+  shellSettings.autoLogEnabled.write(autoLogEnabled);
 };
 const NO_FOLDERS: FolderMap = {};
 const startLogging = (port: string, folder: string) => void startRecording(port, folder);
