@@ -45,6 +45,11 @@ export function OptionsMenu({ parts }: { parts: PaneHeaderParts }) {
     action();
     put("menuOpen", false);
   };
+  // The buffer starts again at line 0, so the pane's Clear Screen mark does too.
+  const emptyBuffer = () => {
+    clearBuffer(sessionKey);
+    put("screenMarks", (marks) => new Map(marks).set(parts.markKey, 0));
+  };
   const toggle = (key: keyof PaneOptions, label: string) => (
     <Entry onClick={() => put("options", { ...options, [key]: !options[key] })} trailing={options[key] ? "on" : "off"}>
       {label}
@@ -91,10 +96,7 @@ export function OptionsMenu({ parts }: { parts: PaneHeaderParts }) {
       {isLive && toggle("localEcho", "Local Echo")}
       <div className="vx-menu-sep" />
       <Entry onClick={then(parts.clearScreen)}>Clear Screen</Entry>
-      <Entry className="vx-menu-danger" onClick={then(() => {
-          clearBuffer(sessionKey);
-          put("screenMarks", (marks) => new Map(marks).set(parts.markKey, 0));
-        })}>
+      <Entry className="vx-menu-danger" onClick={then(emptyBuffer)}>
         Clear Buffer
       </Entry>
       {isLive && (
