@@ -40,15 +40,19 @@ export function parseLeadingInt(text: string | null | undefined): number | null 
   return Number.isSafeInteger(value) ? value : null;
 }
 
-/** The parsed JSON under `key`, or undefined when absent or not JSON. */
-export function readJson(key: string): unknown {
-  const text = readText(key);
+/** The parsed JSON of a stored text, or undefined when absent or not JSON. */
+export function parseJson(text: string | null): unknown {
   if (text === null) return undefined;
   try {
     return JSON.parse(text) as unknown;
   } catch {
     return undefined;
   }
+}
+
+/** The parsed JSON under `key`, or undefined when absent or not JSON. */
+export function readJson(key: string): unknown {
+  return parseJson(readText(key));
 }
 
 export function isPlainObject(value: unknown): value is Record<string, unknown> {

@@ -64,7 +64,7 @@ function systemPrefersDark(): boolean {
   }
 }
 
-export function readTheme(): Theme {
+function readTheme(): Theme {
   return shellSettings.theme.read() ?? (systemPrefersDark() ? "dark" : "light");
 }
 
