@@ -53,9 +53,25 @@ function accepted<T>(value: T): Decoded<T> {
   return { ok: true, value };
 }
 
+type Refusal = { ok: false; reason: string };
+
+/** The reason a value, as `described`, is not `what`. */
+function refusal(at: string | undefined, described: string, what: string): Refusal {
+  return { ok: false, reason: `${at || "it"} is ${described}, not ${what}` };
+}
+
 /** The reason a value is not `what`. */
-export function mismatch(value: unknown, what: string, at = ""): { ok: false; reason: string } {
-  return { ok: false, reason: `${at || "it"} is ${describe(value)}, not ${what}` };
+export function mismatch(value: unknown, what: string, at?: string): Refusal {
+  return refusal(at, describe(value), what);
+}
+
+function missing(at: string): Refusal {
+  return { ok: false, reason: `${at} is missing` };
+}
+
+/** Where field `key` of the value at `at` is. */
+function fieldAt(at: string, key: string): string {
+  return at ? `${at}.${key}` : key;
 }
 
 function primitive<T>(what: string, is: (value: unknown) => value is T): Decoder<T> {
@@ -78,7 +94,7 @@ export function oneOf<const L extends string>(...texts: L[]): Decoder<L> {
     decode: (value, at) => {
       if (typeof value !== "string") return mismatch(value, what, at);
       if ((texts as string[]).includes(value)) return accepted(value as L);
-      return { ok: false, reason: `${at || "it"} is ${JSON.stringify(value.slice(0, 40))}, not ${what}` };
+      return refusal(at, JSON.stringify(value.slice(0, 40)), what);
     },
   };
 }
@@ -138,12 +154,12 @@ export function record<F extends Fields>(what: string, fields: F): Decoder<Recor
       if (!isObject(value)) return mismatch(value, what, at);
       const out: Record<string, unknown> = {};
       for (const [key, field] of entries) {
-        const where = at ? `${at}.${key}` : key;
+        const where = fieldAt(at, key);
         const given = Object.hasOwn(value, key) ? value[key] : undefined;
         const isOptional = "optional" in field;
         if (given === undefined) {
           if (isOptional) continue;
-          return { ok: false, reason: `${where} is missing` };
+          return missing(where);
         }
         const decoded = (isOptional ? field.optional : field).decode(given, where);
         if (!decoded.ok) return decoded;
@@ -173,8 +189,8 @@ export function variants<const Tag extends string, const V extends Readonly<Reco
     what,
     decode: (value, at = "") => {
       if (!isObject(value)) return mismatch(value, what, at);
-      const where = at ? `${at}.${tag}` : tag;
-      if (value[tag] === undefined) return { ok: false, reason: `${where} is missing` };
+      const where = fieldAt(at, tag);
+      if (value[tag] === undefined) return missing(where);
       const kind = tags.decode(value[tag], where);
       if (!kind.ok) return kind;
       return byTag.get(kind.value)!.decode(value, at) as Decoded<VariantOf<Tag, V>>;
