@@ -33,6 +33,8 @@ async function transportModule(): Promise<string> {
   const built = await build({
     configFile: false,
     logLevel: "silent",
+    // The window's error line is a store of the page's own kind, whose packages read the mode.
+    define: { "process.env.NODE_ENV": JSON.stringify("production") },
     build: {
       write: false,
       minify: false,
