@@ -6,6 +6,7 @@ import { useState } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { bytesToHex, decodeHex } from "../../ui/common/hex";
+import { mustDecode } from "../../ui/bindings/decode";
 import { receivedChunk } from "../../ui/bindings/receivedChunk";
 import { recordOf, useSessionStore } from "../../ui/session/store/sessionStore";
 import type { DataBatchItem, RawChunk } from "../../ui/session/store/sessionTypes";
@@ -85,7 +86,7 @@ function feed(pieces: Piece[]) {
   for (const piece of pieces) {
     clock += CHUNK_SPACING_MS;
     if (piece.direction === "rx") {
-      batch.push({ portName: PORT, data: "", bytes: receivedChunk({ port: PORT, data: "", hex: bytesToHex(piece.bytes), ts: clock }).bytes, ts: clock });
+      batch.push({ portName: PORT, data: "", bytes: mustDecode(receivedChunk, { port: PORT, data: "", hex: bytesToHex(piece.bytes), ts: clock }).bytes, ts: clock });
       continue;
     }
     if (batch.length > 0) store.appendDataBatch(batch);

@@ -1,6 +1,7 @@
 // Browser benchmark page for the console: the line filter over 100,000 lines,
 // and the whole session pane fed at 1 MB/s through the session store's 33 ms folds.
 
+import { mustDecode } from "../../ui/bindings/decode";
 import { receivedChunk } from "../../ui/bindings/receivedChunk";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
@@ -159,7 +160,7 @@ async function benchFeed({ seconds, bytesPerSecond, filter }: FeedOptions) {
       const chunk = chunks[next++ % chunks.length];
       // The hex text is decoded per payload, as the bindings do for an event in that form.
       const ts = Date.now();
-      items.push({ portName: PORT, data: chunk.data, bytes: receivedChunk({ port: PORT, data: chunk.data, hex: chunk.hex, ts }).bytes, ts });
+      items.push({ portName: PORT, data: chunk.data, bytes: mustDecode(receivedChunk, { port: PORT, data: chunk.data, hex: chunk.hex, ts }).bytes, ts });
       sentBytes += chunk.data.length;
     }
     // One fold's whole main-thread work: the store update, the pane's render

@@ -1,4 +1,5 @@
 // Runs in the browser: feeds the session store the way the main window's 33 ms flush does and times each fold.
+import { mustDecode } from "../../ui/bindings/decode";
 import { receivedChunk } from "../../ui/bindings/receivedChunk";
 import { useSessionStore } from "../../ui/session/store/sessionStore";
 import type { DataBatchItem } from "../../ui/session/store/sessionTypes";
@@ -68,7 +69,7 @@ export async function runFold(
       const data = stream.slice(offset, offset + chunkBytes);
       offset += chunkBytes;
       const port = keys[p % keys.length] ?? "";
-      batch.push({ portName: port, data, bytes: receivedChunk({ port, data, hex, ts: t * TICK_MS }).bytes, ts: t * TICK_MS });
+      batch.push({ portName: port, data, bytes: mustDecode(receivedChunk, { port, data, hex, ts: t * TICK_MS }).bytes, ts: t * TICK_MS });
       foldedBytes += data.length;
     }
     foldedPayloads += batch.length;

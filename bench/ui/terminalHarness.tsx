@@ -3,10 +3,11 @@
 
 import { createRoot } from "react-dom/client";
 import { bytesToHex } from "../../ui/common/hex";
+import { mustDecode } from "../../ui/bindings/decode";
 import { receivedChunk } from "../../ui/bindings/receivedChunk";
 import { useSessionStore } from "../../ui/session/store/sessionStore";
 import type { DataBatchItem } from "../../ui/session/store/sessionTypes";
-import { TerminalView } from "../../ui/session/views/terminal/TerminalView";
+import { TerminalView } from "../../ui/session/views/tty/TerminalView";
 
 const FOLD_MS = 33;
 const CHUNK_BYTES = 4096;
@@ -111,7 +112,7 @@ async function benchFeed({ seconds, idleSeconds, bytesPerSecond }: FeedOptions) 
         const chunk = chunks[next++ % chunks.length];
         if (!chunk) break;
         const ts = Date.now();
-        items.push({ portName: PORT, data: chunk.data, bytes: receivedChunk({ port: PORT, data: chunk.data, hex: chunk.hex, ts }).bytes, ts });
+        items.push({ portName: PORT, data: chunk.data, bytes: mustDecode(receivedChunk, { port: PORT, data: chunk.data, hex: chunk.hex, ts }).bytes, ts });
         sentBytes += chunk.size;
       }
       if (items.length > 0) useSessionStore.getState().appendDataBatch(items);

@@ -4,15 +4,8 @@ import { request as httpRequest } from "node:http";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, openPage } from "./support/browser";
-import { installTransport } from "./support/transportInPage";
+import { installTransport, type TransportWindow } from "./support/transportInPage";
 import { startVellox, type Vellox } from "./support/vellox";
-
-interface TransportGlobal {
-  __velloxTransport: {
-    invoke<T>(command: string, args?: object): Promise<T>;
-    listen<T>(event: string, handler: (event: { event: string; payload: T }) => void): Promise<() => void>;
-  };
-}
 
 interface RawResponse {
   status: number;
@@ -72,17 +65,17 @@ describe("browser bridge", () => {
 
   it("answers calls through the transport and delivers events to listeners", async () => {
     const result = await page.evaluate(async () => {
-      const { invoke, listen } = (window as unknown as TransportGlobal).__velloxTransport;
-      const version = await invoke<string>("plugin:app|version");
+      const { invoke, listen, text, anything } = (window as unknown as TransportWindow).__velloxTransport;
+      const version = await invoke("plugin:app|version", {}, text);
       const received = new Promise<unknown>((resolve) => {
-        void listen<unknown>("e2e-ping", (event) => resolve(event.payload));
+        void listen("e2e-ping", anything, (event) => resolve(event.payload));
       });
       // Give the subscription its round trip before the event is sent.
       await new Promise((resolve) => setTimeout(resolve, 200));
-      await invoke("plugin:event|emit", { event: "e2e-ping", payload: { n: 1, text: "<b>x</b>" } });
+      await invoke("plugin:event|emit", { event: "e2e-ping", payload: { n: 1, text: "<b>x</b>" } }, anything);
       const payload = await received;
-      const notFound = await invoke("List_ports").catch((error: unknown) => error);
-      const badArgs = await invoke("plugin:path|join", { paths: "x" }).catch((error: unknown) => error);
+      const notFound = await invoke("List_ports", {}, anything).catch((error: unknown) => error);
+      const badArgs = await invoke("plugin:path|join", { paths: "x" }, text).catch((error: unknown) => error);
       return { version, payload, notFound, badArgs };
     });
     expect(result).toEqual({

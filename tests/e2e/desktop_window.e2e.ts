@@ -44,8 +44,11 @@ describe("desktop window", () => {
     const dotIs = (faded: boolean) => {
       const dot = document.querySelector(".vx-recbar-pulse");
       if (dot === null) return false;
-      const opacity = Number(getComputedStyle(dot).opacity);
-      return faded ? opacity <= 0.6 : opacity === 1;
+      // The fade is drawn in the dot's colour: "rgba(r, g, b, a)" or "color(srgb r g b / a)".
+      const colour = getComputedStyle(dot).backgroundColor;
+      const alpha = /[/,]\s*([\d.]+)\)$/.exec(colour)?.[1];
+      const shown = alpha === undefined || colour.startsWith("rgb(") ? 1 : Number(alpha);
+      return faded ? shown <= 0.6 : shown === 1;
     };
     for (const cycle of [1, 2]) {
       await window.waitFor(dotIs, true, `the recording's dot faded (cycle ${cycle})`);

@@ -9,12 +9,8 @@ import { launchBrowser, newContext } from "./support/browser";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { startVellox, type Vellox } from "./support/vellox";
 import { openPortFromToolbar } from "./support/toolbar";
-import { installTransport } from "./support/transportInPage";
+import { installTransport, type TransportWindow } from "./support/transportInPage";
 import { receivedText } from "./support/recordedLog";
-
-interface TransportGlobal {
-  __velloxTransport: { invoke: (command: string, args: Record<string, unknown>) => Promise<unknown> };
-}
 
 const LIVE_DELETE = "Delete failed: Cannot delete a folder while it contains an active recording";
 const LIVE_RENAME = "Rename failed: Cannot rename a folder while it contains an active recording";
@@ -69,11 +65,14 @@ async function stillRecords(port: PtyPair, home: string, folder: string, text: s
 /** `command` called from the page as the bindings call it (after `installTransport`): "done", or the refusal's text. */
 async function invokeIn(p: Page, command: string, args: Record<string, unknown>): Promise<string> {
   return p.evaluate(
-    ([command, args]) =>
-      (window as unknown as TransportGlobal).__velloxTransport.invoke(command, args).then(
+    ([command, args]) => {
+      const t = (window as unknown as TransportWindow).__velloxTransport;
+      // Only the refusal is looked at: whatever the command answers is "done".
+      return t.invoke(command, args, t.anything).then(
         () => "done",
         (failure: unknown) => String(failure),
-      ),
+      );
+    },
     [command, args] as const,
   );
 }

@@ -9,12 +9,8 @@ import { eventually } from "./support/eventually";
 import { openPtyPair, type PtyPair } from "./support/pty";
 import { startVellox, type Vellox } from "./support/vellox";
 import { openPortFromToolbar } from "./support/toolbar";
-import { installTransport } from "./support/transportInPage";
+import { installTransport, type TransportWindow } from "./support/transportInPage";
 import { receivedText } from "./support/recordedLog";
-
-interface TransportGlobal {
-  __velloxTransport: { invoke: (command: string, args: Record<string, unknown>) => Promise<unknown> };
-}
 
 let browser: Browser;
 let vellox: Vellox;
@@ -129,11 +125,13 @@ describe("automatic recordings", () => {
 
     await installTransport(second);
     const refusal = await second.evaluate(
-      (folder) =>
-        (window as unknown as TransportGlobal).__velloxTransport.invoke("discard_autolog", { relPath: folder }).then(
+      (folder) => {
+        const t = (window as unknown as TransportWindow).__velloxTransport;
+        return t.invoke("discard_autolog", { relPath: folder }, t.none).then(
           () => "discarded",
           (failure: unknown) => String(failure),
-        ),
+        );
+      },
       live,
     );
     expect(refusal).toContain("Cannot discard a recording that is still running");

@@ -261,10 +261,13 @@ describe("a session of numbered lines", () => {
         await allLinesIn();
         await restingPlace(view);
         expect(await firstShown(view)).toEqual(shown);
-        await list().evaluate((el) => {
-          el.scrollTop = el.scrollHeight;
-        });
-        await following();
+        // Rows drawn at the bottom for the first time may measure taller than their estimate and push the
+        // bottom on after the scroll reached it, as new data does: the script, like a user, goes down again.
+        await downUntilFollowing(view, () =>
+          list().evaluate((el) => {
+            el.scrollTop = el.scrollHeight;
+          }),
+        );
       } finally {
         await feed?.stop();
       }

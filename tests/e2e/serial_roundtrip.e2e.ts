@@ -4,14 +4,10 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, openPage } from "./support/browser";
 import { openPtyPair, type PtyPair } from "./support/pty";
-import { installTransport } from "./support/transportInPage";
+import { installTransport, type TransportWindow } from "./support/transportInPage";
 import { SETTINGS_8N1, startVellox, type Vellox } from "./support/vellox";
 
-interface TransportGlobal {
-  __velloxTransport: {
-    invoke<T>(command: string, args?: object): Promise<T>;
-    listen<T>(event: string, handler: (event: { event: string; payload: T }) => void): Promise<() => void>;
-  };
+interface TransportGlobal extends TransportWindow {
   __received: string[];
 }
 
@@ -39,13 +35,14 @@ describe("serial port through the bridge", () => {
     const device = pty.device;
     const ports = await page.evaluate(async ({ device, settings }) => {
       const w = window as unknown as TransportGlobal;
+      const t = w.__velloxTransport;
       w.__received = [];
-      await w.__velloxTransport.listen<{ port: string; data: string }>("serial-data", (event) => {
+      await t.listen("serial-data", t.receivedChunk, (event) => {
         if (event.payload.port === device) w.__received.push(event.payload.data);
       });
-      const listed = await w.__velloxTransport.invoke<{ name: string }[]>("list_ports");
-      await w.__velloxTransport.invoke("open_port", { portName: device, ...settings });
-      await w.__velloxTransport.invoke("send_data", { portName: device, data: "ping\r\n" });
+      const listed = await t.invoke("list_ports", {}, t.portList);
+      await t.invoke("open_port", { portName: device, ...settings }, t.none);
+      await t.invoke("send_data", { portName: device, data: "ping\r\n" }, t.none);
       return listed.map((port) => port.name);
     }, { device, settings: SETTINGS_8N1 });
     expect(ports).toContain(device);
@@ -57,7 +54,10 @@ describe("serial port through the bridge", () => {
     await page.waitForFunction(() => (window as unknown as TransportGlobal).__received.join("").includes("pong\n"));
 
     const closed = await page.evaluate(
-      (device) => (window as unknown as TransportGlobal).__velloxTransport.invoke("close_port", { portName: device }),
+      (device) => {
+        const t = (window as unknown as TransportGlobal).__velloxTransport;
+        return t.invoke("close_port", { portName: device }, t.none);
+      },
       device,
     );
     expect(closed).toBeNull();

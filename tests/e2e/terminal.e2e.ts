@@ -251,14 +251,18 @@ describe("a lost session", () => {
     await openSession(lostDevice.device);
     await mode("TTY").click();
     await page.locator(".tty-view .xterm-rows").waitFor();
+    // The view drops keys until the page has the session as connected: a key typed before that is lost.
+    const inputMode = page.getByRole("button", { name: "Input Mode", exact: true });
+    await expect.poll(() => inputMode.isEnabled(), { timeout: 15_000 }).toBe(true);
+    const sends = () => commandsCalled.filter((command) => command === "send_bytes").length;
+    const sendsAtStart = sends();
     await page.locator(".tty-view .xterm").click();
     await page.keyboard.type("q");
-    const sends = () => commandsCalled.filter((command) => command === "send_bytes").length;
-    await expect.poll(sends).toBeGreaterThan(0);
+    await expect.poll(sends).toBeGreaterThan(sendsAtStart);
     await lostDevice.readUntil((all) => all.length >= 1);
 
     await lostDevice.close();
-    await expect.poll(() => page.getByRole("button", { name: "Input Mode", exact: true }).isDisabled(), { timeout: 15_000 }).toBe(true);
+    await expect.poll(() => inputMode.isDisabled(), { timeout: 15_000 }).toBe(true);
     const errorBar = () => page.locator(".vx-error-bar").allTextContents();
     const errorsBefore = await errorBar();
     const sendsBefore = sends();

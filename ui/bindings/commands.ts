@@ -1,28 +1,37 @@
-// One wrapper per native command. Each returns the call's promise unchanged: callers decide
-// between the error bar, the console and silence.
-import { Channel, invoke } from "./transport";
-import type {
-  Comment,
-  CommentsAt,
-  LogEntry,
-  Macro,
-  OpenSession,
-  PortListItem,
-  PortSettings,
-  VaultNode,
-  WsStatus,
+// One wrapper per native command, each with the decoder of its answer. Each returns the call's promise
+// unchanged: callers decide between the error bar, the console and silence. An answer that is not what
+// the command answers rejects the call (see `invoke`).
+import { anything, listOf, none, nullable, text } from "./decode";
+import {
+  type Comment,
+  commentList,
+  commentsAt,
+  downloadEvent,
+  type DownloadEvent,
+  logEntryList,
+  type Macro,
+  macroList,
+  openSessionList,
+  portList,
+  type PortSettings,
+  updaterOffer,
+  vaultTree,
+  wsStatus,
 } from "./records";
+import { Channel, invoke } from "./transport";
+
+const texts = listOf(text, "a list of texts");
 
 /** Leaves out keys whose value is undefined (a `Macro` without its optional fields). */
 function defined<T extends object>(value: T): T {
   return Object.fromEntries(Object.entries(value).filter(([, v]) => v !== undefined)) as T;
 }
 
-export const list_ports = () => invoke<PortListItem[]>("list_ports", {});
+export const list_ports = () => invoke("list_ports", {}, portList);
 
 /** With `relFolderPath`, the port records into that vault folder from its first received byte on. */
 export const open_port = (portName: string, settings: PortSettings, relFolderPath: string | null = null) =>
-  invoke<null>("open_port", {
+  invoke("open_port", {
     portName,
     baudRate: settings.baudRate,
     dataBits: settings.dataBits,
@@ -30,82 +39,77 @@ export const open_port = (portName: string, settings: PortSettings, relFolderPat
     stopBits: settings.stopBits,
     flowControl: settings.flowControl,
     relFolderPath,
-  });
-export const get_open_sessions = () => invoke<OpenSession[]>("get_open_sessions", {});
+  }, none);
+export const get_open_sessions = () => invoke("get_open_sessions", {}, openSessionList);
 
-export const close_port = (portName: string) => invoke<null>("close_port", { portName });
-export const send_data = (portName: string, data: string) => invoke<null>("send_data", { portName, data });
-export const reset_port = (portName: string) => invoke<null>("reset_port", { portName });
+export const close_port = (portName: string) => invoke("close_port", { portName }, none);
+export const send_data = (portName: string, data: string) => invoke("send_data", { portName, data }, none);
+export const reset_port = (portName: string) => invoke("reset_port", { portName }, none);
 export const set_baud_rate = (portName: string, baudRate: number) =>
-  invoke<null>("set_baud_rate", { portName, baudRate });
-export const send_break = (portName: string) => invoke<null>("send_break", { portName });
-export const send_bytes = (portName: string, bytes: number[]) => invoke<null>("send_bytes", { portName, bytes });
+  invoke("set_baud_rate", { portName, baudRate }, none);
+export const send_break = (portName: string) => invoke("send_break", { portName }, none);
+export const send_bytes = (portName: string, bytes: number[]) => invoke("send_bytes", { portName, bytes }, none);
 export const start_logging = (portName: string, relFolderPath: string) =>
-  invoke<null>("start_logging", { portName, relFolderPath });
-export const stop_logging = (portName: string) => invoke<null>("stop_logging", { portName });
+  invoke("start_logging", { portName, relFolderPath }, none);
+export const stop_logging = (portName: string) => invoke("stop_logging", { portName }, none);
 
-export const init_vault = (vaultPath: string) => invoke<null>("init_vault", { vaultPath });
-export const get_vault_tree = () => invoke<VaultNode[]>("get_vault_tree", {});
+export const init_vault = (vaultPath: string) => invoke("init_vault", { vaultPath }, none);
+export const get_vault_tree = () => invoke("get_vault_tree", {}, vaultTree);
 export const create_session_folder = (portName: string, baudRate: number, parentRelPath = "") =>
-  invoke<string>("create_session_folder", { portName, baudRate, parentRelPath });
-export const create_folder = (parentPath: string, name: string) => invoke<null>("create_folder", { parentPath, name });
-export const rename_item = (relPath: string, newName: string) => invoke<null>("rename_item", { relPath, newName });
-export const move_item = (relPath: string, newParent: string) => invoke<null>("move_item", { relPath, newParent });
-export const delete_item = (relPath: string) => invoke<null>("delete_item", { relPath });
-export const open_in_finder = (relPath: string) => invoke<null>("open_in_finder", { relPath });
-export const read_log = (relFolderPath: string) => invoke<LogEntry[]>("read_log", { relFolderPath });
-export const read_notes = (relFolderPath: string) => invoke<string>("read_notes", { relFolderPath });
+  invoke("create_session_folder", { portName, baudRate, parentRelPath }, text);
+export const create_folder = (parentPath: string, name: string) => invoke("create_folder", { parentPath, name }, none);
+export const rename_item = (relPath: string, newName: string) => invoke("rename_item", { relPath, newName }, none);
+export const move_item = (relPath: string, newParent: string) => invoke("move_item", { relPath, newParent }, none);
+export const delete_item = (relPath: string) => invoke("delete_item", { relPath }, none);
+export const open_in_finder = (relPath: string) => invoke("open_in_finder", { relPath }, none);
+export const read_log = (relFolderPath: string) => invoke("read_log", { relFolderPath }, logEntryList);
+export const read_notes = (relFolderPath: string) => invoke("read_notes", { relFolderPath }, text);
 export const write_notes = (relFolderPath: string, content: string) =>
-  invoke<null>("write_notes", { relFolderPath, content });
-export const read_comments = (relFolderPath: string) => invoke<Comment[]>("read_comments", { relFolderPath });
+  invoke("write_notes", { relFolderPath, content }, none);
+export const read_comments = (relFolderPath: string) => invoke("read_comments", { relFolderPath }, commentList);
 export const write_comments = (relFolderPath: string, comments: Comment[]) =>
-  invoke<null>("write_comments", { relFolderPath, comments });
+  invoke("write_comments", { relFolderPath, comments }, none);
 /** One edit applied to the comments as they are now: `put` replaces by id or adds, `remove` drops by id. */
 export const edit_comments = (relFolderPath: string, put: Comment[], remove: string[]) =>
-  invoke<CommentsAt>("edit_comments", { relFolderPath, put, remove });
+  invoke("edit_comments", { relFolderPath, put, remove }, commentsAt);
 
 export const create_autolog_folder = (portName: string, baudRate: number) =>
-  invoke<string>("create_autolog_folder", { portName, baudRate });
+  invoke("create_autolog_folder", { portName, baudRate }, text);
 export const save_autolog = (portName: string, oldRelPath: string, newName: string) =>
-  invoke<string>("save_autolog", { portName, oldRelPath, newName });
-export const scan_autolog_orphans = () => invoke<string[]>("scan_autolog_orphans", {});
-export const discard_autolog = (relPath: string) => invoke<null>("discard_autolog", { relPath });
+  invoke("save_autolog", { portName, oldRelPath, newName }, text);
+export const scan_autolog_orphans = () => invoke("scan_autolog_orphans", {}, texts);
+export const discard_autolog = (relPath: string) => invoke("discard_autolog", { relPath }, none);
 export const recover_autolog_orphan = (relPath: string, newName: string) =>
-  invoke<string>("recover_autolog_orphan", { relPath, newName });
+  invoke("recover_autolog_orphan", { relPath, newName }, text);
 
-export const list_macros = () => invoke<Macro[]>("list_macros", {});
-export const save_macro = (entry: Macro) => invoke<null>("save_macro", { entry: defined(entry) });
-export const delete_macro = (id: string) => invoke<null>("delete_macro", { id });
-export const reorder_macros = (ids: string[]) => invoke<null>("reorder_macros", { ids });
+export const list_macros = () => invoke("list_macros", {}, macroList);
+export const save_macro = (entry: Macro) => invoke("save_macro", { entry: defined(entry) }, none);
+export const delete_macro = (id: string) => invoke("delete_macro", { id }, none);
+export const reorder_macros = (ids: string[]) => invoke("reorder_macros", { ids }, none);
 
-export const get_ws_status = () => invoke<WsStatus>("get_ws_status", {});
-export const set_ws_port = (port: number) => invoke<null>("set_ws_port", { port });
-export const stop_ws_server = () => invoke<null>("stop_ws_server", {});
+export const get_ws_status = () => invoke("get_ws_status", {}, wsStatus);
+export const set_ws_port = (port: number) => invoke("set_ws_port", { port }, none);
+export const stop_ws_server = () => invoke("stop_ws_server", {}, none);
 
 export async function open_external_url(url: string): Promise<void> {
-  await invoke<null>("open_external_url", { url });
+  await invoke("open_external_url", { url }, none);
 }
 
 /** The maker's current notice, or null; never rejects on the native side. */
-export const get_notice = () => invoke<unknown>("get_notice", {});
+export const get_notice = () => invoke("get_notice", {}, anything);
 /** Ends the program and starts it again; never answers. */
-export const restart_app = () => invoke<null>("restart_app", {});
+export const restart_app = () => invoke("restart_app", {}, none);
 
-/** An update the updater facility found: the offered version and what it knows of it. */
-export interface UpdaterOffer {
-  version: string;
-  currentVersion: string;
-  date: string | null;
-  body: string | null;
-}
-
-export const updater_check = () => invoke<UpdaterOffer | null>("plugin:updater|check", {});
+export const updater_check = () => invoke("plugin:updater|check", {}, nullable(updaterOffer));
 
 /** Downloads, checks and installs `version`; each download event reaches `onEvent`. */
-export async function updater_download_and_install<E>(version: string, onEvent: (event: E) => void): Promise<void> {
-  const channel = new Channel<E>(onEvent);
+export async function updater_download_and_install(
+  version: string,
+  onEvent: (event: DownloadEvent) => void,
+): Promise<void> {
+  const channel = new Channel("plugin:updater|download_and_install", downloadEvent, onEvent);
   try {
-    await invoke<null>("plugin:updater|download_and_install", { onEvent: channel, version });
+    await invoke("plugin:updater|download_and_install", { onEvent: channel, version }, none);
   } finally {
     channel.close();
   }

@@ -1,46 +1,59 @@
-// One subscription per native event. Each resolves to the function that ends the subscription.
-import { listen } from "./transport";
-import type {
-  CommentsChangedPayload,
-  ReceivedChunk,
-  RecordingChangedPayload,
-  RecordingErrorPayload,
-  RecordingResumedPayload,
-  SerialDataDroppedPayload,
-  SerialDisconnectedPayload,
-  SerialErrorPayload,
-  SerialReconnectedPayload,
-  WsBindErrorPayload,
+// One subscription per native event, each with the decoder of its payload. Each resolves to the
+// function that ends the subscription. A payload that is not what the event carries reaches no handler
+// (see `listen`).
+import { type Decoder, none, number } from "./decode";
+import { receivedChunk } from "./receivedChunk";
+import {
+  type CommentsChangedPayload,
+  commentsChangedPayload,
+  type ReceivedChunk,
+  type RecordingChangedPayload,
+  type RecordingErrorPayload,
+  type RecordingResumedPayload,
+  type SerialDataDroppedPayload,
+  type SerialDisconnectedPayload,
+  type SerialErrorPayload,
+  type SerialReconnectedPayload,
+  type WsBindErrorPayload,
+  recordingChangedPayload,
+  recordingErrorPayload,
+  recordingResumedPayload,
+  serialDataDroppedPayload,
+  serialDisconnectedPayload,
+  serialErrorPayload,
+  serialReconnectedPayload,
+  wsBindErrorPayload,
 } from "./records";
+import { listen } from "./transport";
 
 type Unlisten = () => void;
 
-function subscribe<T>(event: string, handler: (payload: T) => void): Promise<Unlisten> {
-  return listen<T>(event, (e) => handler(e.payload));
+function subscribe<T>(event: string, decoder: Decoder<T>, handler: (payload: T) => void): Promise<Unlisten> {
+  return listen(event, decoder, (e) => handler(e.payload));
 }
 
 /** Received data, as the chunk's text and its bytes (see `receivedChunk.ts`). */
-export const on_serial_data = (handler: (chunk: ReceivedChunk) => void) => subscribe("serial-data", handler);
+export const on_serial_data = (handler: (chunk: ReceivedChunk) => void) => subscribe("serial-data", receivedChunk, handler);
 /** Display data this window fell too far behind on was dropped here (the recording has it). */
 export const on_serial_data_dropped = (handler: (payload: SerialDataDroppedPayload) => void) =>
-  subscribe("serial-data-dropped", handler);
+  subscribe("serial-data-dropped", serialDataDroppedPayload, handler);
 export const on_serial_error = (handler: (payload: SerialErrorPayload) => void) =>
-  subscribe("serial-error", handler);
+  subscribe("serial-error", serialErrorPayload, handler);
 export const on_serial_disconnected = (handler: (payload: SerialDisconnectedPayload) => void) =>
-  subscribe("serial-disconnected", handler);
+  subscribe("serial-disconnected", serialDisconnectedPayload, handler);
 export const on_serial_reconnected = (handler: (payload: SerialReconnectedPayload) => void) =>
-  subscribe("serial-reconnected", handler);
+  subscribe("serial-reconnected", serialReconnectedPayload, handler);
 export const on_recording_error = (handler: (payload: RecordingErrorPayload) => void) =>
-  subscribe("recording-error", handler);
+  subscribe("recording-error", recordingErrorPayload, handler);
 /** Where a session records changed, whichever window (or command) changed it. */
 export const on_recording_changed = (handler: (payload: RecordingChangedPayload) => void) =>
-  subscribe("recording-changed", handler);
+  subscribe("recording-changed", recordingChangedPayload, handler);
 export const on_comments_changed = (handler: (payload: CommentsChangedPayload) => void) =>
-  subscribe("comments-changed", handler);
+  subscribe("comments-changed", commentsChangedPayload, handler);
 export const on_recording_resumed = (handler: (payload: RecordingResumedPayload) => void) =>
-  subscribe("recording-resumed", handler);
-export const on_vault_changed = (handler: () => void) => listen("vault-changed", () => handler());
+  subscribe("recording-resumed", recordingResumedPayload, handler);
+export const on_vault_changed = (handler: () => void) => listen("vault-changed", none, () => handler());
 export const on_ws_client_count_changed = (handler: (count: number) => void) =>
-  subscribe("ws-client-count-changed", handler);
+  subscribe("ws-client-count-changed", number, handler);
 export const on_ws_bind_error = (handler: (payload: WsBindErrorPayload) => void) =>
-  subscribe("ws-bind-error", handler);
+  subscribe("ws-bind-error", wsBindErrorPayload, handler);

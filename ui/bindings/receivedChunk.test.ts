@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
+import { mustDecode } from "./decode";
 import { receivedChunk } from "./receivedChunk";
 import type { ReceivedChunk } from "./records";
 import { listen } from "./transport";
@@ -27,25 +28,28 @@ const chunks: [string, number[], string][] = [
 
 describe("receivedChunk", () => {
   it.each(chunks)("reads %s from the bytes form as the native side decodes it", (_, bytes, data) => {
-    const chunk = receivedChunk({ port: "COM1", base64: base64Of(bytes), ts: 7 });
+    const chunk = mustDecode(receivedChunk, { port: "COM1", base64: base64Of(bytes), ts: 7 });
     expect(chunk.bytes).toBeInstanceOf(Uint8Array);
     expect({ ...chunk, bytes: [...chunk.bytes] }).toEqual({ port: "COM1", data, bytes, ts: 7 });
   });
 
   it("gives the same chunk for the record and the bytes form, every byte value included", () => {
     const bytes = Array.from({ length: 256 }, (_, b) => b);
-    const fromBytes = receivedChunk({ port: "P", base64: base64Of(bytes), ts: 1 });
-    const fromRecord = receivedChunk({ port: "P", data: fromBytes.data, hex: hexOf(bytes), ts: 1 });
+    const fromBytes = mustDecode(receivedChunk, { port: "P", base64: base64Of(bytes), ts: 1 });
+    const fromRecord = mustDecode(receivedChunk, { port: "P", data: fromBytes.data, hex: hexOf(bytes), ts: 1 });
     expect([...fromRecord.bytes]).toEqual(bytes);
     expect(fromRecord).toEqual(fromBytes);
   });
 
-  it.each<[string, unknown]>([
-    ["bytes that are not base64", { port: "P", base64: "Zg=", ts: 1 }],
-    ["hex text the native side never sends", { port: "P", data: "", hex: "4G", ts: 1 }],
-    ["no payload", null],
-  ])("gives no bytes for %s", (_, payload) => {
-    expect([...receivedChunk(payload).bytes]).toEqual([]);
+  it.each<[string, unknown, string]>([
+    ["bytes that are not base64", { port: "P", base64: "Zg=", ts: 1 }, "base64 is not base64 text"],
+    ["hex text the native side never sends", { port: "P", data: "", hex: "4G", ts: 1 }, "hex: not a hex pair at character 1"],
+    ["no payload", null, "it is null, not a received chunk"],
+    ["the bytes form without its port", { base64: "", ts: 1 }, "port is missing"],
+    ["the record without its hex text", { port: "P", data: "", ts: 1 }, "hex is missing"],
+    ["a time that is a text", { port: "P", base64: "", ts: "1" }, "ts is a text, not a number"],
+  ])("refuses %s", (_, payload, reason) => {
+    expect(receivedChunk.decode(payload)).toEqual({ ok: false, reason });
   });
 });
 
@@ -67,8 +71,8 @@ describe("serial-data listeners", () => {
     };
     const first: ReceivedChunk[] = [];
     const second: ReceivedChunk[] = [];
-    await listen<ReceivedChunk>("serial-data", (e) => first.push(e.payload));
-    await listen<ReceivedChunk>("serial-data", (e) => second.push(e.payload));
+    await listen("serial-data", receivedChunk, (e) => first.push(e.payload));
+    await listen("serial-data", receivedChunk, (e) => second.push(e.payload));
 
     const events = [
       { event: "serial-data", payload: { port: "A", base64: base64Of(bytesOf("ok\n")), ts: 1 } },

@@ -2,28 +2,33 @@
 // carry (`base64`), turned into one `ReceivedChunk`, once per event.
 import { decodeBase64 } from "../common/base64";
 import { decodeHex } from "../common/hex";
-import type { ReceivedChunk } from "./records";
-
-const NO_BYTES = new Uint8Array(0);
+import { type Decoder, mismatch } from "./decode";
+import { type ReceivedChunk, serialDataBytesPayload, serialDataPayload } from "./records";
 
 // As the native side decodes a chunk: each ill-formed sequence becomes one U+FFFD, and a leading byte
 // order mark is kept as a character.
 const utf8 = new TextDecoder("utf-8", { ignoreBOM: true });
 
-function field<T>(payload: Record<string, unknown>, key: string, kind: "string" | "number", empty: T): T {
-  const value = payload[key];
-  return typeof value === kind ? (value as T) : empty;
-}
+const WHAT = "a received chunk";
 
-/** The chunk an event payload carries; a text the native side would never send gives no bytes. */
-export function receivedChunk(payload: unknown): ReceivedChunk {
-  const record = typeof payload === "object" && payload !== null ? (payload as Record<string, unknown>) : {};
-  const port = field(record, "port", "string", "");
-  const ts = field(record, "ts", "number", 0);
-  if (typeof record.base64 === "string") {
-    const bytes = decodeBase64(record.base64) ?? NO_BYTES;
-    return { port, data: utf8.decode(bytes), bytes, ts };
-  }
-  const decoded = decodeHex(field(record, "hex", "string", ""));
-  return { port, data: field(record, "data", "string", ""), bytes: decoded.ok ? decoded.bytes : NO_BYTES, ts };
-}
+/** The chunk an event payload carries, in either form; bytes the text does not spell refuse it. */
+export const receivedChunk: Decoder<ReceivedChunk> = {
+  what: WHAT,
+  decode(payload) {
+    if (typeof payload !== "object" || payload === null) return mismatch(payload, WHAT);
+    if ("base64" in payload) {
+      const form = serialDataBytesPayload.decode(payload);
+      if (!form.ok) return form;
+      const { port, base64, ts } = form.value;
+      const bytes = decodeBase64(base64);
+      if (bytes === null) return { ok: false, reason: "base64 is not base64 text" };
+      return { ok: true, value: { port, data: utf8.decode(bytes), bytes, ts } };
+    }
+    const form = serialDataPayload.decode(payload);
+    if (!form.ok) return form;
+    const { port, data, hex, ts } = form.value;
+    const bytes = decodeHex(hex);
+    if (!bytes.ok) return { ok: false, reason: `hex: ${bytes.reason}` };
+    return { ok: true, value: { port, data, bytes: bytes.bytes, ts } };
+  },
+};

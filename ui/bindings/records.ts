@@ -1,23 +1,35 @@
-// JSON shapes that cross the boundary to the native side.
+// JSON shapes that cross the boundary to the native side: one field list per record, which is both the
+// decoder that checks what the native side sends (`decode.ts`) and, derived from it, the record's type.
+// Every decoded record holds exactly the fields its list names: keys the native side adds that the list
+// does not name are left out (the native readers drop unknown keys too, so a record sent back loses
+// nothing), and an optional field stays out when it was left out.
+import {
+  type DecodedBy,
+  type Decoder,
+  type RecordOf,
+  flag,
+  later,
+  listOf,
+  nullable,
+  number,
+  oneOf,
+  optional,
+  record,
+  text,
+  variants,
+} from "./decode";
 
-export interface PortListItem {
-  name: string;
-  port_type: string;
-}
+export const portListItem = record("a port", { name: text, port_type: text });
+export type PortListItem = DecodedBy<typeof portListItem>;
+export const portList = listOf(portListItem, "a list of ports");
 
-export interface SerialDataPayload {
-  port: string;
-  data: string;
-  hex: string;
-  ts: number;
-}
+/** "serial-data" as the record has it: the bytes decoded as UTF-8 and as hex text ("0A FF"). */
+export const serialDataPayload = record("a received chunk", { port: text, data: text, hex: text, ts: number });
+export type SerialDataPayload = DecodedBy<typeof serialDataPayload>;
 
 /** The same chunk as our own transports carry it: its bytes as base64 text in place of `data` and `hex`. */
-export interface SerialDataBytesPayload {
-  port: string;
-  base64: string;
-  ts: number;
-}
+export const serialDataBytesPayload = record("a received chunk", { port: text, base64: text, ts: number });
+export type SerialDataBytesPayload = DecodedBy<typeof serialDataBytesPayload>;
 
 /**
  * A "serial-data" event as every listener gets it, whichever form it travelled in: `data` as the record
@@ -32,119 +44,137 @@ export interface ReceivedChunk {
 }
 
 /** Display data a window missed: `bytes` received bytes of `port`, from the chunk stamped `ts`. */
-export interface SerialDataDroppedPayload {
-  port: string;
-  bytes: number;
-  ts: number;
-}
+export const serialDataDroppedPayload = record("a dropped-data notice", { port: text, bytes: number, ts: number });
+export type SerialDataDroppedPayload = DecodedBy<typeof serialDataDroppedPayload>;
 
-export interface LogEntry {
-  ts: number;
-  data: string;
-  dir: string;
-  hex: string | null;
-}
+export const logEntry = record("a log entry", { ts: number, data: text, dir: text, hex: nullable(text) });
+export type LogEntry = DecodedBy<typeof logEntry>;
+export const logEntryList = listOf(logEntry, "a list of log entries");
 
-export interface VaultNode {
-  id: string;
-  name: string;
-  nodeType: "folder" | "session";
+const vaultNodeFields = {
+  id: text,
+  name: text,
+  nodeType: oneOf("folder", "session"),
+  sessionId: nullable(text),
+  portName: nullable(text),
+  startedAt: nullable(number),
+};
+
+// A node holds nodes: its type names `children` itself, as a type cannot be inferred from its own definition.
+export interface VaultNode extends RecordOf<typeof vaultNodeFields> {
   children: VaultNode[];
-  sessionId: string | null;
-  portName: string | null;
-  startedAt: number | null;
 }
+export const vaultNode: Decoder<VaultNode> = record("a vault node", {
+  ...vaultNodeFields,
+  children: later("a list of vault nodes", () => vaultTree),
+});
+export const vaultTree = listOf(vaultNode, "a list of vault nodes");
 
-export interface Comment {
-  id: string;
-  line: number;
-  linePreview: string;
-  text: string;
-  createdAt: number;
-  updatedAt: number;
-}
+export const comment = record("a comment", {
+  id: text,
+  line: number,
+  linePreview: text,
+  text: text,
+  createdAt: number,
+  updatedAt: number,
+});
+export type Comment = DecodedBy<typeof comment>;
+export const commentList = listOf(comment, "a list of comments");
 
-export interface Macro {
-  id: string;
-  label: string;
-  payload: string;
-  mode: string;
-  color?: number | null;
-  group?: string | null;
-  runMode?: string;
-  triggerPattern?: string;
-  triggerIsRegex?: boolean;
-  intervalMs?: number;
-  repeatCount?: number;
-}
+/** Optional fields are kept as they came (`color` and `group` null or absent), so a save writes them back. */
+export const macro = record("a macro", {
+  id: text,
+  label: text,
+  payload: text,
+  mode: text,
+  color: optional(nullable(number)),
+  group: optional(nullable(text)),
+  runMode: optional(text),
+  triggerPattern: optional(text),
+  triggerIsRegex: optional(flag),
+  intervalMs: optional(number),
+  repeatCount: optional(number),
+});
+export type Macro = DecodedBy<typeof macro>;
+export const macroList = listOf(macro, "a list of macros");
 
-export interface WsStatus {
+export const wsStatus = record("a server status", {
   /** Present while the server's latest start failed to bind `port`: the failure's display text. */
-  bind_error?: string;
-  client_count: number;
-  port: number;
-}
+  bind_error: optional(text),
+  client_count: number,
+  port: number,
+});
+export type WsStatus = DecodedBy<typeof wsStatus>;
 
-export interface SerialErrorPayload {
-  error: string;
-  port: string;
-}
+export const serialErrorPayload = record("a port error", { error: text, port: text });
+export type SerialErrorPayload = DecodedBy<typeof serialErrorPayload>;
 
-export interface RecordingErrorPayload {
-  error: string;
-  port: string;
-}
+export const recordingErrorPayload = record("a recording error", { error: text, port: text });
+export type RecordingErrorPayload = DecodedBy<typeof recordingErrorPayload>;
 
 /** Where a session records changed (any window's doing): null when it records nowhere now. */
-export interface RecordingChangedPayload {
-  port: string;
-  relFolderPath: string | null;
-}
+export const recordingChangedPayload = record("a recording place", { port: text, relFolderPath: nullable(text) });
+export type RecordingChangedPayload = DecodedBy<typeof recordingChangedPayload>;
 
 /** A folder's comments were written: windows showing them read them again. */
-export interface CommentsChangedPayload {
-  relFolderPath: string;
-}
+export const commentsChangedPayload = record("a comments notice", { relFolderPath: text });
+export type CommentsChangedPayload = DecodedBy<typeof commentsChangedPayload>;
 
 /** The comments of a folder after an edit, and the folder they were written in. */
-export interface CommentsAt {
-  relFolderPath: string;
-  comments: Comment[];
-}
+export const commentsAt = record("a folder's comments", {
+  relFolderPath: text,
+  comments: commentList,
+});
+export type CommentsAt = DecodedBy<typeof commentsAt>;
 
 /** Writes into the port's recording work again after a "recording-error". */
-export interface RecordingResumedPayload {
-  port: string;
-}
+export const recordingResumedPayload = record("a recording notice", { port: text });
+export type RecordingResumedPayload = DecodedBy<typeof recordingResumedPayload>;
 
-export interface SerialDisconnectedPayload {
-  session_key: string;
-}
+export const serialDisconnectedPayload = record("a lost port", { session_key: text });
+export type SerialDisconnectedPayload = DecodedBy<typeof serialDisconnectedPayload>;
 
-export interface SerialReconnectedPayload {
-  port: string;
-  session_key: string;
-}
+export const serialReconnectedPayload = record("a port back", { port: text, session_key: text });
+export type SerialReconnectedPayload = DecodedBy<typeof serialReconnectedPayload>;
 
-export interface WsBindErrorPayload {
-  error: string;
-  port: number;
-}
+export const wsBindErrorPayload = record("a bind failure", { error: text, port: number });
+export type WsBindErrorPayload = DecodedBy<typeof wsBindErrorPayload>;
 
 /** The line settings that `open_port` takes besides the port name. */
-export interface PortSettings {
-  baudRate: number;
-  dataBits: number;
-  parity: string;
-  stopBits: number;
-  flowControl: string;
-}
+const portSettingsFields = {
+  baudRate: number,
+  dataBits: number,
+  parity: text,
+  stopBits: number,
+  flowControl: text,
+};
+export type PortSettings = RecordOf<typeof portSettingsFields>;
 
 /** A session the program holds, as a page that starts later reads it (`get_open_sessions`). */
-export interface OpenSession extends PortSettings {
-  portName: string;
+export const openSession = record("an open session", {
+  ...portSettingsFields,
+  portName: text,
   /** The vault folder it records into now, or null. */
-  relFolderPath: string | null;
+  relFolderPath: nullable(text),
   /** "waiting": a lost USB port the program reopens when it comes back. */
-  status: "connected" | "waiting";
-}
+  status: oneOf("connected", "waiting"),
+});
+export type OpenSession = DecodedBy<typeof openSession>;
+export const openSessionList = listOf(openSession, "a list of open sessions");
+
+/** An update the updater facility found: the offered version and what it knows of it. */
+export const updaterOffer = record("an update offer", {
+  version: text,
+  currentVersion: text,
+  date: nullable(text),
+  body: nullable(text),
+});
+export type UpdaterOffer = DecodedBy<typeof updaterOffer>;
+
+/** One message of an update's download: its start (with the length when known), each piece, its end. */
+export const downloadEvent = variants("a download event", "event", {
+  Started: { data: record("a download start", { contentLength: optional(nullable(number)) }) },
+  Progress: { data: record("a download piece", { chunkLength: number }) },
+  Finished: {},
+});
+export type DownloadEvent = DecodedBy<typeof downloadEvent>;

@@ -11,6 +11,11 @@
 // "serial-data" travels on these transports as { port, base64, ts } (the bytes as base64 text); its
 // listeners get the `ReceivedChunk` made of it, once per event (`receivedChunk.ts`).
 //
+// Nothing the native side sends reaches a caller unchecked: each call and each subscription names the
+// decoder of what it expects (`records.ts`). An answer that is not that rejects the call with a text
+// naming the command; an event payload that is not that is shown once in the window's error line,
+// with the event's name, and reaches no listener.
+//
 // Facility calls the shell understands ("plugin:" names), with their arguments:
 //   plugin:app|version {}                              → "1.0.5"
 //   plugin:path|resolve_directory { directory: "home" } → the home folder
@@ -30,14 +35,29 @@
 // `onEventGap` tells that events were missed while it was closed. The desktop window dies with the
 // program, so its link is always "up".
 
-import { receivedChunk } from "./receivedChunk";
+import { showError } from "../common/windowError";
+import { anything, type Decoded, type Decoder } from "./decode";
 
 export interface EventMessage<T> {
   event: string;
   payload: T;
 }
 
-type Handler = (event: EventMessage<unknown>) => void;
+/** The payload of one event as `decoder` reads it, decoded once however many listeners share the decoder. */
+type DecodeOnce = <T>(decoder: Decoder<T>) => Decoded<T>;
+
+/** One listener: takes the payload as its decoder reads it, or gives the text that reports the refusal. */
+type Listening = (decodeOnce: DecodeOnce) => string | null;
+
+/** The listener that hands `take` what `decoder` makes of each payload; `name` is what its reports name. */
+function listening<T>(name: string, decoder: Decoder<T>, take: (value: T) => void): Listening {
+  return (decodeOnce) => {
+    const decoded = decodeOnce(decoder);
+    if (!decoded.ok) return malformedPayloadText(name, decoder.what, decoded.reason);
+    take(decoded.value);
+    return null;
+  };
+}
 
 interface MessageHandler {
   postMessage(message: string): void;
@@ -93,16 +113,38 @@ export function windowLabel(): string {
 
 // --- events, shared by both front-ends ---
 
-const handlers = new Map<string, Set<Handler>>();
+const handlers = new Map<string, Set<Listening>>();
 
-/** Events whose listeners get a typed form of the payload, made once per event. */
-const typedForms: Record<string, (payload: unknown) => unknown> = { "serial-data": receivedChunk };
+/** The text the window shows for a payload of `name` that is not what its listeners take. */
+function malformedPayloadText(name: string, what: string, reason: string): string {
+  return `${name}: payload is not ${what}: ${reason}`;
+}
 
+/**
+ * Hands the payload to each listener of `name`, decoded once per decoder (every subscription of one
+ * event shares its decoder, so once per event); a payload that does not decode is reported once and
+ * reaches none of the listeners of that decoder.
+ */
 function dispatchEvent(name: string, payload: unknown): void {
-  const listening = handlers.get(name);
-  if (!listening || listening.size === 0) return;
-  const typed = Object.hasOwn(typedForms, name) ? typedForms[name](payload) : payload;
-  for (const handler of [...listening]) handler({ event: name, payload: typed });
+  const listeners = handlers.get(name);
+  if (!listeners || listeners.size === 0) return;
+  // The last decoder's result: the listeners of one event share one decoder.
+  let lastDecoder: Decoder<unknown> | null = null;
+  let lastDecoded: Decoded<unknown> | null = null;
+  const decodeOnce: DecodeOnce = <T>(decoder: Decoder<T>) => {
+    if (decoder !== lastDecoder || lastDecoded === null) {
+      lastDecoder = decoder;
+      lastDecoded = decoder.decode(payload);
+    }
+    // Made by this very decoder, so of its type.
+    return lastDecoded as Decoded<T>;
+  };
+  let report: string | null = null;
+  for (const listener of [...listeners]) {
+    const refused = listener(decodeOnce);
+    report ??= refused;
+  }
+  if (report !== null) showError(report);
 }
 
 function asObject(value: unknown): Record<string, unknown> | null {
@@ -309,70 +351,86 @@ function checkLink(): void {
 
 // --- the two primitives ---
 
-/** Calls a command; resolves with its JSON answer, rejects with the rejection value (a text). */
-export function invoke<T>(command: string, args: object = {}): Promise<T> {
+/**
+ * Calls a command; resolves with its JSON answer as `decoder` reads it, rejects with the rejection value
+ * (a text), or with an Error naming the command when the answer is not what `decoder` takes.
+ */
+export async function invoke<T>(command: string, args: object, decoder: Decoder<T>): Promise<T> {
   const handler = desktopHandler();
-  const call = handler ? invokeDesktop(handler, command, args) : invokeBridge(command, args);
-  return call as Promise<T>;
+  const answer = await (handler ? invokeDesktop(handler, command, args) : invokeBridge(command, args));
+  const decoded = decoder.decode(answer);
+  if (!decoded.ok) throw new Error(`${command}: answer is not ${decoder.what}: ${decoded.reason}`);
+  return decoded.value;
 }
 
 let nextHandlerId = 1;
 
-/**
- * Subscribes to a native event heard in every window; resolves with the function that ends the
- * subscription. Rejects when the shell refuses this window its event subscriptions.
- */
-export async function listen<T>(event: string, handler: (event: EventMessage<T>) => void): Promise<() => void> {
-  const wrapped = handler as Handler;
-  const id = nextHandlerId++;
+function addListening(event: string, listening: Listening): () => void {
   let set = handlers.get(event);
   if (!set) {
     set = new Set();
     handlers.set(event, set);
   }
-  set.add(wrapped);
-  const remove = () => {
+  set.add(listening);
+  return () => {
     const current = handlers.get(event);
-    current?.delete(wrapped);
+    current?.delete(listening);
     if (current?.size === 0) handlers.delete(event);
   };
+}
+
+/**
+ * Subscribes to a native event heard in every window, its payloads read by `decoder`; resolves with
+ * the function that ends the subscription. Rejects when the shell refuses this window its event
+ * subscriptions.
+ */
+export async function listen<T>(
+  event: string,
+  decoder: Decoder<T>,
+  handler: (event: EventMessage<T>) => void,
+): Promise<() => void> {
+  const id = nextHandlerId++;
+  const remove = addListening(event, listening(event, decoder, (payload) => handler({ event, payload })));
   try {
     if (desktopHandler()) globals().__velloxReceive = receiveFromDesktop;
     else await ensureSocket();
-    await invoke("plugin:event|listen", { event, handler: id });
+    await invoke("plugin:event|listen", { event, handler: id }, anything);
   } catch (error) {
     remove();
     throw error;
   }
   return () => {
     remove();
-    void invoke("plugin:event|unlisten", { event, eventId: id }).catch(() => undefined);
+    void invoke("plugin:event|unlisten", { event, eventId: id }, anything).catch(() => undefined);
   };
 }
 
 let nextChannelId = 1;
 
-/** A stream of messages from one facility call, passed among the call's arguments. */
+/**
+ * A stream of messages from one facility call, passed among the call's arguments; each message is read
+ * by `decoder`, and one that is not what it takes is reported, as a malformed event payload is.
+ */
 export class Channel<T> {
   readonly id: number;
   onmessage: (message: T) => void = () => undefined;
-  private readonly handler: Handler;
+  private readonly remove: () => void;
 
-  constructor(onmessage?: (message: T) => void) {
+  /** `name` names the channel in a report of a malformed message: the facility call it serves. */
+  constructor(name: string, decoder: Decoder<T>, onmessage?: (message: T) => void) {
     this.id = nextChannelId++;
     if (onmessage) this.onmessage = onmessage;
-    this.handler = (event) => this.onmessage(event.payload as T);
-    const name = `vellox-channel:${this.id}`;
-    const set = handlers.get(name) ?? new Set<Handler>();
-    set.add(this.handler);
-    handlers.set(name, set);
+    this.remove = addListening(
+      `vellox-channel:${this.id}`,
+      listening(name, decoder, (message) => this.onmessage(message)),
+    );
     if (desktopHandler()) globals().__velloxReceive = receiveFromDesktop;
     else void ensureSocket();
   }
 
   /** Stops delivering messages. */
   close(): void {
-    handlers.delete(`vellox-channel:${this.id}`);
+    this.remove();
   }
 
   toJSON(): number {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { bytesToHex, decodeHex, hexByte, parseMacroHex } from "./hex";
+import { bytesToHex, decodeHex, hexByte, hexPairsToBytes, isHexDigits, leadingHexNumber, parseMacroHex } from "./hex";
 
 const bytesOf = (text: string) => {
   const decoded = decodeHex(text);
@@ -55,6 +55,23 @@ describe("bytesToHex", () => {
     const all = Uint8Array.from({ length: 256 }, (_, i) => (first + i) & 255);
     expect(bytesOf(bytesToHex(all))).toEqual([...all]);
     expect(hexByte(first)).toBe(bytesToHex([first]));
+  });
+});
+
+describe("typed hex", () => {
+  // The callers' own tables cover their separator and prefix rules; these are the cases they leave out.
+  it("refuses a character past ASCII whose low bits look like a digit", () => {
+    expect(hexPairsToBytes("41 4\u0130", /\s/g)).toBeNull();
+    expect(isHexDigits("1\u0130")).toBe(false);
+    expect(isHexDigits("0123456789abcdefABCDEF")).toBe(true);
+  });
+
+  it.each<[string, number | null]>([
+    ["-0x1f", -0x1f],
+    ["0x-1", null],
+    [" 1", null],
+  ])("reads the leading number of %j", (text, value) => {
+    expect(leadingHexNumber(text)).toBe(value);
   });
 });
 

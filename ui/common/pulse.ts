@@ -1,8 +1,8 @@
 // One pulse for every pulsing dot of a window. A single timer flips each dot's `data-pulse` between
-// full and faded (pulse.css turns it into opacity), so the dots pulse together and the window is drawn
+// full and faded (pulse.css draws the faded step in a fainter colour), so the dots pulse together and the window is drawn
 // only when the pulse flips, twice per period; a running CSS animation would keep the page's frame
-// clock at the display's rate for as long as any dot is shown, and every drawn step costs a frame of the
-// whole window where there is no graphics device. The timer runs only while a dot is shown and the page
+// clock at the display's rate for as long as any dot is shown, and every drawn step costs a frame where
+// there is no graphics device. The timer runs only while a dot is shown and the page
 // is visible. Other redraws that may come late (the time connected) wait for the next flip, so that the
 // window is drawn once for both.
 

@@ -1,5 +1,7 @@
 // Reading and writing the window's stored preferences. Stored values can be edited by hand, so every
 // reader checks the shape and falls back to the default rather than passing on NaN or a wrong type.
+// A setting is declared once, as a `StoredSetting` (its key, its default, how its text reads and is
+// written), beside the code it belongs to; its readers and writers all go through that declaration.
 
 export function readText(key: string): string | null {
   try {
@@ -38,15 +40,8 @@ export function parseLeadingInt(text: string | null | undefined): number | null 
   return Number.isSafeInteger(value) ? value : null;
 }
 
-/** The integer stored under `key`, or `fallback` when absent, not a number or rejected by `accept`. */
-export function readInt(key: string, fallback: number, accept: (n: number) => boolean = () => true): number {
-  const value = parseLeadingInt(readText(key));
-  return value !== null && accept(value) ? value : fallback;
-}
-
-/** The parsed JSON under `key`, or undefined when absent or not JSON. */
-export function readJson(key: string): unknown {
-  const text = readText(key);
+/** The parsed JSON of a stored text, or undefined when absent or not JSON. */
+export function parseJson(text: string | null): unknown {
   if (text === null) return undefined;
   try {
     return JSON.parse(text) as unknown;
@@ -55,6 +50,68 @@ export function readJson(key: string): unknown {
   }
 }
 
+/** The parsed JSON under `key`, or undefined when absent or not JSON. */
+export function readJson(key: string): unknown {
+  return parseJson(readText(key));
+}
+
 export function isPlainObject(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+/** One stored setting. Reading never fails: anything absent or unreadable reads as `fallback`. */
+export interface StoredSetting<T> {
+  readonly key: string;
+  readonly fallback: T;
+  read(): T;
+  /** False when the storage refused the value (full, or not available). */
+  write(value: T): boolean;
+}
+
+/** A setting whose stored text `decode` reads (undefined: not readable) and `encode` writes. */
+export function storedSetting<T>(
+  key: string,
+  fallback: T,
+  decode: (text: string) => T | undefined,
+  encode: (value: T) => string,
+): StoredSetting<T> {
+  return {
+    key,
+    fallback,
+    read: () => {
+      const text = readText(key);
+      const value = text === null ? undefined : decode(text);
+      return value === undefined ? fallback : value;
+    },
+    write: (value) => writeText(key, encode(value)),
+  };
+}
+
+/** An integer, read leniently (see `parseLeadingInt`); one that `accept` refuses reads as `fallback`. */
+export function intSetting(key: string, fallback: number, accept: (n: number) => boolean = () => true): StoredSetting<number> {
+  const decode = (text: string) => {
+    const value = parseLeadingInt(text);
+    return value !== null && accept(value) ? value : undefined;
+  };
+  return storedSetting(key, fallback, decode, String);
+}
+
+/** An on/off switch, stored as "true" or "false". */
+export function flagSetting(key: string, fallback: boolean): StoredSetting<boolean> {
+  return storedSetting(key, fallback, (text) => (text === "true" ? true : text === "false" ? false : undefined), String);
+}
+
+/**
+ * A value stored as JSON; `parse` reads its stored text (null when absent) and gives the default itself,
+ * a fresh one on every read.
+ */
+export function jsonSetting<T>(key: string, parse: (stored: string | null) => T): StoredSetting<T> {
+  return {
+    key,
+    get fallback() {
+      return parse(null);
+    },
+    read: () => parse(readText(key)),
+    write: (value) => writeText(key, JSON.stringify(value)),
+  };
 }

@@ -1,28 +1,17 @@
-// A user setting kept in local storage as JSON: read once when the owner is
-// created, written back whole after every change.
+// A component's copy of a stored setting: read once when the owner is created, written back whole
+// after every change.
 
 import { useCallback, useState } from "react";
+import type { StoredSetting } from "./storage";
 
-function readStored(key: string): string | null {
-  try {
-    return window.localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-export function useStoredSetting<T>(key: string, parse: (stored: string | null) => T): [T, (value: T) => void] {
-  const [value, setValue] = useState<T>(() => parse(readStored(key)));
+export function useStoredSetting<T>(setting: StoredSetting<T>): [T, (value: T) => void] {
+  const [value, setValue] = useState<T>(() => setting.read());
   const update = useCallback(
     (next: T) => {
       setValue(next);
-      try {
-        window.localStorage.setItem(key, JSON.stringify(next));
-      } catch (error) {
-        console.warn(`could not store ${key}`, error);
-      }
+      if (!setting.write(next)) console.warn(`could not store ${setting.key}`);
     },
-    [key],
+    [setting],
   );
   return [value, update];
 }

@@ -6,7 +6,7 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import type { Macro } from "../bindings/records";
 import { buildMacro, macroForm, type MacroForm } from "./macroForm";
 import { groupSuggestions } from "./macroGroups";
-import { CHANNEL_COUNT, channelColor } from "./macroColors";
+import { CHANNEL_COUNT, channelColour } from "../common/channelColours";
 import "./macros.css";
 
 export interface MacroEditorDialogProps {
@@ -246,7 +246,7 @@ function ColorChoice(props: { value: number | null; onChange: (value: number | n
           type="button"
           title={`Channel ${channel}`}
           className={props.value === channel ? "vx-macro-swatch vx-macro-ringed" : "vx-macro-swatch"}
-          style={{ background: channelColor(channel) }}
+          style={{ background: channelColour(channel) }}
           onClick={() => props.onChange(channel)}
         />
       ))}

@@ -1,17 +1,12 @@
 // A macro's accent: one of the twelve theme channel colours, by number.
 
 import type { Macro } from "../bindings/records";
-
-export const CHANNEL_COUNT = 12;
-
-export function channelColor(channel: number): string {
-  return `var(--vellox-ch-${String(channel).padStart(2, "0")})`;
-}
+import { CHANNEL_COUNT, channelColour } from "../common/channelColours";
 
 /** The macro's channel colour, or null without one (or with a number outside 1–12). */
 export function accentColor(macro: Pick<Macro, "color">): string | null {
   const channel = macro.color;
   return channel != null && Number.isInteger(channel) && channel >= 1 && channel <= CHANNEL_COUNT
-    ? channelColor(channel)
+    ? channelColour(channel)
     : null;
 }

@@ -2,6 +2,7 @@ import { useState } from "react";
 import { type HelpBlock as Block, helpPages } from "./helpPages";
 import { UpdateCheckButton } from "./UpdateCheckButton";
 import type { UpdateInfo } from "./updateFlow";
+import "./notices.css";
 
 export function HelpBlock({ block }: { block: Block }) {
   switch (block.kind) {

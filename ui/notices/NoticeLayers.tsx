@@ -7,6 +7,7 @@ import { useNoticeStore } from "./noticeStore";
 import { OnboardingWalkthrough } from "./OnboardingWalkthrough";
 import { UpdateModal } from "./UpdateModal";
 import { type UpdateInfo, hasLiveSession, statusBarUpdateText, updateHeading } from "./updateFlow";
+import "./notices.css";
 
 const patch = (partial: Parameters<ReturnType<typeof useNoticeStore.getState>["patch"]>[0]) =>
   useNoticeStore.getState().patch(partial);

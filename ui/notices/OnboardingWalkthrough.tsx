@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { markOnboarded, onboardingCards, walkthroughFooter } from "./walkthrough";
+import "./notices.css";
 
 export function OnboardingWalkthrough({ onDone, isHelp }: { onDone: () => void; isHelp: boolean }) {
   const [index, setIndex] = useState(0);

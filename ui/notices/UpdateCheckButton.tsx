@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { updateFlow } from "./updater";
 import type { UpdateInfo } from "./updateFlow";
+import "./notices.css";
 
 type CheckState = { kind: "ready" } | { kind: "checking" } | { kind: "current" } | { kind: "error"; message: string };
 

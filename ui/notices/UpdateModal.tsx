@@ -12,6 +12,7 @@ import {
   skipUpdateVersion,
   updateHeading,
 } from "./updateFlow";
+import "./notices.css";
 
 function ProgressArea({ progress, hasLiveSession }: { progress: UpdateProgress; hasLiveSession: boolean }) {
   switch (progress.phase) {

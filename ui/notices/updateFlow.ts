@@ -1,5 +1,6 @@
 // The update flow without its views: checks through the shell's updater with the one pending
 // update, the progress of a download and install, the stored choices and the dialog's texts.
+import type { DownloadEvent } from "../bindings/records";
 import { readText, writeText } from "../common/storage";
 import type { SessionStatus } from "../session/store/sessionTypes";
 import { errorText } from "../common/errorText";
@@ -28,10 +29,7 @@ export type UpdateProgress =
   | { phase: "done" }
   | { phase: "error"; message: string };
 
-export type DownloadEvent =
-  | { event: "Started"; data: { contentLength?: number | null } }
-  | { event: "Progress"; data: { chunkLength: number } }
-  | { event: "Finished" };
+export type { DownloadEvent };
 
 /** An update found by the shell's updater. */
 export interface UpdateHandle {

@@ -1,6 +1,6 @@
 // The one update flow of the main window, driven through the shell's updater facility.
 import { updater_check, updater_download_and_install } from "../bindings/commands";
-import { type DownloadEvent, type UpdateHandle, UpdateFlow } from "./updateFlow";
+import { type UpdateHandle, UpdateFlow } from "./updateFlow";
 
 async function checkWithUpdater(): Promise<UpdateHandle | null> {
   const offer = await updater_check();
@@ -8,7 +8,7 @@ async function checkWithUpdater(): Promise<UpdateHandle | null> {
   return {
     ...offer,
     // Pinned to the version the user was shown, so a newer release never installs unseen.
-    downloadAndInstall: (onEvent) => updater_download_and_install<DownloadEvent>(offer.version, onEvent),
+    downloadAndInstall: (onEvent) => updater_download_and_install(offer.version, onEvent),
   };
 }
 

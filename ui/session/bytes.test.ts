@@ -1,26 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { chunksSince, parseHexInput } from "./bytes";
+import { chunksSince } from "./bytes";
 import { appendTxTo, foldDataBatch, newLiveRecord, clearedRecord } from "./store/sessionStore";
 import { MAX_RAW_CHUNKS, type SessionRecord } from "./store/sessionTypes";
-
-describe("parseHexInput", () => {
-  it.each<[string, number[] | null]>([
-    ["03 0A FF", [3, 10, 255]],
-    ["03:0a:ff", [3, 10, 255]],
-    ["030AFF", [3, 10, 255]],
-    ["  de\tad\nBE ef ", [0xde, 0xad, 0xbe, 0xef]],
-    ["00", [0]],
-    ["3 0A", null],
-    ["0G", null],
-    [":", null],
-    ["", null],
-    ["   ", null],
-    ["0x41", null],
-    ["41-42", null],
-  ])("%j", (text, bytes) => {
-    expect(parseHexInput(text)).toEqual(bytes);
-  });
-});
 
 describe("chunksSince", () => {
   const live = (): SessionRecord =>

@@ -1,4 +1,4 @@
-// Bytes of text, the input bar's hex parser, and the chunks a byte view has not drawn yet.
+// Bytes of text, and the chunks a byte view has not drawn yet.
 const encoder = new TextEncoder();
 
 /** UTF-8 bytes of `text`. */
@@ -17,22 +17,6 @@ export function textWithinBytes(text: string, byteCount: number): string {
     end += char.length;
   }
   return text.slice(0, end);
-}
-
-function pairsToBytes(digits: string): number[] {
-  const bytes: number[] = [];
-  for (let i = 0; i < digits.length; i += 2) bytes.push(Number.parseInt(digits.slice(i, i + 2), 16));
-  return bytes;
-}
-
-/**
- * What the input bar's hex mode sends: white space and colons are ignored; null unless a non-empty,
- * even run of hex digits is left.
- */
-export function parseHexInput(text: string): number[] | null {
-  const digits = text.replace(/[\s:]/g, "");
-  if (digits === "" || digits.length % 2 !== 0 || !/^[0-9a-fA-F]+$/.test(digits)) return null;
-  return pairsToBytes(digits);
 }
 
 /**

@@ -5,8 +5,11 @@ import { send_bytes, send_data } from "../bindings/commands";
 import { errorText } from "../common/errorText";
 import { formatLineCount } from "../common/format";
 import { bytesToHex } from "../common/hex";
+import { showError } from "../common/windowError";
 import { textToBytes, textWithinBytes } from "./bytes";
 import { echoSend } from "./sessionActions";
+import { useActiveSessionStore } from "./store/activeSessionStore";
+import { recordOf, useSessionStore } from "./store/sessionStore";
 
 /** What goes out: bytes as they are, or text (written as its UTF-8 bytes). */
 export type Payload = { kind: "bytes"; bytes: number[] } | { kind: "text"; data: string };
@@ -102,9 +105,16 @@ export function storeEcho(key: string): Echo {
 }
 
 /**
- * Sends a macro's decoded payload and echoes the payload as typed into the store. A failure rejects,
- * unechoed but for the part a send cut short wrote.
+ * The macro panels' send: a macro's decoded payload to the active session while it is connected,
+ * echoed as typed into the store. A failure goes to the error bar, unechoed but for the part a send
+ * cut short wrote.
  */
-export async function sendMacro(key: string, payload: Payload, echoText: string): Promise<void> {
-  await sendPayload(key, payload, echoText, storeEcho(key));
+export async function sendMacro(payload: Payload, echoText: string): Promise<void> {
+  const key = useActiveSessionStore.getState().activeSessionKey;
+  if (key === null || recordOf(useSessionStore.getState().sessions, key)?.status !== "connected") return;
+  try {
+    await sendPayload(key, payload, echoText, storeEcho(key));
+  } catch (failure) {
+    showError(errorText(failure));
+  }
 }

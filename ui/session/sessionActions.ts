@@ -1,12 +1,14 @@
 // What either window does to one of its sessions: record into a folder or stop, ask to keep an
-// automatic recording, close, empty the buffer, and echo a send. The pane, the tabs and the vault
-// browser of the main window and the pane of a detached window all act through here; failures go to
-// the window's error bar.
-import { close_port, start_logging, stop_logging } from "../bindings/commands";
+// automatic recording, close, reset the port, send a break, empty the buffer, echo a send, and open a
+// recorded session. The pane, the tabs and the vault browser of the main window and the pane of a
+// detached window all act through here; failures go to the window's error bar.
+import { close_port, read_log, reset_port, send_break, start_logging, stop_logging } from "../bindings/commands";
+import type { VaultNode } from "../bindings/records";
 import { errorText } from "../common/errorText";
 import { showError } from "../common/windowError";
 import { lastPathPart } from "../common/paths";
 import { useActiveSessionStore } from "./store/activeSessionStore";
+import { buildHistoricalLines } from "./store/lineSplitting";
 import { closeNeedsSaveQuestion, isAutoLogFolder } from "./store/loggingFolders";
 import { useRecordingStore } from "./store/recordingStore";
 import { recordOf, useSessionStore } from "./store/sessionStore";
@@ -72,6 +74,24 @@ export async function requestCloseSession(key: string): Promise<void> {
   await closeSession(key);
 }
 
+/** Runs a session command; its refusal goes to the error bar. */
+async function reported(call: Promise<unknown>): Promise<void> {
+  try {
+    await call;
+  } catch (failure) {
+    showError(errorText(failure));
+  }
+}
+
+/** Reset Port: the native side closes the port and opens it again. */
+export function resetPort(key: string): Promise<void> {
+  return reported(reset_port(key));
+}
+
+export function sendBreak(key: string): Promise<void> {
+  return reported(send_break(key));
+}
+
 export function clearBuffer(key: string): void {
   sessions().clearBuffer(key);
 }
@@ -79,4 +99,23 @@ export function clearBuffer(key: string): void {
 /** Records a send that went out: its text as a tx line, the bytes written as a tx chunk. */
 export function echoSend(key: string, text: string, written: ArrayLike<number>): void {
   sessions().appendTx(key, text, Date.now(), written);
+}
+
+/** Shows a recording of the vault as a read-only session: its tab when open, else one read from its log. */
+export async function openRecordedSession(node: Pick<VaultNode, "id" | "name">): Promise<void> {
+  if (recordOf(sessions().sessions, node.id) !== undefined) {
+    active().setActiveSession(node.id);
+    return;
+  }
+  showError(null);
+  let entries;
+  try {
+    entries = await read_log(node.id);
+  } catch (failure) {
+    showError(`Failed to load log: ${errorText(failure)}`);
+    return;
+  }
+  const { lines, rawChunks } = buildHistoricalLines(entries);
+  sessions().loadHistoricalSession(node.id, node.name, lines, rawChunks);
+  active().setActiveSession(node.id);
 }

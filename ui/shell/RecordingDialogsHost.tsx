@@ -4,7 +4,7 @@ import { orphansToSettle } from "../session/store/loggingFolders";
 import { useRecordingStore } from "../session/store/recordingStore";
 import { useVaultStore } from "../vault/vaultStore";
 import { SaveAutoLogDialog, UnsavedSessionsDialog } from "../vault/RecordingDialogs";
-import { confirmSaveAutoLog, discardAutoLogAndClose, discardOrphans, restoreOrphans } from "./recordingActions";
+import { confirmSaveAutoLog, discardAutoLogAndClose, discardOrphans, restoreOrphans } from "../vault/recordingActions";
 
 export function RecordingDialogsHost() {
   const saveDialog = useRecordingStore((s) => s.saveDialog);

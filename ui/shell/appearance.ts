@@ -1,22 +1,30 @@
 // Appearance reaches every view through the document element.
-import { rxColourValue, type Theme } from "./preferences";
-import { writeText } from "../common/storage";
+import { rxColourValue, shellSettings, type Theme } from "./preferences";
 
-export function applyTheme(theme: Theme): void {
+/** Shows `theme` without storing it (the detached window shows the main window's). */
+export function showTheme(theme: Theme): void {
   const root = document.documentElement;
   root.setAttribute("data-theme", theme);
   root.setAttribute("data-color-mode", theme);
-  writeText("serial_theme", theme);
+}
+
+export function applyTheme(theme: Theme): void {
+  showTheme(theme);
+  shellSettings.theme.write(theme);
 }
 
 export function applyRxColour(channel: number): void {
   document.documentElement.style.setProperty("--terminal-rx-color", rxColourValue(channel));
-  writeText("serial_terminal_rx_ch", String(channel));
+  shellSettings.rxColourChannel.write(channel);
+}
+
+export function showFontSize(size: number): void {
+  document.documentElement.style.setProperty("--terminal-font-size", `${size}px`);
 }
 
 export function applyFontSize(size: number): void {
-  document.documentElement.style.setProperty("--terminal-font-size", `${size}px`);
-  writeText("serial_font_size", String(size));
+  showFontSize(size);
+  shellSettings.terminalFontSize.write(size);
 }
 
 /** The received-text colour after a theme switch: white and black follow the background. */

@@ -1,3 +1,4 @@
+import { channelColour } from "../common/channelColours";
 export { channelColour, channelColourAt } from "../common/channelColours";
 import type { SessionStatus } from "../session/store/sessionTypes";
 
@@ -12,7 +13,7 @@ export function display_port_name(name: string): string {
 
 
 export function session_status_colour(status: SessionStatus | string): string {
-  if (status === "connected") return "var(--vellox-ch-07)";
+  if (status === "connected") return channelColour(7);
   if (status === "waiting") return "var(--vellox-warn)";
   return "var(--vellox-ink3)";
 }

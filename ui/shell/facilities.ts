@@ -1,14 +1,15 @@
 // The shell's own facilities ("plugin:" commands) that the windows call directly.
+import { anything, text } from "../bindings/decode";
 import { invoke } from "../bindings/transport";
 
 export const VAULT_FOLDERS = ["Lumadorix", "Vault"] as const;
 
 export function homeDir(): Promise<string> {
-  return invoke<string>("plugin:path|resolve_directory", { directory: "home" });
+  return invoke("plugin:path|resolve_directory", { directory: "home" }, text);
 }
 
 export function joinPath(paths: string[]): Promise<string> {
-  return invoke<string>("plugin:path|join", { paths });
+  return invoke("plugin:path|join", { paths }, text);
 }
 
 /** The default vault root: the home folder joined with the two vault folder names. */
@@ -18,7 +19,7 @@ export async function defaultVaultPath(): Promise<string> {
 }
 
 export function appVersion(): Promise<string> {
-  return invoke<string>("plugin:app|version", {});
+  return invoke("plugin:app|version", {}, text);
 }
 
 export interface WindowRequest {
@@ -32,5 +33,5 @@ export interface WindowRequest {
 }
 
 export function createWebviewWindow(request: WindowRequest): Promise<unknown> {
-  return invoke<unknown>("plugin:webview|create_webview_window", { options: request });
+  return invoke("plugin:webview|create_webview_window", { options: request }, anything);
 }

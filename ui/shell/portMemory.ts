@@ -1,7 +1,7 @@
 // Remembered line settings per port: `serial_port_config` (written at every successful open) and the
 // older, read-only `serial_baud_memory`. Values of the wrong shape count as absent.
 import type { PortSettings } from "../bindings/records";
-import { isPlainObject, parseLeadingInt, readJson, writeText } from "../common/storage";
+import { isPlainObject, jsonSetting, parseJson, parseLeadingInt } from "../common/storage";
 
 const PARITIES = ["none", "even", "odd"] as const;
 const FLOW_CONTROLS = ["none", "hardware", "software"] as const;
@@ -28,22 +28,25 @@ export function settingsFromEntry(entry: unknown): PortSettings | null {
   };
 }
 
-function readPortConfig(): Record<string, unknown> {
-  const value = readJson("serial_port_config");
+function objectOf(stored: string | null): Record<string, unknown> {
+  const value = parseJson(stored);
   return isPlainObject(value) ? value : {};
 }
+
+const portConfig = jsonSetting("serial_port_config", objectOf);
+const baudMemory = jsonSetting("serial_baud_memory", objectOf);
 
 export type RememberedSettings = { kind: "full"; settings: PortSettings } | { kind: "baud"; baudRate: number };
 
 /** What the toolbar should load for `port`, or null when nothing usable is remembered. */
 export function recallPortSettings(port: string): RememberedSettings | null {
-  const config = readPortConfig();
+  const config = portConfig.read();
   if (Object.hasOwn(config, port)) {
     const settings = settingsFromEntry(config[port]);
     if (settings) return { kind: "full", settings };
   }
-  const memory = readJson("serial_baud_memory");
-  if (isPlainObject(memory) && Object.hasOwn(memory, port)) {
+  const memory = baudMemory.read();
+  if (Object.hasOwn(memory, port)) {
     const raw = memory[port];
     const baud = typeof raw === "number" ? raw : typeof raw === "string" ? parseLeadingInt(raw) : null;
     if (isBaud(baud)) return { kind: "baud", baudRate: baud };
@@ -52,7 +55,7 @@ export function recallPortSettings(port: string): RememberedSettings | null {
 }
 
 export function rememberPortSettings(port: string, settings: PortSettings): void {
-  const config = readPortConfig();
+  const config = portConfig.read();
   const entry: PortSettings = {
     baudRate: settings.baudRate,
     dataBits: settings.dataBits,
@@ -60,5 +63,5 @@ export function rememberPortSettings(port: string, settings: PortSettings): void
     stopBits: settings.stopBits,
     flowControl: settings.flowControl,
   };
-  writeText("serial_port_config", JSON.stringify({ ...config, [port]: entry }));
+  portConfig.write({ ...config, [port]: entry });
 }

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { readPreferences, readRailView } from "./preferences";
-import { parseLeadingInt } from "../common/storage";
+import { readPreferences, shellSettings } from "./preferences";
+import { parseLeadingInt, type StoredSetting } from "../common/storage";
 
 afterEach(() => localStorage.clear());
 
@@ -71,6 +71,25 @@ describe("stored preferences", () => {
     });
   });
 
+  // The stored texts are the ones earlier versions wrote, so a user's settings read on as they were.
+  it.each<[keyof typeof shellSettings, unknown, string, string]>([
+    ["theme", "light", "serial_theme", "light"],
+    ["rxColourChannel", -1, "serial_terminal_rx_ch", "-1"],
+    ["terminalFontSize", 24, "serial_font_size", "24"],
+    ["defaultBaudRate", 9600, "serial_default_baud", "9600"],
+    ["railView", null, "serial_rail_view", ""],
+    ["railView", "tools", "serial_rail_view", "tools"],
+    ["sidebarWidth", 300, "serial_sidebar_width", "300"],
+    ["autoLogEnabled", false, "serial_autolog_enabled", "false"],
+    ["wsEnabled", false, "serial_ws_enabled", "false"],
+    ["wsPort", 9000, "serial_ws_port", "9000"],
+  ])("%s written as %j is stored under its key and reads back", (name, value, key, text) => {
+    const setting = shellSettings[name] as StoredSetting<unknown>;
+    expect(setting.write(value)).toBe(true);
+    expect(localStorage.getItem(key)).toBe(text);
+    expect(setting.read()).toBe(value);
+  });
+
   it.each<[string | null, string | null]>([
     [null, "vault"],
     ["", null],
@@ -78,6 +97,6 @@ describe("stored preferences", () => {
     ["bogus", "vault"],
   ])("rail view stored as %j opens %j", (stored, view) => {
     if (stored !== null) localStorage.setItem("serial_rail_view", stored);
-    expect(readRailView()).toBe(view);
+    expect(shellSettings.railView.read()).toBe(view);
   });
 });

@@ -1,5 +1,7 @@
-// The stored preferences of the main window, read once when it starts.
-import { readInt, readText } from "../common/storage";
+// The stored preferences of the main window: each one declared once here (its key and default), read
+// once when the window starts and written by the control that changes it.
+import { CHANNEL_COUNT, channelColour } from "../common/channelColours";
+import { flagSetting, intSetting, readText, storedSetting } from "../common/storage";
 
 export type Theme = "dark" | "light";
 export type RailView = "vault" | "conn" | "macros" | "tools";
@@ -8,6 +10,38 @@ export const RAIL_VIEWS: readonly RailView[] = ["vault", "conn", "macros", "tool
 export const SIDEBAR_MIN = 180;
 export const SIDEBAR_MAX = 480;
 export const DEFAULT_BAUD = 115200;
+
+export function clampSidebar(width: number): number {
+  return Math.min(SIDEBAR_MAX, Math.max(SIDEBAR_MIN, width));
+}
+
+const positive = (n: number) => n > 0;
+
+/** Every stored preference of the main window. */
+export const shellSettings = {
+  /** Null: none chosen, the system's choice is followed. */
+  theme: storedSetting<Theme | null>(
+    "serial_theme",
+    null,
+    (text) => (text === "dark" || text === "light" ? text : undefined),
+    (theme) => theme ?? "",
+  ),
+  /** A channel colour 1–12, 0 white or -1 black. */
+  rxColourChannel: intSetting("serial_terminal_rx_ch", 3, (n) => n >= -1 && n <= CHANNEL_COUNT),
+  terminalFontSize: intSetting("serial_font_size", 13, positive),
+  defaultBaudRate: intSetting("serial_default_baud", DEFAULT_BAUD, positive),
+  /** Stored as "" while the side panel is closed. */
+  railView: storedSetting<RailView | null>(
+    "serial_rail_view",
+    "vault",
+    (text) => (text === "" ? null : RAIL_VIEWS.find((v) => v === text)),
+    (view) => view ?? "",
+  ),
+  sidebarWidth: intSetting("serial_sidebar_width", 260),
+  autoLogEnabled: flagSetting("serial_autolog_enabled", true),
+  wsEnabled: flagSetting("serial_ws_enabled", true),
+  wsPort: intSetting("serial_ws_port", 7825, (n) => n >= 1 && n <= 65535),
+};
 
 export interface Preferences {
   theme: Theme;
@@ -22,10 +56,6 @@ export interface Preferences {
   wsPortInput: string;
 }
 
-export function clampSidebar(width: number): number {
-  return Math.min(SIDEBAR_MAX, Math.max(SIDEBAR_MIN, width));
-}
-
 function systemPrefersDark(): boolean {
   try {
     return window.matchMedia("(prefers-color-scheme: dark)").matches;
@@ -34,35 +64,24 @@ function systemPrefersDark(): boolean {
   }
 }
 
-export function readTheme(): Theme {
-  const stored = readText("serial_theme");
-  if (stored === "dark" || stored === "light") return stored;
-  return systemPrefersDark() ? "dark" : "light";
+function readTheme(): Theme {
+  return shellSettings.theme.read() ?? (systemPrefersDark() ? "dark" : "light");
 }
-
-export function readRailView(): RailView | null {
-  const stored = readText("serial_rail_view");
-  if (stored === null) return "vault";
-  if (stored === "") return null;
-  return RAIL_VIEWS.find((v) => v === stored) ?? "vault";
-}
-
-const positive = (n: number) => n > 0;
-const validPort = (n: number) => n >= 1 && n <= 65535;
 
 export function readPreferences(): Preferences {
-  const wsPort = readInt("serial_ws_port", 7825, validPort);
+  const { wsPort } = shellSettings;
   return {
     theme: readTheme(),
-    rxColourChannel: readInt("serial_terminal_rx_ch", 3, (n) => n >= -1 && n <= 12),
-    terminalFontSize: readInt("serial_font_size", 13, positive),
-    defaultBaudRate: readInt("serial_default_baud", DEFAULT_BAUD, positive),
-    railView: readRailView(),
-    sidebarWidth: clampSidebar(readInt("serial_sidebar_width", 260)),
-    autoLogEnabled: readText("serial_autolog_enabled") !== "false",
-    wsEnabled: readText("serial_ws_enabled") !== "false",
-    wsPort,
-    wsPortInput: readText("serial_ws_port") ?? "7825",
+    rxColourChannel: shellSettings.rxColourChannel.read(),
+    terminalFontSize: shellSettings.terminalFontSize.read(),
+    defaultBaudRate: shellSettings.defaultBaudRate.read(),
+    railView: shellSettings.railView.read(),
+    sidebarWidth: clampSidebar(shellSettings.sidebarWidth.read()),
+    autoLogEnabled: shellSettings.autoLogEnabled.read(),
+    wsEnabled: shellSettings.wsEnabled.read(),
+    wsPort: wsPort.read(),
+    // The port box shows the stored text as it is.
+    wsPortInput: readText(wsPort.key) ?? String(wsPort.fallback),
   };
 }
 
@@ -70,5 +89,5 @@ export function readPreferences(): Preferences {
 export function rxColourValue(channel: number): string {
   if (channel === 0) return "#ffffff";
   if (channel === -1) return "#000000";
-  return `var(--vellox-ch-${String(channel).padStart(2, "0")})`;
+  return channelColour(channel);
 }

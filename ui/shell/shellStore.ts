@@ -2,7 +2,7 @@
 // server (the error bar is `common/windowError.ts`). Stored preferences are put in once, when the
 // root view is created.
 import { create } from "zustand";
-import { DEFAULT_BAUD, type Preferences, type RailView, type Theme } from "./preferences";
+import { DEFAULT_BAUD, shellSettings, type Preferences, type RailView, type Theme } from "./preferences";
 
 export interface ShellState {
   // toolbar
@@ -41,19 +41,19 @@ export const initialShellState: ShellState = {
   parity: "none",
   stopBits: 1,
   flowControl: "none",
-  railView: "vault",
-  sidebarWidth: 260,
+  railView: shellSettings.railView.fallback,
+  sidebarWidth: shellSettings.sidebarWidth.fallback,
   settingsOpen: false,
   theme: "dark",
-  rxColourChannel: 3,
-  terminalFontSize: 13,
-  defaultBaudRate: DEFAULT_BAUD,
-  autoLogEnabled: true,
+  rxColourChannel: shellSettings.rxColourChannel.fallback,
+  terminalFontSize: shellSettings.terminalFontSize.fallback,
+  defaultBaudRate: shellSettings.defaultBaudRate.fallback,
+  autoLogEnabled: shellSettings.autoLogEnabled.fallback,
   wsClientCount: 0,
   wsBindError: null,
-  wsEnabled: true,
-  wsPort: 7825,
-  wsPortInput: "7825",
+  wsEnabled: shellSettings.wsEnabled.fallback,
+  wsPort: shellSettings.wsPort.fallback,
+  wsPortInput: String(shellSettings.wsPort.fallback),
 };
 
 export const useShellStore = create<ShellState & ShellActions>()((set) => ({

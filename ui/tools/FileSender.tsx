@@ -3,6 +3,7 @@
 // stored; a transfer that runs goes on to its end when the tab is left.
 
 import { useRef, useState } from "react";
+import { channelColour } from "../common/channelColours";
 import { errorText } from "../common/errorText";
 import { format_byte_count } from "../common/format";
 import { chunkSizeFrom, delayFrom, progressPercent, sendInChunks, sleep } from "./fileChunks";
@@ -76,7 +77,7 @@ export function FileSender({ portName, connected, sendBytes }: FileSenderProps) 
       <div className="vx-filesend-status">
         <span
           className="vx-filesend-dot"
-          style={{ background: connected ? "var(--vellox-ch-07)" : "var(--vellox-ink-3)" }}
+          style={{ background: connected ? channelColour(7) : "var(--vellox-ink-3)" }}
         />
         <span className="vx-tools-mono">{portName ?? "No active port"}</span>
         {portName !== null && !connected && <span className="vx-filesend-disconnected">disconnected</span>}

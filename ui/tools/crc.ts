@@ -3,6 +3,7 @@
 // presets the calculator offers, and the parsing of typed parameters and input.
 // All register arithmetic stays on unsigned 32-bit values (`>>> 0`).
 
+import { bytesToHex, formatHex, hexPairsToBytes, isHexDigits } from "../common/hex";
 import { parseLeadingInt } from "../common/storage";
 
 export interface CrcParams {
@@ -104,17 +105,13 @@ export function checkValue(params: CrcParams): number {
 
 /** "0x" and upper-case hexadecimal digits, one per started nibble of the width. */
 export function crcHex(value: number, width: number): string {
-  return "0x" + value.toString(16).toUpperCase().padStart(Math.ceil(width / 4), "0");
+  return "0x" + formatHex(value, Math.ceil(width / 4));
 }
 
 /** The value as whole bytes, most significant first: 0xABC of width 12 is "0A BC". */
 export function crcBytes(value: number, width: number): string {
   const count = Math.ceil(width / 8);
-  const bytes: string[] = [];
-  for (let i = count - 1; i >= 0; i--) {
-    bytes.push(((value >>> (8 * i)) & 0xff).toString(16).toUpperCase().padStart(2, "0"));
-  }
-  return bytes.join(" ");
+  return bytesToHex(Array.from({ length: count }, (_, i) => value >>> (8 * (count - 1 - i))));
 }
 
 export interface CustomCrcFields {
@@ -135,12 +132,10 @@ export const DEFAULT_CUSTOM_FIELDS: CustomCrcFields = {
   refOut: false,
 };
 
-const HEX_DIGITS = /^[0-9a-fA-F]+$/;
-
 /** A hexadecimal field: "0x" only at the very start, then white space trimmed; the low 32 bits count. */
 function parseHexField(text: string): number | null {
   const digits = text.replace(/^0[xX]/, "").trim();
-  if (!HEX_DIGITS.test(digits)) return null;
+  if (!isHexDigits(digits)) return null;
   return parseInt(digits.slice(-8), 16) >>> 0;
 }
 
@@ -172,19 +167,15 @@ export type CrcInputMode = "text" | "hex";
 
 export type CrcInput = { kind: "empty" } | { kind: "invalidHex" } | { kind: "bytes"; bytes: Uint8Array };
 
-const HEX_SEPARATORS = /[\s,]/g;
-const HEX_PAIRS = /^(?:[0-9a-fA-F]{2})*$/;
+const HEX_INPUT_SEPARATORS = /[\s,]/g;
 
-/** The bytes to hash: text as its UTF-8 bytes exactly as typed, hex as digit pairs. */
+/** The bytes to hash: text as its UTF-8 bytes exactly as typed, hex as digit pairs with white space and commas ignored. */
 export function parseCrcInput(text: string, mode: CrcInputMode): CrcInput {
   if (text.trim() === "") return { kind: "empty" };
   if (mode === "text") return { kind: "bytes", bytes: new TextEncoder().encode(text) };
-  const digits = text.replace(HEX_SEPARATORS, "");
-  if (digits === "") return { kind: "empty" };
-  if (!HEX_PAIRS.test(digits)) return { kind: "invalidHex" };
-  const bytes = new Uint8Array(digits.length / 2);
-  for (let i = 0; i < bytes.length; i++) bytes[i] = parseInt(digits.slice(2 * i, 2 * i + 2), 16);
-  return { kind: "bytes", bytes };
+  const bytes = hexPairsToBytes(text, HEX_INPUT_SEPARATORS);
+  if (bytes === null) return { kind: "invalidHex" };
+  return bytes.length === 0 ? { kind: "empty" } : { kind: "bytes", bytes };
 }
 
 export type CrcParamsChoice = { ok: true; params: CrcParams; check: number } | { ok: false; reason: string };

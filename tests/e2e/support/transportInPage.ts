@@ -1,12 +1,20 @@
 // Loads the user interface's own transport (ui/bindings/transport.ts, bundled with the modules it
-// imports) into a page as a second module, so that a suite can call invoke and listen exactly as the
-// bindings do:
+// imports) and the decoders of the bindings into a page as a second module, so that a suite can call
+// invoke and listen exactly as the bindings do:
 //   await installTransport(page);
-//   await page.evaluate(() => window.__velloxTransport.invoke("plugin:app|version"));
+//   await page.evaluate(() => {
+//     const t = (window as unknown as TransportWindow).__velloxTransport;
+//     return t.invoke("plugin:app|version", {}, t.text);
+//   });
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { build, type Rolldown } from "vite";
 import { repoRoot } from "./vellox";
+
+/** The page's global once `installTransport` ran. */
+export interface TransportWindow {
+  __velloxTransport: typeof import("./transportEntry");
+}
 
 let bundled: Promise<string> | null = null;
 
@@ -25,10 +33,12 @@ async function transportModule(): Promise<string> {
   const built = await build({
     configFile: false,
     logLevel: "silent",
+    // The window's error line is a store of the page's own kind, whose packages read the mode.
+    define: { "process.env.NODE_ENV": JSON.stringify("production") },
     build: {
       write: false,
       minify: false,
-      lib: { entry: join(repoRoot, "ui/bindings/transport.ts"), formats: ["es"], fileName: "transport" },
+      lib: { entry: join(repoRoot, "tests/e2e/support/transportEntry.ts"), formats: ["es"], fileName: "transport" },
     },
   });
   const [output] = (Array.isArray(built) ? built : [built]) as Rolldown.RolldownOutput[];

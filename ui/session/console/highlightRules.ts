@@ -1,6 +1,7 @@
 // Highlight rules: a pattern and one of six colours; a console line takes the
 // tint of the first enabled rule that matches its text after strip_ansi.
 
+import { jsonSetting } from "../../common/storage";
 import { compileUserPattern } from "./userPattern";
 
 export type HighlightColourId = "red" | "amber" | "green" | "blue" | "purple" | "cyan";
@@ -32,7 +33,7 @@ export const HIGHLIGHT_COLOURS: readonly HighlightColour[] = [
   { id: "cyan", tint: "rgba(6, 182, 212, 0.13)", bar: "#06b6d4", label: "Cyan" },
 ];
 
-export const HIGHLIGHT_RULES_KEY = "serial_highlight_rules";
+export const HIGHLIGHT_RULES_SETTING = jsonSetting("serial_highlight_rules", parseHighlightRules);
 
 export function highlightColour(id: string): HighlightColour {
   return HIGHLIGHT_COLOURS.find((c) => c.id === id) ?? HIGHLIGHT_COLOURS[0];

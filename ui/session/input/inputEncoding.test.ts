@@ -5,6 +5,7 @@ import {
   historyOlder,
   lineEndingLabel,
   nextLineEnding,
+  parseHexInput,
   planSend,
   pushHistory,
   type SendPlan,
@@ -16,6 +17,25 @@ const wireBytes = (plan: SendPlan): number[] | null => {
   if (plan.kind === "text") return [...new TextEncoder().encode(plan.data)];
   return null;
 };
+
+describe("parseHexInput", () => {
+  it.each<[string, number[] | null]>([
+    ["03 0A FF", [3, 10, 255]],
+    ["03:0a:ff", [3, 10, 255]],
+    ["030AFF", [3, 10, 255]],
+    ["  de\tad\nBE ef ", [0xde, 0xad, 0xbe, 0xef]],
+    ["00", [0]],
+    ["3 0A", null],
+    ["0G", null],
+    [":", null],
+    ["", null],
+    ["   ", null],
+    ["0x41", null],
+    ["41-42", null],
+  ])("%j", (text, bytes) => {
+    expect(parseHexInput(text)).toEqual(bytes);
+  });
+});
 
 describe("planSend", () => {
   it.each<[string, string, boolean, string, SendPlan["kind"], number[] | null, string | null]>([

@@ -2,8 +2,8 @@
 // typed hex digits spell, and the control bytes of Ctrl+C, Ctrl+D and Ctrl+Z;
 // plus the history of sent texts.
 
-import { bytesToHex } from "../../common/hex";
-import { parseHexInput, textWithinBytes } from "../bytes";
+import { bytesToHex, hexPairsToBytes } from "../../common/hex";
+import { textWithinBytes } from "../bytes";
 import type { Payload } from "../sender";
 
 export interface LineEndingOption {
@@ -30,6 +30,17 @@ export function lineEndingLabel(value: string): string {
 export function nextLineEnding(value: string): string {
   const at = LINE_ENDING_OPTIONS.findIndex((o) => o.value === value);
   return LINE_ENDING_OPTIONS[(at + 1) % LINE_ENDING_OPTIONS.length].value;
+}
+
+const HEX_INPUT_SEPARATORS = /[\s:]/g;
+
+/**
+ * What the hex mode sends: white space and colons are ignored; null unless a non-empty, even run of hex
+ * digits is left.
+ */
+export function parseHexInput(text: string): number[] | null {
+  const bytes = hexPairsToBytes(text, HEX_INPUT_SEPARATORS);
+  return bytes === null || bytes.length === 0 ? null : [...bytes];
 }
 
 export type SendPlan = { kind: "nothing" } | { kind: "invalid" } | (Payload & { echo: string });

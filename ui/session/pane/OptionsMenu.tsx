@@ -2,33 +2,9 @@
 
 import { useEffect, useRef, type ReactNode } from "react";
 import { LINE_ENDING_OPTIONS } from "../input/inputEncoding";
-import type { InputMode } from "../input/inputMode";
-import type { PaneOptions } from "./paneViewState";
-
-interface OptionsMenuProps {
-  onClose: () => void;
-  isLive: boolean;
-  isConnected: boolean;
-  narrow: boolean;
-  hasFolder: boolean;
-  showNotes: boolean;
-  showComments: boolean;
-  /** Comments loaded for the session; shown after the entry's name while there are any. */
-  commentCount: number;
-  onNotesToggle: () => void;
-  onCommentsToggle: () => void;
-  inputMode: InputMode;
-  onInputModeChange: (mode: InputMode) => void;
-  onPopOut?: () => void;
-  options: PaneOptions;
-  onOptionsChange: (options: PaneOptions) => void;
-  lineEnding: string;
-  onLineEndingChange: (value: string) => void;
-  onClearScreen: () => void;
-  onClearBuffer: () => void;
-  onResetPort: () => void;
-  onSendBreak: () => void;
-}
+import { clearBuffer, resetPort, sendBreak } from "../sessionActions";
+import type { PaneHeaderParts } from "./paneParts";
+import { chooseInputMode, usePanePut, usePaneView, type PaneOptions } from "./paneViewState";
 
 function Entry(props: { children: ReactNode; onClick: () => void; className?: string; disabled?: boolean; trailing?: ReactNode }) {
   return (
@@ -45,8 +21,13 @@ function Entry(props: { children: ReactNode; onClick: () => void; className?: st
   );
 }
 
-export function OptionsMenu(props: OptionsMenuProps) {
-  const { onClose, options } = props;
+/** The menu of the header's pane: its choices come from the pane's store, the session's state from `parts`. */
+export function OptionsMenu({ parts }: { parts: PaneHeaderParts }) {
+  const { sessionKey, isLive, isConnected, narrow, hasFolder } = parts;
+  const options = usePaneView("options");
+  const inputMode = usePaneView("inputMode");
+  const lineEnding = usePaneView("lineEnding");
+  const put = usePanePut();
   const rootRef = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -54,18 +35,23 @@ export function OptionsMenu(props: OptionsMenuProps) {
       const target = event.target as Node;
       // The "⋯" button toggles the menu itself.
       if (rootRef.current?.contains(target) || (target instanceof Element && target.closest("[data-options-toggle]"))) return;
-      onClose();
+      put("menuOpen", false);
     };
     document.addEventListener("mousedown", onDown);
     return () => document.removeEventListener("mousedown", onDown);
-  }, [onClose]);
+  }, [put]);
 
   const then = (action: () => void) => () => {
     action();
-    onClose();
+    put("menuOpen", false);
+  };
+  // The buffer starts again at line 0, so the pane's Clear Screen mark does too.
+  const emptyBuffer = () => {
+    clearBuffer(sessionKey);
+    put("screenMarks", (marks) => new Map(marks).set(parts.markKey, 0));
   };
   const toggle = (key: keyof PaneOptions, label: string) => (
-    <Entry onClick={() => props.onOptionsChange({ ...options, [key]: !options[key] })} trailing={options[key] ? "on" : "off"}>
+    <Entry onClick={() => put("options", { ...options, [key]: !options[key] })} trailing={options[key] ? "on" : "off"}>
       {label}
     </Entry>
   );
@@ -73,52 +59,52 @@ export function OptionsMenu(props: OptionsMenuProps) {
   return (
     <div className="vx-menu" role="menu" ref={rootRef}>
       <Entry
-        className={props.hasFolder ? undefined : "vx-menu-inert"}
-        onClick={props.hasFolder ? then(props.onNotesToggle) : () => {}}
-        trailing={props.showNotes ? "open" : "off"}
+        className={hasFolder ? undefined : "vx-menu-inert"}
+        onClick={hasFolder ? then(parts.onNotesToggle) : () => {}}
+        trailing={parts.showNotes ? "open" : "off"}
       >
         Notes
       </Entry>
       <Entry
-        className={props.hasFolder ? undefined : "vx-menu-inert"}
-        onClick={props.hasFolder ? then(props.onCommentsToggle) : () => {}}
-        trailing={props.showComments ? "open" : "off"}
+        className={hasFolder ? undefined : "vx-menu-inert"}
+        onClick={hasFolder ? then(parts.onCommentsToggle) : () => {}}
+        trailing={parts.showComments ? "open" : "off"}
       >
-        {props.commentCount > 0 ? `Comments (${props.commentCount})` : "Comments"}
+        {parts.commentCount > 0 ? `Comments (${parts.commentCount})` : "Comments"}
       </Entry>
-      {props.narrow && props.isLive && (
+      {narrow && isLive && (
         <div className="vx-menu-row">
           <span>Input Mode</span>
           {(["line", "raw"] as const).map((mode) => (
             <button
               key={mode}
               type="button"
-              className={`vx-pane-button${props.inputMode === mode ? " vx-pane-button-on" : ""}`}
-              disabled={!props.isConnected}
-              onClick={then(() => props.onInputModeChange(mode))}
+              className={`vx-pane-button${inputMode === mode ? " vx-pane-button-on" : ""}`}
+              disabled={!isConnected}
+              onClick={then(() => chooseInputMode(put, mode))}
             >
               {mode === "line" ? "Line" : "Raw"}
             </button>
           ))}
         </div>
       )}
-      {props.narrow && props.onPopOut && <Entry onClick={then(props.onPopOut)}>⧉ Pop out</Entry>}
+      {narrow && parts.onPopOut && <Entry onClick={then(parts.onPopOut)}>⧉ Pop out</Entry>}
       <div className="vx-menu-sep" />
       {toggle("autoScroll", "Autoscroll")}
       {toggle("showTimestamps", "Timestamps")}
       {toggle("showAnsi", "ANSI colors")}
-      {props.isLive && toggle("localEcho", "Local Echo")}
+      {isLive && toggle("localEcho", "Local Echo")}
       <div className="vx-menu-sep" />
-      <Entry onClick={then(props.onClearScreen)}>Clear Screen</Entry>
-      <Entry className="vx-menu-danger" onClick={then(props.onClearBuffer)}>
+      <Entry onClick={then(parts.clearScreen)}>Clear Screen</Entry>
+      <Entry className="vx-menu-danger" onClick={then(emptyBuffer)}>
         Clear Buffer
       </Entry>
-      {props.isLive && (
-        <Entry className="vx-menu-warn" onClick={then(props.onResetPort)}>
+      {isLive && (
+        <Entry className="vx-menu-warn" onClick={then(() => void resetPort(sessionKey))}>
           Reset Port
         </Entry>
       )}
-      {props.isLive && (
+      {isLive && (
         <>
           <div className="vx-menu-sep" />
           <div className="vx-menu-row">
@@ -127,14 +113,14 @@ export function OptionsMenu(props: OptionsMenuProps) {
               <button
                 key={option.label}
                 type="button"
-                className={`vx-pane-button${props.lineEnding === option.value ? " vx-pane-button-on" : ""}`}
-                onClick={() => props.onLineEndingChange(option.value)}
+                className={`vx-pane-button${lineEnding === option.value ? " vx-pane-button-on" : ""}`}
+                onClick={() => put("lineEnding", option.value)}
               >
                 {option.label}
               </button>
             ))}
           </div>
-          <Entry className="vx-menu-warn" disabled={!props.isConnected} onClick={then(props.onSendBreak)}>
+          <Entry className="vx-menu-warn" disabled={!isConnected} onClick={then(() => void sendBreak(sessionKey))}>
             Send BREAK
           </Entry>
         </>

@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import { historicalRecord, newLiveRecord } from "../store/sessionStore";
 import type { SessionLine, SessionRecord } from "../store/sessionTypes";
 import { useActiveSessionStore } from "../store/activeSessionStore";
+import { useWindowError } from "../../common/windowError";
 import { usePaneKit, type PaneSetup } from "./paneTestKit";
 
 const lines = (texts: string[], from = 0): SessionLine[] =>
@@ -94,6 +95,22 @@ describe("SessionPane", () => {
     for (const entry of ["Local Echo", "Reset Port", "Send BREAK", "Clear Buffer"]) expect(text()).toContain(entry);
     act(() => button("Clear Buffer")?.click());
     expect(pane.record("/dev/ttyUSB0")).toMatchObject({ lines: [], nextLineIndex: 0 });
+  });
+
+  it.each<[string, string, string, string | null]>([
+    ["Reset Port", "reset_port", "answered", null],
+    ["Reset Port", "reset_port", "refused", "reset_port failed"],
+    ["Send BREAK", "send_break", "answered", null],
+    ["Send BREAK", "send_break", "refused", "send_break failed"],
+  ])("the menu's %s calls %s; %s, the error bar shows %j", async (entry, cmd, answer, error) => {
+    if (answer === "refused") pane.native.failing.add(cmd);
+    render(liveSession(["a"]));
+    act(() => button("⋯")?.click());
+    act(() => button(entry)?.click());
+    await pane.settle();
+    expect(pane.native.calls).toEqual([{ cmd, args: { portName: "/dev/ttyUSB0" } }]);
+    expect(useWindowError.getState().errorText).toBe(error);
+    expect(text()).not.toContain(entry);
   });
 
   it.each<[string, number, string]>([

@@ -10,7 +10,7 @@ import { useShallow } from "zustand/react/shallow";
 import { useStableObject } from "../../common/useStableObject";
 import { useStore } from "zustand";
 import type { ConsoleHandle } from "../console/ConsoleView";
-import { HIGHLIGHT_RULES_KEY, parseHighlightRules } from "../console/highlightRules";
+import { HIGHLIGHT_RULES_SETTING } from "../console/highlightRules";
 import { createLineFilter, filterCounter } from "../console/lineFilter";
 import { useActiveSessionStore } from "../store/activeSessionStore";
 import { useProgramReachable } from "../store/programLink";
@@ -75,7 +75,7 @@ function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProp
   const reachable = useProgramReachable();
   const [store] = useState(createPaneViewStore);
   const filter = useStore(store, (state) => state.filter);
-  const [highlightRules, setHighlightRules] = useStoredSetting(HIGHLIGHT_RULES_KEY, parseHighlightRules);
+  const [highlightRules, setHighlightRules] = useStoredSetting(HIGHLIGHT_RULES_SETTING);
   const rootRef = useRef<HTMLDivElement>(null);
   const consoleRef = useRef<ConsoleHandle>(null);
   const narrow = useNarrowPane(rootRef);

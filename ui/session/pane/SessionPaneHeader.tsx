@@ -1,11 +1,7 @@
 // The pane's header (filter, rules, view modes, split, input mode, pop-out, options) and the rules panel
 // it opens.
 import { memo } from "react";
-import { reset_port, send_break } from "../../bindings/commands";
-import { errorText } from "../../common/errorText";
-import { showError } from "../../common/windowError";
 import { HighlightRulesEditor } from "../console/HighlightRulesEditor";
-import { clearBuffer } from "../sessionActions";
 import { activeRulesCount } from "../variables/rulesCount";
 import { ExtractRulesEditor } from "../variables/ExtractRulesEditor";
 import { InputModePicker } from "../input/InputModePicker";
@@ -22,14 +18,13 @@ const RULES_TABS = [
 ] as const;
 
 export const SessionPaneHeader = memo(function SessionPaneHeader({ parts }: { parts: PaneHeaderParts }) {
-  const { isLive, isConnected, narrow, sessionKey } = parts;
+  const { isLive, isConnected, narrow } = parts;
   const split = usePaneView("split");
   const options = usePaneView("options");
   const menuOpen = usePaneView("menuOpen");
   const rulesOpen = usePaneView("rulesOpen");
   const rulesTab = usePaneView("rulesTab");
   const inputMode = usePaneView("inputMode");
-  const lineEnding = usePaneView("lineEnding");
   const viewMode = usePaneView("viewMode");
   const put = usePanePut();
   const fullMode = effectiveMode(viewMode, false);
@@ -77,38 +72,7 @@ export const SessionPaneHeader = memo(function SessionPaneHeader({ parts }: { pa
           >
             ⋯
           </button>
-          {menuOpen && (
-            <OptionsMenu
-              onClose={() => put("menuOpen", false)}
-              isLive={isLive}
-              isConnected={isConnected}
-              narrow={narrow}
-              hasFolder={parts.hasFolder}
-              showNotes={parts.showNotes}
-              showComments={parts.showComments}
-              commentCount={parts.commentCount}
-              onNotesToggle={parts.onNotesToggle}
-              onCommentsToggle={parts.onCommentsToggle}
-              inputMode={inputMode}
-              onInputModeChange={(mode) => chooseInputMode(put, mode)}
-              onPopOut={parts.onPopOut}
-              options={options}
-              onOptionsChange={(next) => put("options", next)}
-              lineEnding={lineEnding}
-              onLineEndingChange={(ending) => put("lineEnding", ending)}
-              onClearScreen={parts.clearScreen}
-              onClearBuffer={() => {
-                clearBuffer(sessionKey);
-                put("screenMarks", (marks) => new Map(marks).set(parts.markKey, 0));
-              }}
-              onResetPort={() => {
-                reset_port(sessionKey).catch((error: unknown) => showError(errorText(error)));
-              }}
-              onSendBreak={() => {
-                send_break(sessionKey).catch(() => {});
-              }}
-            />
-          )}
+          {menuOpen && <OptionsMenu parts={parts} />}
         </div>
       </div>
       {!split && rulesOpen && (

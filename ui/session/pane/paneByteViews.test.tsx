@@ -6,7 +6,7 @@ import { describe, expect, it } from "vitest";
 import { historicalRecord, newLiveRecord } from "../store/sessionStore";
 import type { RawChunk, SessionRecord } from "../store/sessionTypes";
 import { buttonByText, chunk, texts, typeInto } from "../views/byteViewTestKit";
-import { PACKET_CONFIG_KEY, type PacketConfig } from "../views/packets/packetConfig";
+import { PACKET_CONFIG_SETTING, type PacketConfig } from "../views/packets/packetConfig";
 import { usePaneKit } from "./paneTestKit";
 
 const view = usePaneKit();
@@ -22,7 +22,7 @@ const renderPane = (session: SessionRecord) => view.show(session);
 const click = (label: string, root: ParentNode = view.container) => act(() => buttonByText(root, label).click());
 const status = () => view.container.querySelector('[data-testid="packet-status"]')?.textContent;
 const field = (label: string) => view.container.querySelector<HTMLInputElement>(`[aria-label="${label}"]`)!;
-const stored = () => JSON.parse(localStorage.getItem(PACKET_CONFIG_KEY) ?? "null") as PacketConfig;
+const stored = () => JSON.parse(localStorage.getItem(PACKET_CONFIG_SETTING.key) ?? "null") as PacketConfig;
 const request = [chunk("01 03 00 00 00 0A C5 CD", 0, "tx")];
 
 describe("byte views in the session pane", () => {
@@ -65,14 +65,14 @@ describe("packet settings held by the pane", () => {
     ["wrong kinds", JSON.stringify({ mode: 7, gapMs: "ten", types: "none", startByte: null })],
     ["types of wrong kinds", JSON.stringify({ types: [3, null, { name: 5, fields: "x", matchOffset: "1" }] })],
   ])("falls back without failing when the stored settings are %s", (_, text) => {
-    localStorage.setItem(PACKET_CONFIG_KEY, text);
+    localStorage.setItem(PACKET_CONFIG_SETTING.key, text);
     renderPane(liveSession("/dev/ttyA", [chunk("2E 01")]));
     click("Packets");
     expect(status()).toMatch(/^1 frame · .* · gap mode$/);
   });
 
   it("reads an older stored form with top-level fields as one catch-all type", () => {
-    localStorage.setItem(PACKET_CONFIG_KEY, JSON.stringify({ gapMs: 10, fields: [{ id: "x", name: "cmd", offset: 0, length: 1, type: "uint8" }] }));
+    localStorage.setItem(PACKET_CONFIG_SETTING.key, JSON.stringify({ gapMs: 10, fields: [{ id: "x", name: "cmd", offset: 0, length: 1, type: "uint8" }] }));
     renderPane(liveSession("/dev/ttyA", [chunk("2E 01")]));
     click("Packets");
     expect(status()).toBe("1 frame · 1/1 matched · gap mode");

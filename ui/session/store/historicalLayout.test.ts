@@ -4,10 +4,10 @@
 import { describe, expect, it } from "vitest";
 import type { LogEntry } from "../../bindings/records";
 import { bytesToHex } from "../../common/hex";
-import { parseHexInput, textToBytes } from "../bytes";
+import { textToBytes } from "../bytes";
 import { applyEchoBytes, applyEchoKey } from "../input/rawEcho";
 import { rawKeyBytes } from "../input/rawKeyBytes";
-import { controlKeySend, planSend } from "../input/inputEncoding";
+import { controlKeySend, parseHexInput, planSend } from "../input/inputEncoding";
 import { buildHistoricalLines } from "./lineSplitting";
 import { appendTxTo, clearedRecord, foldDataBatch, historicalRecord, newLiveRecord } from "./sessionStore";
 import type { SessionRecord } from "./sessionTypes";

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { mustDecode } from "../../bindings/decode";
 import { receivedChunk } from "../../bindings/receivedChunk";
 import { bytesToHex, decodeHex } from "../../common/hex";
 import { buildHistoricalLines } from "./lineSplitting";
@@ -249,7 +250,7 @@ describe("reopened recordings", () => {
 });
 
 describe("raw chunks as bytes", () => {
-  const payload = (port: string, hex: string, ts: number) => receivedChunk({ port, data: "", hex, ts });
+  const payload = (port: string, hex: string, ts: number) => mustDecode(receivedChunk, { port, data: "", hex, ts });
   const fold = (...payloads: ReturnType<typeof payload>[]) => {
     const queue = new ChunkQueue();
     for (const p of payloads) queue.push(p);
@@ -261,7 +262,6 @@ describe("raw chunks as bytes", () => {
     ["invalid UTF-8 and NUL", "00 C3 28 FF", [0x00, 0xc3, 0x28, 0xff]],
     ["lower-case hex", "de ad be ef", [0xde, 0xad, 0xbe, 0xef]],
     ["no bytes", "", []],
-    ["a text the native side never sends: no bytes", "4G 00", []],
   ])("keeps an event's %s as the bytes its hex text names", (_, hex, bytes) => {
     store().addSession("COM3", settings);
     fold(payload("COM3", hex, 7));

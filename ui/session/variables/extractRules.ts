@@ -2,6 +2,7 @@
 // regular expression, shown in the variables bar and, when marked, plotted.
 // One stored list serves every session pane.
 
+import { jsonSetting } from "../../common/storage";
 import { newRuleId } from "../console/highlightRules";
 
 export interface ExtractRule {
@@ -16,7 +17,7 @@ export interface ExtractRule {
   plot?: boolean;
 }
 
-export const EXTRACT_RULES_KEY = "serial_extract_rules";
+export const EXTRACT_RULES_SETTING = jsonSetting("serial_extract_rules", parseExtractRules);
 
 /** The name a value is shown under: the rule's name, else its pattern. */
 export function ruleDisplayName(rule: Pick<ExtractRule, "name" | "pattern">): string {

@@ -2,8 +2,8 @@
 // written back whole after every change.
 
 import { useStoredSetting } from "../../common/storedSetting";
-import { EXTRACT_RULES_KEY, parseExtractRules, type ExtractRule } from "./extractRules";
+import { EXTRACT_RULES_SETTING, type ExtractRule } from "./extractRules";
 
 export function useExtractRules(): [ExtractRule[], (rules: ExtractRule[]) => void] {
-  return useStoredSetting(EXTRACT_RULES_KEY, parseExtractRules);
+  return useStoredSetting(EXTRACT_RULES_SETTING);
 }

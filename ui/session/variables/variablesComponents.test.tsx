@@ -2,7 +2,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { EXTRACT_RULES_KEY, type ExtractRule } from "./extractRules";
+import { EXTRACT_RULES_SETTING, type ExtractRule } from "./extractRules";
 import { ExtractRulesEditor } from "./ExtractRulesEditor";
 import type { LiveVariable } from "./extractVariables";
 import { activeRulesCount, rulesButtonLabel } from "./rulesCount";
@@ -45,7 +45,7 @@ function type(input: HTMLInputElement, text: string) {
 }
 
 const click = (element: Element | null | undefined) => act(() => (element as HTMLElement).click());
-const stored = () => JSON.parse(localStorage.getItem(EXTRACT_RULES_KEY) ?? "null") as ExtractRule[] | null;
+const stored = () => JSON.parse(localStorage.getItem(EXTRACT_RULES_SETTING.key) ?? "null") as ExtractRule[] | null;
 
 describe("VariablesBar", () => {
   it("shows name, value and unit per chip, and jumps to the value's line", () => {
@@ -94,7 +94,7 @@ describe("ExtractRulesEditor", () => {
       { id: "a", name: "a", pattern: "a=(\\d)", unit: "", enabled: true },
       { id: "b", name: "b", pattern: "b=(\\d)", unit: "", enabled: false, plot: true },
     ];
-    localStorage.setItem(EXTRACT_RULES_KEY, JSON.stringify(rules));
+    localStorage.setItem(EXTRACT_RULES_SETTING.key, JSON.stringify(rules));
     act(() => root.render(<StoredEditor />));
     expect(rows().map((r) => r.classList.contains("vx-rules-row-off"))).toEqual([false, true]);
     click(rows()[1].querySelector('button[title="Enable"]'));

@@ -10,7 +10,7 @@ import { PacketPaneHost } from "./packets/PacketPaneHost";
 import { packetPaneView } from "./packets/packetPaneView";
 import { PlotPaneHost } from "./plot/PlotPaneHost";
 import { plotView } from "./plot/PlotPaneView";
-import { ttyPaneView } from "./terminal/ttyPaneView";
+import { ttyPaneView } from "./tty/ttyPaneView";
 import type { PaneView } from "./paneView";
 
 export type { PaneHostContext, PaneView, PaneViewContext } from "./paneView";

@@ -4,7 +4,9 @@ import { useRecordingStore } from "../../session/store/recordingStore";
 import { lineByteCounts, newLiveRecord, nextIndexAfter, useSessionStore } from "../../session/store/sessionStore";
 import type { SessionRecord } from "../../session/store/sessionTypes";
 import { pane_snapshot_key, parsePaneSnapshot, type PaneSnapshot } from "../paneSnapshot";
-import { parseLeadingInt, readText, removeKey } from "../../common/storage";
+import { readText, removeKey } from "../../common/storage";
+import { showFontSize, showTheme } from "../appearance";
+import { shellSettings } from "../preferences";
 
 export interface DetachedStart {
   record: SessionRecord;
@@ -21,13 +23,8 @@ export function takeHandover(sessionKey: string): PaneSnapshot | null {
   removeKey(storageKey);
   const snapshot = parsePaneSnapshot(text);
   if (!snapshot) return null;
-  const root = document.documentElement;
-  if (snapshot.theme === "dark" || snapshot.theme === "light") {
-    root.setAttribute("data-theme", snapshot.theme);
-    root.setAttribute("data-color-mode", snapshot.theme);
-  }
-  const size = parseLeadingInt(readText("serial_font_size"));
-  root.style.setProperty("--terminal-font-size", `${size !== null && size > 0 ? size : 13}px`);
+  if (snapshot.theme === "dark" || snapshot.theme === "light") showTheme(snapshot.theme);
+  showFontSize(shellSettings.terminalFontSize.read());
   return snapshot;
 }
 

@@ -3,7 +3,7 @@ import { baud_rate_choices, channelColour } from "../constants";
 import { MoonIcon, SunIcon } from "../icons";
 import { useVaultStore } from "../../vault/vaultStore";
 import { useShellStore } from "../shellStore";
-import { writeText } from "../../common/storage";
+import { shellSettings } from "../preferences";
 import { switchTheme } from "../themeActions";
 import { Modal } from "./Modal";
 import { ScriptingApiSection } from "../settings/ScriptingApiSection";
@@ -84,7 +84,7 @@ function ConnectionSection() {
           onChange={(e) => {
             const value = Number(e.target.value);
             patch({ defaultBaudRate: value });
-            writeText("serial_default_baud", String(value));
+            shellSettings.defaultBaudRate.write(value);
           }}
         >
           {baud_rate_choices.map((r) => (

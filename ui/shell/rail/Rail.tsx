@@ -2,9 +2,8 @@ import type { ReactNode } from "react";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { session_status_colour } from "../constants";
 import { FolderIcon, GearIcon, LinesIcon, PlugIcon, WrenchIcon } from "../icons";
-import type { RailView } from "../preferences";
+import { shellSettings, type RailView } from "../preferences";
 import { useShellStore } from "../shellStore";
-import { writeText } from "../../common/storage";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 
 const VIEWS: Array<{ view: RailView; title: string; icon: ReactNode }> = [
@@ -18,7 +17,7 @@ export function toggleRailView(view: RailView): void {
   const { railView, patch } = useShellStore.getState();
   const next = railView === view ? null : view;
   patch({ railView: next });
-  writeText("serial_rail_view", next ?? "");
+  shellSettings.railView.write(next);
 }
 
 function ActiveStatusDot() {

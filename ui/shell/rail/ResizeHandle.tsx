@@ -1,7 +1,6 @@
 import { useRef, useState, type PointerEvent } from "react";
-import { clampSidebar } from "../preferences";
+import { clampSidebar, shellSettings } from "../preferences";
 import { useShellStore } from "../shellStore";
-import { writeText } from "../../common/storage";
 
 export function ResizeHandle() {
   const drag = useRef<{ x: number; width: number } | null>(null);
@@ -28,7 +27,7 @@ export function ResizeHandle() {
     if (!start) return;
     const width = clampSidebar(start.width + e.clientX - start.x);
     useShellStore.getState().patch({ sidebarWidth: width });
-    writeText("serial_sidebar_width", String(width));
+    shellSettings.sidebarWidth.write(width);
   };
 
   return (

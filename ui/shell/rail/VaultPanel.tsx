@@ -6,17 +6,16 @@ import { useRecordingStore } from "../../session/store/recordingStore";
 import type { FolderMap } from "../../session/store/loggingFolders";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { VaultBrowser } from "../../vault/VaultBrowser";
-import { openRecordedSession } from "../connectionControls";
-import { startRecording } from "../../session/sessionActions";
-import { closeSessionsUnder, replaceLoggingFolder } from "../recordingActions";
+import { openRecordedSession, startRecording } from "../../session/sessionActions";
+import { closeSessionsUnder, replaceLoggingFolder } from "../../vault/recordingActions";
 import { useShellStore } from "../shellStore";
-import { writeText } from "../../common/storage";
+import { shellSettings } from "../preferences";
 import { showError } from "../../common/windowError";
 
 const toggleAutoLog = () => {
   const autoLogEnabled = !useShellStore.getState().autoLogEnabled;
   useShellStore.getState().patch({ autoLogEnabled });
-  writeText("serial_autolog_enabled", String(autoLogEnabled));
+  shellSettings.autoLogEnabled.write(autoLogEnabled);
 };
 const NO_FOLDERS: FolderMap = {};
 const startLogging = (port: string, folder: string) => void startRecording(port, folder);

@@ -2,7 +2,7 @@
 // section's buttons. Every outcome lands in the shell store.
 import { get_ws_status, set_ws_port, stop_ws_server } from "../../bindings/commands";
 import { errorText } from "../../common/errorText";
-import { writeText } from "../../common/storage";
+import { shellSettings } from "../preferences";
 import { useShellStore } from "../shellStore";
 import { bindErrorAtStart, parseApplyPort, portToApplyAtStart, stopAtStart } from "./scriptingApi";
 
@@ -37,7 +37,7 @@ export async function enableWsServer(): Promise<void> {
     return;
   }
   shell().patch({ wsEnabled: true });
-  writeText("serial_ws_enabled", "true");
+  shellSettings.wsEnabled.write(true);
 }
 
 export async function disableWsServer(): Promise<void> {
@@ -48,7 +48,7 @@ export async function disableWsServer(): Promise<void> {
     return;
   }
   shell().patch({ wsEnabled: false, wsBindError: null });
-  writeText("serial_ws_enabled", "false");
+  shellSettings.wsEnabled.write(false);
 }
 
 /** Does nothing for a port outside the allowed range or no number at all. */
@@ -63,5 +63,5 @@ export async function applyWsPort(text: string): Promise<void> {
     return;
   }
   shell().patch({ wsPort: port });
-  writeText("serial_ws_port", String(port));
+  shellSettings.wsPort.write(port);
 }

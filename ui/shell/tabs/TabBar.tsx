@@ -1,3 +1,4 @@
+import type { CSSProperties } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { pulsingDot } from "../../common/pulse";
 import { requestCloseSession } from "../../session/sessionActions";
@@ -31,7 +32,7 @@ function Tab({ sessionKey, active }: { sessionKey: string; active: boolean }) {
         className={status === "waiting" ? "vx-tab-dot vx-pulse" : "vx-tab-dot"}
         data-status={status}
         title={status === "unreachable" ? UNREACHABLE_TITLE : undefined}
-        style={{ background: session_status_colour(status) }}
+        style={{ "--vx-dot-colour": session_status_colour(status) } as CSSProperties}
       />
       <span className="vx-tab-label" title={sessionKey}>
         {label}

@@ -1,7 +1,7 @@
 // The Hex view's cards: one classic 16-bytes-a-row dump per raw chunk.
 
 import type { RawChunk } from "../../store/sessionTypes";
-import { hexByte } from "../../../common/hex";
+import { formatHex, hexByte } from "../../../common/hex";
 import { chunkRowSource, StreamRows } from "../streamRows";
 
 export const BYTES_PER_ROW = 16;
@@ -30,7 +30,7 @@ export function formatHexDump(bytes: ArrayLike<number>): string {
   let text = "";
   for (let at = 0; at < bytes.length; at += BYTES_PER_ROW) {
     if (at > 0) text += "\n";
-    text += `${at.toString(16).toUpperCase().padStart(4, "0")}  ${hexCells(bytes, at)}  ${asciiCells(bytes, at)}`;
+    text += `${formatHex(at, 4)}  ${hexCells(bytes, at)}  ${asciiCells(bytes, at)}`;
   }
   return text;
 }

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { bytesToHex, hexByte } from "../../../common/hex";
-import { hex4, modbusValueDetail, type ModbusFrame } from "./modbusDecode";
+import { decimalAndHex4, modbusValueDetail, type ModbusFrame } from "./modbusDecode";
 
 function Card({ label, children, bad }: { label: string; children: ReactNode; bad?: boolean }) {
   return (
@@ -10,8 +10,6 @@ function Card({ label, children, bad }: { label: string; children: ReactNode; ba
     </div>
   );
 }
-
-const decimalAndHex4 = (n: number) => `${n} (0x${hex4(n)})`;
 
 function ReceivedCrc({ bytes, valid }: { bytes: readonly number[]; valid: boolean }) {
   // Sent low byte first, so the received CRC reads high byte first.

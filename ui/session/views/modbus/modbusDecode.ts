@@ -2,7 +2,7 @@
 // frames as requests, received frames as responses unless they have the form of a request.
 
 import type { Direction, RawChunk } from "../../store/sessionTypes";
-import { hexByte } from "../../../common/hex";
+import { formatHex, hexByte } from "../../../common/hex";
 import { gapFrameSpans } from "../gapFrames";
 import { frameRowSource, StreamRows } from "../streamRows";
 import { modbusCrcValid } from "./crc16Modbus";
@@ -54,8 +54,8 @@ export const EXCEPTION_NAMES: Readonly<Record<number, string>> = {
   11: "Gateway Target Failed",
 };
 
-const hex = (n: number) => n.toString(16).toUpperCase();
-export const hex4 = (n: number) => hex(n).padStart(4, "0");
+/** A 16-bit value in decimal and as "0x" and four hex digits: "1234 (0x04D2)". */
+export const decimalAndHex4 = (n: number) => `${n} (0x${formatHex(n, 4)})`;
 
 /** The silence that ends a frame: 3.5 character times of 11 bits, at least 2 ms; 9600 baud when unknown. */
 export function modbusGapMs(baud: number): number {
@@ -137,10 +137,10 @@ export function decodeModbusFrame(b: readonly number[], direction: Direction): M
     return {
       address,
       fc,
-      fcName: name ? `Exception — ${name}` : `Exception (FC ${hex(base)})`,
+      fcName: name ? `Exception — ${name}` : `Exception (FC ${formatHex(base)})`,
       isException: true,
       exceptionCode,
-      exceptionName: EXCEPTION_NAMES[exceptionCode] ?? `Code 0x${hex(exceptionCode)}`,
+      exceptionName: EXCEPTION_NAMES[exceptionCode] ?? `Code 0x${formatHex(exceptionCode)}`,
     };
   }
   const fcName = FUNCTION_NAMES[fc] ?? `FC 0x${hexByte(fc)}`;
@@ -176,8 +176,8 @@ export const modbusFrameRows = (baud: number) =>
   new StreamRows(() => frameRowSource(modbusCutter(modbusGapMs(baud)), (f) => closeFrame(f.bytes, f.ts, f.direction)));
 
 function valueText(d: ModbusDecoded, value: number): string {
-  if (d.fc === 5) return value === 0xff00 ? "ON" : value === 0 ? "OFF" : `0x${hex(value)}`;
-  return `${value} (0x${hex4(value)})`;
+  if (d.fc === 5) return value === 0xff00 ? "ON" : value === 0 ? "OFF" : `0x${formatHex(value)}`;
+  return decimalAndHex4(value);
 }
 
 /** The Details column of a frame. */
@@ -187,7 +187,7 @@ export function modbusFrameSummary(frame: ModbusFrame): string {
   if (!d) return size;
   if (d.isException) return d.exceptionName ?? size;
   const parts: string[] = [];
-  if (d.startAddress !== undefined) parts.push(`reg 0x${hex4(d.startAddress)}`);
+  if (d.startAddress !== undefined) parts.push(`reg 0x${formatHex(d.startAddress, 4)}`);
   if (d.quantity !== undefined) parts.push(`qty ${d.quantity}`);
   if (d.value !== undefined) parts.push(`= ${valueText(d, d.value)}`);
   if (d.values && d.values.length > 0) {
@@ -199,8 +199,8 @@ export function modbusFrameSummary(frame: ModbusFrame): string {
 
 /** The value of the detail panel's "Value" card. */
 export function modbusValueDetail(d: ModbusDecoded, value: number): string {
-  if (d.fc === 5) return value === 0xff00 ? "ON (0xFF00)" : value === 0 ? "OFF (0x0000)" : `0x${hex(value)}`;
-  return `${value} (0x${hex4(value)})`;
+  if (d.fc === 5) return value === 0xff00 ? "ON (0xFF00)" : value === 0 ? "OFF (0x0000)" : `0x${formatHex(value)}`;
+  return decimalAndHex4(value);
 }
 
 /** The Function column: code with its exception bit and name, or the raw second byte. */

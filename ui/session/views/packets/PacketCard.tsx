@@ -1,4 +1,5 @@
 import { memo, type CSSProperties } from "react";
+import { formatHex } from "../../../common/hex";
 import { formatClockMs } from "../byteText";
 import { asciiCells, BYTES_PER_ROW, hexCells } from "../hex/hexDump";
 import { UNMATCHED_COLOR } from "./packetConfig";
@@ -14,7 +15,7 @@ function DumpRows({ bytes }: { bytes: readonly number[] }) {
       {rows.map((row, i) => (
         <div key={i} className="vx-packet-dump-row">
           <span>
-            {withOffsets ? `${(i * BYTES_PER_ROW).toString(16).toUpperCase().padStart(4, "0")}  ` : ""}
+            {withOffsets ? `${formatHex(i * BYTES_PER_ROW, 4)}  ` : ""}
             {hexCells(row)}
           </span>
           <span className="vx-packet-ascii">{asciiCells(row)}</span>

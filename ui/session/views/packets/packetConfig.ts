@@ -1,6 +1,7 @@
 // The packet decoder's configuration: frame mode, frame types and their
 // typed fields; stored as JSON and read back through the migration of older forms.
 
+import { jsonSetting } from "../../../common/storage";
 import { newRuleId } from "../../console/highlightRules";
 
 export type PacketMode = "gap" | "delimiter" | "fixed";
@@ -33,7 +34,7 @@ export interface PacketConfig {
   types: PacketType[];
 }
 
-export const PACKET_CONFIG_KEY = "serial_packet_config";
+export const PACKET_CONFIG_SETTING = jsonSetting("serial_packet_config", parseStoredPacketConfig);
 
 export const DEFAULT_PACKET_CONFIG: PacketConfig = {
   mode: "gap",

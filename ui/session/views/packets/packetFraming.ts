@@ -1,13 +1,13 @@
 // Cutting the byte stream into packet frames: by silence, by start and end
 // bytes, or by a fixed length.
 
+import { leadingHexNumber } from "../../../common/hex";
 import type { RawChunk } from "../../store/sessionTypes";
 import { delimiterCutter, fixedCutter, gapCutter, NO_FRAMES, type FrameCutter } from "../frameCutters";
 import { splitFramesByGap, type ByteFrame } from "../gapFrames";
 import type { PacketConfig } from "./packetConfig";
 
 const FALLBACK_GAP_MS = 10;
-const HEX_BYTE_TEXT = /^[+-]?(?:0[xX])?([0-9a-fA-F]*)/;
 
 /**
  * A typed hex byte ("02", "0x2e", "02 03" reads 2): null when blank, NaN when
@@ -16,11 +16,7 @@ const HEX_BYTE_TEXT = /^[+-]?(?:0[xX])?([0-9a-fA-F]*)/;
 export function readHexByteText(value: string): number | null {
   const trimmed = value.trim();
   if (trimmed === "") return null;
-  const match = HEX_BYTE_TEXT.exec(trimmed);
-  const digits = match?.[1] ?? "";
-  if (digits === "") return Number.NaN;
-  const magnitude = Number.parseInt(digits, 16);
-  return trimmed.startsWith("-") ? -magnitude : magnitude;
+  return leadingHexNumber(trimmed) ?? Number.NaN;
 }
 
 export { splitFramesByGap };

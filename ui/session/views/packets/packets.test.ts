@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { bytesToHex } from "../../../common/hex";
 import type { RawChunk } from "../../store/sessionTypes";
 import { bytesOfHex } from "../byteViewTestKit";
 import { DEFAULT_PACKET_CONFIG, migratePacketConfig, parseStoredPacketConfig, type PacketConfig, type PacketType } from "./packetConfig";
@@ -8,7 +9,7 @@ import { readHexByteText, splitFrames } from "./packetFraming";
 const chunk = (hex: string, ts = 0, direction: "rx" | "tx" = "rx"): RawChunk => ({ bytes: bytesOfHex(hex), ts, direction });
 const config = (change: Partial<PacketConfig>): PacketConfig => ({ ...DEFAULT_PACKET_CONFIG, ...change });
 const frames = (chunks: RawChunk[], change: Partial<PacketConfig>) =>
-  splitFrames(chunks, config(change)).map((f) => f.bytes.map((b) => b.toString(16).toUpperCase().padStart(2, "0")).join(" "));
+  splitFrames(chunks, config(change)).map((f) => bytesToHex(f.bytes));
 const type = (name: string, matchOffset: number, matchValue: string, fields: PacketType["fields"] = []): PacketType => ({
   id: name,
   name,

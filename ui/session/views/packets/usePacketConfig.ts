@@ -2,8 +2,8 @@
 // the migration of older forms, and stored whole after every change.
 
 import { useStoredSetting } from "../../../common/storedSetting";
-import { PACKET_CONFIG_KEY, parseStoredPacketConfig, type PacketConfig } from "./packetConfig";
+import { PACKET_CONFIG_SETTING, type PacketConfig } from "./packetConfig";
 
 export function usePacketConfig(): [PacketConfig, (config: PacketConfig) => void] {
-  return useStoredSetting(PACKET_CONFIG_KEY, parseStoredPacketConfig);
+  return useStoredSetting(PACKET_CONFIG_SETTING);
 }

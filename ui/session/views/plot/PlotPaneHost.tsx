@@ -5,7 +5,7 @@
 import { useMemo, useState } from "react";
 import { useStoredSetting } from "../../../common/storedSetting";
 import type { PaneHostProps } from "../paneView";
-import { effectivePlotConfig, parsePlotConfig, PLOT_CONFIG_KEY } from "./plotConfig";
+import { effectivePlotConfig, PLOT_CONFIG_SETTING } from "./plotConfig";
 import { PlotPaneContext, type PlotPane } from "./plotPaneContext";
 import { previewSampleLines } from "./plotPreview";
 import { PlotSetupDialog } from "./PlotSetupDialog";
@@ -13,7 +13,7 @@ import { usePlotSeries } from "./usePlotSeries";
 
 export function PlotPaneHost({ context, children }: PaneHostProps) {
   const { sessionKey, session, extractRules, selectLine, selectedLine } = context;
-  const [config, setConfig] = useStoredSetting(PLOT_CONFIG_KEY, parsePlotConfig);
+  const [config, setConfig] = useStoredSetting(PLOT_CONFIG_SETTING);
   const [setupOpen, setSetupOpen] = useState(false);
   const data = usePlotSeries(sessionKey, session, effectivePlotConfig(config, extractRules), {
     onRebuild: () => selectLine(null),

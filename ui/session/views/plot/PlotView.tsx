@@ -5,7 +5,7 @@
 
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import uPlot from "uplot";
-import { channelColourAt } from "../../../common/channelColours";
+import { channelColour, channelColourAt } from "../../../common/channelColours";
 import "uplot/dist/uPlot.min.css";
 import { PlotHeader } from "./PlotHeader";
 import { chartWindow, type ChartWindow } from "./plotChartWindow";
@@ -326,7 +326,7 @@ export function PlotView({ data, commentAnnotations, seekToLineIndex, onPointCli
             min={0}
             max={maxStart}
             value={start}
-            style={{ accentColor: windowState.live ? "var(--vellox-success)" : "var(--vellox-ch-01)" }}
+            style={{ accentColor: windowState.live ? "var(--vellox-success)" : channelColour(1) }}
             onChange={(event) => applyScroll(Number(event.target.value))}
           />
           <span>→</span>

@@ -1,11 +1,12 @@
 // The stored plot settings (which lines are read) and the plotted rules,
 // derived afresh from the shared extraction rules.
 
+import { jsonSetting } from "../../../common/storage";
 import { isActiveRule } from "../../console/highlightRules";
 import { ruleDisplayName, type ExtractRule } from "../../variables/extractRules";
 import type { PlotConfig, PlotRule } from "./plotParser";
 
-export const PLOT_CONFIG_KEY = "serial_plot_config";
+export const PLOT_CONFIG_SETTING = jsonSetting("serial_plot_config", parsePlotConfig);
 
 export type StoredPlotConfig = Pick<PlotConfig, "mode" | "sentinel">;
 

@@ -8,11 +8,11 @@ import { useSessionStore } from "../session/store/sessionStore";
 import { useRecordingStore } from "../session/store/recordingStore";
 import { keysUnderPath, orphansToSettle } from "../session/store/loggingFolders";
 import { closeSession, requestCloseSession } from "../session/sessionActions";
-import { folderMoves } from "../vault/folderMoves";
-import { refreshVaultTree } from "../vault/vaultRefresh";
-import { useVaultStore } from "../vault/vaultStore";
+import { folderMoves } from "./folderMoves";
+import { refreshVaultTree } from "./vaultRefresh";
+import { useVaultStore } from "./vaultStore";
 import { lastPathPart } from "../common/paths";
-import { autoLogSaveName } from "../vault/vaultNames";
+import { autoLogSaveName } from "./vaultNames";
 
 const vault = () => useVaultStore.getState();
 const recording = () => useRecordingStore.getState();

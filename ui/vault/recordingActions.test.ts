@@ -6,8 +6,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { VaultNode } from "../bindings/records";
 import { showError, useWindowError } from "../common/windowError";
 import { useRecordingStore } from "../session/store/recordingStore";
-import { useVaultStore } from "../vault/vaultStore";
-import { newAutoLogFolder, startAutoLog, type AutoLogSteps } from "./connectionControls";
+import { useVaultStore } from "./vaultStore";
+import { newAutoLogFolder, startAutoLog, type AutoLogSteps } from "./autoLogFolder";
 import { confirmSaveAutoLog, type SaveSteps } from "./recordingActions";
 
 const PORT = "/dev/ttyUSB0";
