@@ -100,7 +100,11 @@ Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const Ser
     std::lock_guard sessions_lock(state.port_sessions->mutex);
     auto& sessions = state.port_sessions->sessions;
     auto it = sessions.find(request.session_key);
-    if (it != sessions.end() && it->second->id == session->id) sessions.erase(it);
+    if (it != sessions.end() && it->second->id == session->id) {
+      sessions.erase(it);
+      std::lock_guard folder_lock(session->log_folder->mutex);
+      session->log_folder->detached = true;
+    }
     return Error{e.what()};
   }
   return Opened::Yes;

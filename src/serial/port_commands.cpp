@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <thread>
 
 #include "records/hex_text.hpp"
@@ -31,13 +32,6 @@ std::string cut_short_text(std::string_view error, std::size_t taken, std::size_
   return fmt::format("{} ({} of {} bytes sent)", error, taken, total);
 }
 
-// The session under `key`, or null; the caller holds port_sessions.
-PortSession* find_session(const SerialState& state, const std::string& key) {
-  auto& sessions = state.port_sessions->sessions;
-  auto it = sessions.find(key);
-  return it == sessions.end() ? nullptr : it->second.get();
-}
-
 Result<> send(core::AppHandle& app, const SerialState& state, const std::string& port_name,
               std::span<const uint8_t> bytes, std::optional<std::string_view> text) {
   const std::shared_ptr<PortSession> session = session_of(state, port_name);
@@ -64,11 +58,49 @@ Result<> send(core::AppHandle& app, const SerialState& state, const std::string&
 }
 
 // A session that leaves the open-ports map no longer marks its folder as
-// recorded, though its reader may still write the last chunk it read. The
-// caller holds port_sessions.
-void let_go_of_recording(PortSession& session) {
+// recorded, though its reader may still write the last chunk it read, and a
+// command that found it before must look again. The caller holds
+// port_sessions and drops the recording lock answered once it let go of it.
+[[nodiscard]] std::shared_ptr<const RecordingLock> let_go_of_recording(PortSession& session) {
   std::lock_guard folder_lock(session.log_folder->mutex);
-  session.log_folder->lock.reset();
+  session.log_folder->detached = true;
+  return std::move(session.log_folder->lock);
+}
+
+// Runs `change` on the log folder slot of the session open under `port_name`,
+// with the slot's lock held and the open-ports map's not: the map is held for
+// the look-up only, so the file work of `change` holds up no other port. A
+// session that left the map between the look-up and the slot's lock (its
+// device was lost) is looked up again. Fails with "Port {} is not open".
+Result<> change_recording(const SerialState& state, const std::string& port_name,
+                          const std::function<Result<>(LogFolderSlot&)>& change) {
+  for (;;) {
+    const std::shared_ptr<PortSession> session = session_of(state, port_name);
+    if (session == nullptr) return not_open(port_name);
+    std::lock_guard folder_lock(session->log_folder->mutex);
+    if (!session->log_folder->detached) return change(*session->log_folder);
+  }
+}
+
+// Records the baud rate a session's device was set to, in its settings or,
+// when the device was lost meanwhile, in the lost port's entry that a
+// reconnect reopens with. False when neither holds it any more (the lost
+// port came back as a new session, or was not a USB port).
+bool keep_baud_rate(const SerialState& state, const std::string& port_name, PortSession& session,
+                    uint32_t baud_rate) {
+  std::lock_guard sessions_lock(state.port_sessions->mutex);
+  session.settings.baud_rate = baud_rate;
+  auto& sessions = state.port_sessions->sessions;
+  if (auto it = sessions.find(port_name); it != sessions.end() && it->second->id == session.id) {
+    return true;
+  }
+  std::lock_guard parked_lock(state.disconnected_ports->mutex);
+  for (auto& lost : state.disconnected_ports->ports) {
+    if (lost.session_key != port_name || lost.lost_session_id != session.id) continue;
+    lost.settings.baud_rate = baud_rate;
+    return true;
+  }
+  return false;
 }
 
 void clear_break_thread(std::shared_ptr<SharedPort> port) {
@@ -103,14 +135,15 @@ Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& l
 }
 
 Result<> close_port(const SerialState& state, const std::string& port_name) {
-  std::shared_ptr<PortSession> closed;  // dropped after the locks are released
+  std::shared_ptr<PortSession> closed;          // dropped after the locks are released
+  std::shared_ptr<const RecordingLock> let_go;  // closed after the locks are released
   std::lock_guard sessions_lock(state.port_sessions->mutex);
   auto& sessions = state.port_sessions->sessions;
   if (auto it = sessions.find(port_name); it != sessions.end()) {
     closed = std::move(it->second);
     sessions.erase(it);
     closed->stop_signal.send();
-    let_go_of_recording(*closed);
+    let_go = let_go_of_recording(*closed);
     return {};
   }
   // Checked while the map is still held: a reconnect cannot slip in between.
@@ -133,12 +166,13 @@ Result<> reset_port(core::AppHandle& app, const SerialState& state, const std::s
       sessions.erase(it);
       old->stop_signal.send();
       std::lock_guard folder_lock(old->log_folder->mutex);
+      old->log_folder->detached = true;
       reopen.log_folder = old->log_folder->folder;
       // Kept until the reopened session holds its own: the folder stays marked meanwhile.
       reopen.log_lock = std::move(old->log_folder->lock);
+      reopen.settings = old->settings;
     }
     reopen.device_path = old->device_path;
-    reopen.settings = old->settings;
     reopen.usb_id = old->usb_id;
     reopen.session_key = port_name;
   }
@@ -150,15 +184,19 @@ Result<> reset_port(core::AppHandle& app, const SerialState& state, const std::s
 }
 
 Result<> set_baud_rate(const SerialState& state, const std::string& port_name, uint32_t baud_rate) {
-  std::lock_guard sessions_lock(state.port_sessions->mutex);
-  PortSession* session = find_session(state, port_name);
-  if (session == nullptr) return not_open(port_name);
-  std::lock_guard port_lock(session->port_handle->mutex);
-  auto& device = session->port_handle->device;
-  if (auto changed = device.set_baud_rate(baud_rate); !changed) return changed;
-  [[maybe_unused]] auto cleared = device.clear_input();
-  session->settings.baud_rate = baud_rate;
-  return {};
+  // Another call for this port cannot come between the look-up and the change
+  // (they run one at a time on its writer), but its device can be lost.
+  for (;;) {
+    const std::shared_ptr<PortSession> session = session_of(state, port_name);
+    if (session == nullptr) return not_open(port_name);
+    {
+      std::lock_guard port_lock(session->port_handle->mutex);
+      auto& device = session->port_handle->device;
+      if (auto changed = device.set_baud_rate(baud_rate); !changed) return changed;
+      [[maybe_unused]] auto cleared = device.clear_input();
+    }
+    if (keep_baud_rate(state, port_name, *session, baud_rate)) return {};
+  }
 }
 
 Result<> send_data(core::AppHandle& app, const SerialState& state, const std::string& port_name,
@@ -173,13 +211,9 @@ Result<> send_bytes(core::AppHandle& app, const SerialState& state, const std::s
 }
 
 Result<> send_break(const SerialState& state, const std::string& port_name) {
-  std::shared_ptr<SharedPort> port;
-  {
-    std::lock_guard sessions_lock(state.port_sessions->mutex);
-    PortSession* session = find_session(state, port_name);
-    if (session == nullptr) return not_open(port_name);
-    port = session->port_handle;
-  }
+  const std::shared_ptr<PortSession> session = session_of(state, port_name);
+  if (session == nullptr) return not_open(port_name);
+  std::shared_ptr<SharedPort> port = session->port_handle;
   {
     std::lock_guard port_lock(port->mutex);
     if (auto set = port->device.set_break(); !set) return set;
@@ -196,25 +230,21 @@ Result<> send_break(const SerialState& state, const std::string& port_name) {
 
 Result<> start_logging(const SerialState& state, const std::string& port_name,
                        std::filesystem::path folder) {
-  std::lock_guard sessions_lock(state.port_sessions->mutex);
-  PortSession* session = find_session(state, port_name);
-  if (session == nullptr) return not_open(port_name);
-  std::lock_guard folder_lock(session->log_folder->mutex);
-  if (auto writable = check_log_writable(folder); !writable) return writable;
-  if (session->log_folder->folder != folder) write_held_lines_locked(*session->log_folder);
-  set_log_folder_locked(*session->log_folder, std::move(folder));
-  session->log_folder->failing = false;
-  return {};
+  return change_recording(state, port_name, [&](LogFolderSlot& slot) -> Result<> {
+    if (auto writable = check_log_writable(folder); !writable) return writable;
+    if (slot.folder != folder) write_held_lines_locked(slot);
+    set_log_folder_locked(slot, std::move(folder));
+    slot.failing = false;
+    return {};
+  });
 }
 
 Result<> stop_logging(const SerialState& state, const std::string& port_name) {
-  std::lock_guard sessions_lock(state.port_sessions->mutex);
-  PortSession* session = find_session(state, port_name);
-  if (session == nullptr) return not_open(port_name);
-  std::lock_guard folder_lock(session->log_folder->mutex);
-  write_held_lines_locked(*session->log_folder);
-  set_log_folder_locked(*session->log_folder, std::nullopt);
-  return {};
+  return change_recording(state, port_name, [](LogFolderSlot& slot) -> Result<> {
+    write_held_lines_locked(slot);
+    set_log_folder_locked(slot, std::nullopt);
+    return {};
+  });
 }
 
 }  // namespace vellox::serial

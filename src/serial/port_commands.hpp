@@ -4,7 +4,9 @@
 // port's writer (port_writers.hpp), one at a time in the order they were
 // called; the reader threads, the reconnect task, the WebSocket server and the
 // other ports' writers share the same state meanwhile, under the locks of
-// port_session.hpp. No body holds port_sessions while it waits on a device.
+// port_session.hpp. A body holds port_sessions only to look its session up
+// (or, closing or resetting, to take it off the map), never across file or
+// device work.
 
 #include <cstdint>
 #include <filesystem>
@@ -41,7 +43,8 @@ namespace vellox::serial {
 [[nodiscard]] Result<> reset_port(core::AppHandle& app, const SerialState& state,
                                   const std::string& port_name);
 
-// Changes the baud rate, clears pending input, and keeps the rate for later reopens.
+// Changes the baud rate, clears pending input, and keeps the rate for later
+// reopens (a reset, or a reconnect of a device lost meanwhile).
 [[nodiscard]] Result<> set_baud_rate(const SerialState& state, const std::string& port_name,
                                      uint32_t baud_rate);
 
@@ -66,6 +69,7 @@ namespace vellox::serial {
 [[nodiscard]] Result<> start_logging(const SerialState& state, const std::string& port_name,
                                      std::filesystem::path folder);
 
+// Writes the received lines held back, then stops recording. Fails with "Port {} is not open".
 [[nodiscard]] Result<> stop_logging(const SerialState& state, const std::string& port_name);
 
 }  // namespace vellox::serial

@@ -20,6 +20,8 @@ enum class Loss { NotOurs, Announce, Park };
 // or waiting, never in between.
 Loss end_session(const ReaderInputs& in) {
   std::shared_ptr<PortSession> session;
+  // A port that is not waiting lets go of it, after the map's lock.
+  std::shared_ptr<const RecordingLock> lock;
   std::lock_guard sessions_lock(in.state.port_sessions->mutex);
   auto& sessions = in.state.port_sessions->sessions;
   auto it = sessions.find(in.session_key);
@@ -27,9 +29,9 @@ Loss end_session(const ReaderInputs& in) {
   session = std::move(it->second);
   sessions.erase(it);
   std::optional<std::filesystem::path> folder;
-  std::shared_ptr<const RecordingLock> lock;  // a port that is not waiting lets go of it
   {
     std::lock_guard folder_lock(session->log_folder->mutex);
+    session->log_folder->detached = true;
     folder = session->log_folder->folder;
     lock = std::move(session->log_folder->lock);
   }

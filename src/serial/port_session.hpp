@@ -2,12 +2,16 @@
 // The open-ports map and the list of lost USB ports waiting to come back.
 //
 // Lock order, everywhere: PortSessions::mutex, then DisconnectedPorts::mutex
-// or a session's port_handle, then the session's log_folder. The two
-// lists are held together only to make "is it still open / still waiting"
-// and the change that depends on it one step. A folder's recording lock
-// (serial/recording_lock.hpp, a file lock between programs) is taken inside
-// the log_folder lock and never waited on for long, so it adds no step to
-// the order.
+// or a session's log_folder; a session's port_handle, then its log_folder.
+// The two lists are held together only to make "is it still open / still
+// waiting" and the change that depends on it one step. PortSessions::mutex is
+// held for look-ups and for taking a session off the map (its recording
+// handed over in the same step, under its log_folder lock), never across file
+// or device work and never while taking a port_handle: a command looks the
+// session up, lets go of the map and then takes the session's own locks. A
+// folder's recording lock (serial/recording_lock.hpp, a file lock between
+// programs) is taken inside the log_folder lock and never waited on for long,
+// so it adds no step to the order.
 
 #include <cstdint>
 #include <filesystem>
@@ -31,7 +35,7 @@ class RecordingLock;  // serial/recording_lock.hpp
 // this one are both closed.
 struct SharedPort {
   explicit SharedPort(PortDevice d) : device(std::move(d)) {}
-  std::mutex mutex;   // lock order: after port_sessions, before log_folder
+  std::mutex mutex;   // lock order: before log_folder; never taken under port_sessions
   PortDevice device;  // guarded by mutex: every write, baud change, input clear and break
 };
 
@@ -56,6 +60,11 @@ struct LogFolderSlot {
   // The last write to the folder's log failed and the user was told; the next
   // one that succeeds clears it. Guarded by mutex.
   bool failing = false;
+  // Set by close, reset and a lost device in the same step as the session
+  // leaves the open-ports map (that map's lock held), and never cleared: a command that found the
+  // session before then and only now holds `mutex` must look the port up again instead of changing
+  // where a closed or lost session records. Guarded by mutex.
+  bool detached = false;
 };
 
 // One open port, the value of the open-ports map under its session key.
@@ -84,7 +93,7 @@ struct DisconnectedPort {
 };
 
 struct PortSessions {
-  std::mutex mutex;                                                        // lock order: first
+  std::mutex mutex;  // lock order: first; held for look-ups and to take a session off the map
   std::unordered_map<std::string, std::shared_ptr<PortSession>> sessions;  // guarded by mutex
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // The shared state of the serial sessions: separately shared parts, each with
-// its own lock. Copies share every part. Lock order: port_sessions, then a
-// session's port handle, then its log folder; disconnected_ports only right
-// after port_sessions, never with a session's locks (serial/port_session.hpp);
-// port_writers' lock is never held with another.
+// its own lock. Copies share every part. Lock order (serial/port_session.hpp):
+// port_sessions, then disconnected_ports or a session's log folder; a
+// session's port handle, then its log folder; port_sessions never across file
+// or device work; port_writers' lock is never held with another.
 
 #include <memory>
 

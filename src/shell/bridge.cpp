@@ -33,6 +33,7 @@
 #include "shell/bridge_calls.hpp"
 #include "shell/bridge_event_socket.hpp"
 #include "shell/bridge_http.hpp"
+#include "shell/bridge_request_check.hpp"
 #include "shell/event_outbox.hpp"
 
 namespace vellox::shell {

@@ -8,9 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "shell/application.hpp"
 
@@ -26,22 +23,5 @@ struct BridgeOptions {
 // ends with status 0. A port that cannot be bound ends it with status 1.
 [[noreturn]] void run_bridge(Application& app, BridgeOptions options,
                              const std::function<void()>& on_exit);
-
-// The admission rules of one bridge request, apart from the transport.
-struct BridgeRequestCheck {
-  uint16_t port;
-  std::string_view token;
-
-  enum class Verdict { Admit, Unauthorized, Forbidden };
-  // Host must be 127.0.0.1:<port> or localhost:<port>; an Origin, when present,
-  // must be this server's own; the token must equal ours.
-  [[nodiscard]] Verdict check(std::string_view host, std::optional<std::string_view> origin,
-                              std::optional<std::string_view> token) const;
-  [[nodiscard]] bool host_ok(std::string_view host) const;
-  [[nodiscard]] bool origin_ok(std::string_view origin) const;
-};
-
-// 43 random URL-safe characters.
-[[nodiscard]] std::string new_bridge_token();
 
 }  // namespace vellox::shell

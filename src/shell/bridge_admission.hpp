@@ -1,13 +1,13 @@
 #pragma once
 // Which bridge requests are served: judged by the request's header alone,
-// before any body is read, by the rules of BridgeRequestCheck (bridge.hpp).
+// before any body is read, by the rules of BridgeRequestCheck (bridge_request_check.hpp).
 // Pure functions; any thread.
 
 #include <cstddef>
 #include <optional>
 
-#include "shell/bridge.hpp"
 #include "shell/bridge_http.hpp"
+#include "shell/bridge_request_check.hpp"
 
 namespace vellox::shell::bridge {
 

@@ -2,11 +2,11 @@
 // while its port goes on recording.
 //
 // No logged line is lost: the files are copied first, without any lock, and
-// the number of log bytes copied is kept. Then, under port_sessions and the
-// session's log folder lock (which every append to log.jsonl holds), the log
-// bytes appended since the copy are carried over and the session is pointed
-// at the new folder, in one step. Lines logged before the switch are thus in
-// the new log, in order, ahead of the lines logged after it. Only what was
+// the number of log bytes copied is kept. Then, under the session's log
+// folder lock (which every append to log.jsonl holds; the open-ports map is
+// held only to find the session), the log bytes appended since the copy are
+// carried over and the session is pointed at the new folder, in one step. Lines logged before the
+// switch are thus in the new log, in order, ahead of the lines logged after it. Only what was
 // carried over is removed from the old folder.
 //
 // A save names the folder the page last knew. When the recording has left it
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/unique_fd.hpp"
+#include "serial/open_session.hpp"
 #include "serial/port_session.hpp"
 #include "serial/recording_lock.hpp"
 #include "vault/autolog.hpp"
@@ -140,37 +141,47 @@ Result<> remove_carried(const fs::path& old_folder, const CarriedFiles& carried)
 // `new_folder`, carrying over the log bytes appended since the copy in one step
 // with the appends. A recording that left `old_place` meanwhile (another
 // window moved it) is left alone: its folder is answered and nothing switched.
+// The open-ports map and the lost ports' list are held for look-ups only,
+// never while files are copied.
 Result<std::optional<fs::path>> switch_recording(
     serial::SerialState& app_state, const std::string& port_name, const fs::path& old_folder,
     const fs::path& old_place, const fs::path& new_folder, CarriedFiles& carried) {
   auto left = [&](const std::optional<fs::path>& folder) {
     return folder && comparable_folder(*folder) != old_place;
   };
-  auto& sessions = *app_state.port_sessions;
-  std::lock_guard sessions_lock(sessions.mutex);
-  auto found = sessions.sessions.find(port_name);
-  if (found != sessions.sessions.end() && found->second) {
-    auto& slot = *found->second->log_folder;
-    std::lock_guard log_lock(slot.mutex);
-    if (left(slot.folder)) return slot.folder;
-    // No line can be appended meanwhile: the tail and the switch are one step.
+  for (;;) {
+    if (const auto session = serial::session_of(app_state, port_name)) {
+      auto& slot = *session->log_folder;
+      std::lock_guard log_lock(slot.mutex);
+      if (slot.detached) continue;  // its device was lost meanwhile: look again
+      if (left(slot.folder)) return slot.folder;
+      // No line can be appended meanwhile: the tail and the switch are one step.
+      if (auto tail = carry_log_tail(old_folder, new_folder, carried); !tail) return tail.error();
+      serial::set_log_folder_locked(slot, new_folder);
+      return std::nullopt;
+    }
+    // A lost USB port appends nothing while it waits, so its tail is carried
+    // first; it resumes recording where the recording went if it still waits.
     if (auto tail = carry_log_tail(old_folder, new_folder, carried); !tail) return tail.error();
-    serial::set_log_folder_locked(slot, new_folder);
-    return std::nullopt;
+    std::shared_ptr<const serial::RecordingLock> new_lock = serial::RecordingLock::hold(new_folder);
+    {
+      std::lock_guard parked_lock(app_state.disconnected_ports->mutex);
+      auto& lost_ports = app_state.disconnected_ports->ports;
+      auto lost = std::find_if(lost_ports.begin(), lost_ports.end(),
+                               [&](const auto& port) { return port.session_key == port_name; });
+      if (lost != lost_ports.end()) {
+        if (!lost->log_folder) return std::nullopt;
+        if (left(lost->log_folder)) return lost->log_folder;
+        lost->log_folder = new_folder;
+        // The old folder's lock is let go of after the list's lock.
+        std::swap(lost->log_lock, new_lock);
+        return std::nullopt;
+      }
+    }
+    // Neither open nor waiting: closed, nothing records. A port that came back
+    // meanwhile records into the old folder again: look it up again.
+    if (serial::session_of(app_state, port_name) == nullptr) return std::nullopt;
   }
-  // A lost USB port resumes recording where the recording went.
-  std::lock_guard parked_lock(app_state.disconnected_ports->mutex);
-  auto& lost_ports = app_state.disconnected_ports->ports;
-  auto lost = std::find_if(lost_ports.begin(), lost_ports.end(),
-                           [&](const auto& port) { return port.session_key == port_name; });
-  const bool resumes_here = lost != lost_ports.end() && lost->log_folder;
-  if (resumes_here && left(lost->log_folder)) return lost->log_folder;
-  if (auto tail = carry_log_tail(old_folder, new_folder, carried); !tail) return tail.error();
-  if (resumes_here) {
-    lost->log_folder = new_folder;
-    lost->log_lock = serial::RecordingLock::hold(new_folder);
-  }
-  return std::nullopt;
 }
 
 // The recording's folder and "Inbox" must stay inside the vault, links

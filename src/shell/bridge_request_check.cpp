@@ -1,9 +1,9 @@
+#include "shell/bridge_request_check.hpp"
+
 #include <fmt/format.h>
 #include <sys/random.h>
 
 #include <array>
-
-#include "shell/bridge.hpp"
 
 namespace vellox::shell {
 namespace {

@@ -1,6 +1,6 @@
-#include <fmt/format.h>
-
 #include "shell/facility_table.hpp"
+
+#include <fmt/format.h>
 
 namespace vellox::shell {
 
