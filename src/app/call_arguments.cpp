@@ -45,9 +45,9 @@ Result<std::string> Call::text(std::string_view key) const {
 }
 
 Result<std::optional<std::string>> Call::optional_text(std::string_view key) const {
-  if (payload_.is_object()) {
-    auto it = payload_.find(key);
-    if (it == payload_.end() || it->is_null()) return std::optional<std::string>();
+  if (payload_ && payload_->is_object()) {
+    auto it = payload_->find(key);
+    if (it == payload_->end() || it->is_null()) return std::optional<std::string>();
   }
   return read_argument<std::optional<std::string>>(
       command_, payload_, key, [](const nlohmann::json& v) -> Result<std::optional<std::string>> {

@@ -37,8 +37,8 @@ namespace vellox::app {
 // One call as an entry sees it. Borrows everything; lives for the entry's run.
 class Call {
  public:
-  // `payload` holds the arguments: an object whose keys are the argument names.
-  Call(std::string_view command, const nlohmann::json& payload, core::AppHandle& app,
+  // `payload` is null when the call carried raw bytes instead of JSON.
+  Call(std::string_view command, const nlohmann::json* payload, core::AppHandle& app,
        AppState& state, vault::VaultState& vault)
       : command_(command), payload_(payload), app_(app), state_(state), vault_(vault) {}
 
@@ -65,7 +65,7 @@ class Call {
 
  private:
   std::string_view command_;
-  const nlohmann::json& payload_;
+  const nlohmann::json* payload_;
   core::AppHandle& app_;
   AppState& state_;
   vault::VaultState& vault_;

@@ -6,13 +6,15 @@ namespace vellox::app {
 namespace {
 
 Answer run_entry(const Entry& entry, CommandRequest& request) {
-  Call call(request.name, request.payload, request.app, request.state, request.vault);
+  const nlohmann::json* payload = request.payload ? &*request.payload : nullptr;
+  Call call(request.name, payload, request.app, request.state, request.vault);
   return entry(call);
 }
 
 // The session key a port command is for, when the call names one.
 std::optional<std::string> port_of(CommandRequest& request) {
-  const Call call(request.name, request.payload, request.app, request.state, request.vault);
+  const nlohmann::json* payload = request.payload ? &*request.payload : nullptr;
+  const Call call(request.name, payload, request.app, request.state, request.vault);
   auto port = call.text("portName");
   if (!port) return std::nullopt;
   return std::move(*port);

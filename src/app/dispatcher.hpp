@@ -23,8 +23,8 @@ namespace vellox::app {
 // One call of one page, as the shell hands it over. The states and the
 // application outlive every request.
 struct CommandRequest {
-  std::string name;        // exactly as the page sent it
-  nlohmann::json payload;  // the arguments
+  std::string name;                       // exactly as the page sent it
+  std::optional<nlohmann::json> payload;  // empty when the call carried raw bytes
   core::AppHandle& app;
   AppState state;
   vault::VaultState& vault;

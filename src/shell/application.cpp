@@ -36,9 +36,12 @@ void Application::handle_page_call(PageCall call) {
   if (call.identifier.starts_with("plugin:")) {
     const Facility* facility = facilities_.find(call.identifier);
     if (!facility) return call.responder.answer(Error{core::command_not_found(call.identifier)});
-    FacilityCall facility_call{
-        call.identifier, std::move(call.payload), call.window_label, std::move(*admitted), this,
-        call.responder};
+    FacilityCall facility_call{call.identifier,
+                               call.payload ? std::move(*call.payload) : nlohmann::json(),
+                               call.window_label,
+                               std::move(*admitted),
+                               this,
+                               call.responder};
     return (*facility)(std::move(facility_call));
   }
 

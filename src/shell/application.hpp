@@ -23,8 +23,8 @@ namespace vellox::shell {
 
 // One call of one page, as a front-end receives it.
 struct PageCall {
-  std::string identifier;  // the command name, exactly as sent
-  nlohmann::json payload;  // the arguments (an object from our pages; null for none)
+  std::string identifier;                 // the command name, exactly as sent
+  std::optional<nlohmann::json> payload;  // the arguments; empty when the call carried raw bytes
   std::string window_label;
   std::string webview_label;
   PageOrigin origin;
@@ -33,8 +33,8 @@ struct PageCall {
 
 // One own-command call, as the shell hands it to the command door.
 struct CommandCall {
-  std::string name;        // exactly as the page sent it
-  nlohmann::json payload;  // the arguments
+  std::string name;                       // exactly as the page sent it
+  std::optional<nlohmann::json> payload;  // empty when the call carried raw bytes
   core::Responder responder;
 };
 

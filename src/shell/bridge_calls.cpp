@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace vellox::shell::bridge {
@@ -22,7 +23,7 @@ struct Reply {
 // A call waiting for the event-loop thread.
 struct PendingCall {
   std::string command;
-  nlohmann::json payload;
+  std::optional<nlohmann::json> payload;
   std::string window;
 };
 
@@ -59,14 +60,20 @@ void StartCall::operator()(Handler&& handler) const {
 
 asio::awaitable<Response> call_response(asio::io_context& loop, Application& app,
                                         const Request& req, std::string command) {
-  nlohmann::json payload = nlohmann::json::object();  // an empty body: no arguments
-  if (!req.body().empty()) {
-    payload = nlohmann::json::parse(req.body(), nullptr, false);
-    if (payload.is_discarded()) {
+  std::optional<nlohmann::json> payload;
+  const auto type = header(req, http::field::content_type).value_or("");
+  if (type.starts_with("application/octet-stream")) {
+    payload = std::nullopt;  // raw bytes
+  } else if (req.body().empty()) {
+    payload = nlohmann::json::object();
+  } else {
+    auto parsed = nlohmann::json::parse(req.body(), nullptr, false);
+    if (parsed.is_discarded()) {
       co_return text_response(req, http::status::bad_request,
                               nlohmann::json("the call's body is not JSON").dump(),
                               "application/json");
     }
+    payload = std::move(parsed);
   }
   // Only trivially destructible values appear inside the co_await expression below:
   // g++ 12 mis-destroys lambda captures and temporaries there.

@@ -31,7 +31,7 @@ Reader reader(Result<T> (Call::*read)(std::string_view) const) {
 struct Case {
   std::string name;
   std::string command;
-  std::string payload;  // JSON text
+  std::optional<std::string> payload;  // JSON text; nothing for a raw-bytes payload
   Reader read;
   std::string key;
   std::string expected;  // the value's JSON text, or the rejection text
@@ -46,8 +46,9 @@ TEST_P(ArgumentTest, ReadsOrRejectsWithTheExactText) {
   testing::TestApp app;
   AppState state = AppState::create();
   vault::VaultState vault;
-  const json payload = json::parse(c.payload);
-  Call call(c.command, payload, app, state, vault);
+  std::optional<json> payload;
+  if (c.payload) payload = json::parse(*c.payload);
+  Call call(c.command, payload ? &*payload : nullptr, app, state, vault);
   auto got = c.read(call, c.key);
   EXPECT_EQ(got ? got->dump() : got.error().text, c.expected);
 }
@@ -71,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"payload_is_null", "close_port", "null", kText, "portName",
              "invalid args `portName` for command `close_port`: command close_port missing "
              "required key portName"},
+        Case{"raw_bytes_payload", "close_port", std::nullopt, kText, "portName",
+             "invalid args `portName` for command `close_port`: command close_port expected a "
+             "value for key portName but the IPC call used a bytes payload"},
         Case{"text_given_null_is_a_wrong_type", "close_port", R"({"portName":null})", kText,
              "portName",
              "invalid args `portName` for command `close_port`: invalid type: null, expected a "
@@ -146,7 +150,7 @@ TEST(ArgumentBuiltInCodeTest, NonNegativeSignedIntegersAreRead) {
   AppState state = AppState::create();
   vault::VaultState vault;
   const nlohmann::json payload = {{"port", 0}, {"bytes", {0, 255}}};
-  Call call("set_ws_port", payload, app, state, vault);
+  Call call("set_ws_port", &payload, app, state, vault);
   auto port = call.u16("port");
   ASSERT_TRUE(port) << port.error().text;
   EXPECT_EQ(*port, 0);
@@ -162,13 +166,13 @@ TEST(ArgumentsTogetherTest, GiveEveryValueOrTheFirstRejection) {
   AppState state = AppState::create();
   vault::VaultState vault;
   const nlohmann::json good = {{"portName", "P"}, {"baudRate", 9600}};
-  Call read_good("set_baud_rate", good, app, state, vault);
+  Call read_good("set_baud_rate", &good, app, state, vault);
   auto args = arguments(read_good.text("portName"), read_good.u32("baudRate"));
   ASSERT_TRUE(args) << args.error().text;
   EXPECT_EQ(*args, std::make_tuple(std::string("P"), uint32_t{9600}));
 
   const nlohmann::json bad = {{"baudRate", -1}};
-  Call read_bad("set_baud_rate", bad, app, state, vault);
+  Call read_bad("set_baud_rate", &bad, app, state, vault);
   auto rejected = arguments(read_bad.text("portName"), read_bad.u32("baudRate"));
   ASSERT_FALSE(rejected);
   EXPECT_EQ(rejected.error().text,
@@ -196,7 +200,7 @@ TEST(CommandWithArgumentsTest, RunsTheBodyWithTheValuesOrAnswersTheRejection) {
               return json_answer({port, baud});
             });
   const auto answer = [&](const nlohmann::json& payload) {
-    Call call("set_baud_rate", payload, app, state, vault);
+    Call call("set_baud_rate", &payload, app, state, vault);
     auto got = table.find("set_baud_rate")->entry(call);
     return got ? *got : got.error().text;
   };

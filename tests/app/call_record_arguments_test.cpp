@@ -17,7 +17,7 @@ namespace {
 
 class CallRecordArgumentsTest : public ::testing::Test {
  protected:
-  app::Call call(std::string_view command, const nlohmann::json& payload) {
+  app::Call call(std::string_view command, const nlohmann::json* payload) {
     return app::Call(command, payload, app_, state_, vault_);
   }
 
@@ -29,7 +29,7 @@ class CallRecordArgumentsTest : public ::testing::Test {
 TEST_F(CallRecordArgumentsTest, CommentsReadTheWholeListOrRejectIt) {
   const auto payload = nlohmann::json::parse(
       R"({"path":"s","comments":[{"id":"c","line":2,"linePreview":"p","text":"t","createdAt":1,"updatedAt":1}]})");
-  auto comments = call("write_comments", payload).comments("comments");
+  auto comments = call("write_comments", &payload).comments("comments");
   ASSERT_TRUE(comments) << comments.error().text;
   ASSERT_EQ(comments->size(), 1u);
   EXPECT_EQ((*comments)[0].line, 2u);
@@ -55,7 +55,7 @@ TEST_F(CallRecordArgumentsTest, CommentsReadTheWholeListOrRejectIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.payload);
     const auto value = nlohmann::json::parse(c.payload);
-    auto read = call("write_comments", value).comments("comments");
+    auto read = call("write_comments", &value).comments("comments");
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().text, c.rejection);
   }
@@ -64,16 +64,23 @@ TEST_F(CallRecordArgumentsTest, CommentsReadTheWholeListOrRejectIt) {
 TEST_F(CallRecordArgumentsTest, MacroReadsOneEntryOrRejectsIt) {
   const auto payload = nlohmann::json::parse(
       R"({"entry":{"id":"m","label":"l","payload":"p","mode":"text","color":5}})");
-  auto macro = call("save_macro", payload).macro("entry");
+  auto macro = call("save_macro", &payload).macro("entry");
   ASSERT_TRUE(macro) << macro.error().text;
   EXPECT_EQ(macro->color, 5);
 
   const auto null_entry = nlohmann::json::parse(R"({"entry":null})");
-  auto rejected = call("save_macro", null_entry).macro("entry");
+  auto rejected = call("save_macro", &null_entry).macro("entry");
   ASSERT_FALSE(rejected);
   EXPECT_EQ(
       rejected.error().text,
       "invalid args `entry` for command `save_macro`: invalid type: null, expected struct Macro");
+
+  auto bytes = call("save_macro", nullptr).macro("entry");
+  ASSERT_FALSE(bytes);
+  EXPECT_EQ(
+      bytes.error().text,
+      "invalid args `entry` for command `save_macro`: command save_macro expected a value for "
+      "key entry but the IPC call used a bytes payload");
 }
 
 }  // namespace

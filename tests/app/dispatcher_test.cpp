@@ -69,8 +69,8 @@ class DispatcherTest : public ::testing::Test {
         Runs::AsTask);
   }
 
-  // Dispatches `name` with `payload`; gives invoke_handler's result.
-  bool dispatch(std::string name, json payload = json::object()) {
+  // Dispatches `name` with `payload` (nothing: raw bytes); gives invoke_handler's result.
+  bool dispatch(std::string name, std::optional<json> payload = json::object()) {
     return invoke_handler(table_, CommandRequest{std::move(name), std::move(payload), app_, state_,
                                                  vault_, answers_.responder()});
   }
@@ -112,18 +112,23 @@ TEST_F(DispatcherTest, AnswersEveryMatchedCallOnceWhateverTheOutcome) {
   EXPECT_TRUE(dispatch("close_port", json{{"portName", "COM1"}}));
   EXPECT_TRUE(dispatch("close_port", json{{"portName", "busy"}}));
   EXPECT_TRUE(dispatch("close_port", json::array()));
+  EXPECT_TRUE(dispatch("close_port", std::nullopt));
   EXPECT_EQ(answers_.now(),
             (std::vector<std::string>{
                 "null", "rejected: Port busy is not connected",
                 "rejected: invalid args `portName` for command `close_port`: command close_port "
-                "missing required key portName"}));
+                "missing required key portName",
+                "rejected: invalid args `portName` for command `close_port`: command close_port "
+                "expected a value for key portName but the IPC call used a bytes payload"}));
 }
 
 TEST_F(DispatcherTest, CommandsWithoutArgumentsIgnoreThePayload) {
-  for (const json& payload : {json::array({1}), json(3), json(nullptr)}) {
+  for (std::optional<json> payload :
+       {std::optional<json>(json::array({1})), std::optional<json>(json(3)),
+        std::optional<json>(json(nullptr)), std::optional<json>()}) {
     EXPECT_TRUE(dispatch("get_open_ports", payload));
   }
-  EXPECT_EQ(answers_.now(), std::vector<std::string>(3, "[]"));
+  EXPECT_EQ(answers_.now(), std::vector<std::string>(4, "[]"));
 }
 
 TEST_F(DispatcherTest, SynchronousEntriesRunInsideTheCall) {
@@ -160,8 +165,7 @@ TEST(CommandTableTest, RestartAppAsksTheApplicationToRestart) {
   testing::TestApp app;
   AppState state = AppState::create();
   vault::VaultState vault;
-  const json no_arguments = json::object();
-  Call call("restart_app", no_arguments, app, state, vault);
+  Call call("restart_app", nullptr, app, state, vault);
   EXPECT_THROW(restart->entry(call), testing::RestartRequested);
 }
 

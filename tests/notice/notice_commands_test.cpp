@@ -26,7 +26,7 @@ class NoticeCommandsTest : public ::testing::Test {
   core::Answer call(std::string_view name, const nlohmann::json& args) {
     const auto* command = table_.find(name);
     EXPECT_TRUE(command);
-    app::Call c(name, args, app_, state_, vault_);
+    app::Call c(name, &args, app_, state_, vault_);
     return command->entry(c);
   }
 

@@ -24,7 +24,7 @@ class SerialCommandTableTest : public SessionTest {
   core::Answer call(std::string_view name, const nlohmann::json& args) {
     const auto* command = table_.find(name);
     if (command == nullptr) return Error{"no such command"};
-    app::Call call(name, args, app_, state_, vault_);
+    app::Call call(name, &args, app_, state_, vault_);
     return command->entry(call);
   }
 

@@ -66,7 +66,7 @@ class RoutingTest : public ::testing::Test {
   ~RoutingTest() override { app_->attach(nullptr); }
 
   // The answer of one call: its JSON text, or "rejected: " and the rejection text.
-  std::string call(std::string identifier, json payload = json::object(),
+  std::string call(std::string identifier, std::optional<json> payload = json::object(),
                    std::string window = "main", PageOrigin origin = PageOrigin::own()) {
     std::string answer = "(no answer)";
     core::Responder responder(

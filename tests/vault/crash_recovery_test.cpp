@@ -59,7 +59,7 @@ TEST(CrashRecoveryTest, AKilledRecordingIsFoundAndRecoveredWithEveryCompleteLine
   const auto table = app::build_command_table();
   auto run = [&](std::string_view command, const nlohmann::json& args) {
     const auto parsed = nlohmann::json::parse(args.dump());
-    app::Call call(command, parsed, app, app_state, state);
+    app::Call call(command, &parsed, app, app_state, state);
     auto answer = table.find(command)->entry(call);
     EXPECT_TRUE(answer) << command << ": " << (answer ? "" : answer.error().text);
     return answer ? nlohmann::json::parse(*answer) : nlohmann::json();

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   vellox::vault::VaultState vault;
   const auto table = vellox::app::build_command_table();
   auto run = [&](std::string_view name, const nlohmann::json& args) {
-    Call call(name, args, app, state, vault);
+    Call call(name, &args, app, state, vault);
     return table.find(name)->entry(call);
   };
   if (!run("init_vault", {{"vaultPath", root}})) return 1;

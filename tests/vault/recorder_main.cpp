@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   vellox::vault::VaultState vault;
   const auto table = vellox::app::build_command_table();
   auto run = [&](std::string_view command, const nlohmann::json& args) {
-    Call call(command, args, app, state, vault);
+    Call call(command, &args, app, state, vault);
     auto answer = table.find(command)->entry(call);
     if (!answer) {
       std::fprintf(stderr, "%s: %s\n", std::string(command).c_str(), answer.error().text.c_str());

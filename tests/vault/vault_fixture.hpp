@@ -91,7 +91,7 @@ class VaultTest : public ::testing::Test {
     if (entry == nullptr) return Error{"no such command"};
     // Through JSON text, as the user interface's arguments arrive.
     const auto parsed = nlohmann::json::parse(args.dump());
-    app::Call c(command, parsed, app_, app_state_, state_);
+    app::Call c(command, &parsed, app_, app_state_, state_);
     return entry->entry(c);
   }
   // The parsed JSON answer of a call that must succeed.

@@ -21,7 +21,7 @@ class WsCommandsTest : public ::testing::Test {
   core::Answer call(std::string_view name, const nlohmann::json& args) {
     const auto* command = table_.find(name);
     if (!command) return Error{"no such command"};
-    app::Call c(name, args, app_, state_, vault_);
+    app::Call c(name, &args, app_, state_, vault_);
     return command->entry(c);
   }
 
