@@ -109,7 +109,7 @@ describe("session pane", () => {
     await row(page, "AT").locator(".vx-console-tag", { hasText: "TX" }).waitFor();
 
     await page.locator('button[title="Click to cycle line ending"]').click();
-    expect(await page.locator('button[title="Click to cycle line ending"]').textContent()).toBe("\\r\\n");
+    await expect.poll(() => page.locator('button[title="Click to cycle line ending"]').textContent()).toBe("\\r\\n");
     await field.fill("AT+GMR");
     await field.press("Enter");
     expect(await read(8)).toEqual([...Buffer.from("AT+GMR\r\n")]);
@@ -121,7 +121,7 @@ describe("session pane", () => {
 
     await field.fill("3 0A");
     await field.press("Enter");
-    expect(await field.getAttribute("aria-invalid")).toBe("true");
+    await expect.poll(() => field.getAttribute("aria-invalid")).toBe("true");
     expect(await field.inputValue()).toBe("3 0A");
 
     await field.fill("");
@@ -130,17 +130,17 @@ describe("session pane", () => {
     await row(page, "^C").waitFor();
 
     await field.press("ArrowUp");
-    expect(await field.inputValue()).toBe("03 0a:FF 00");
+    await expect.poll(() => field.inputValue()).toBe("03 0a:FF 00");
     await field.press("ArrowUp");
-    expect(await field.inputValue()).toBe("AT+GMR");
+    await expect.poll(() => field.inputValue()).toBe("AT+GMR");
+    await field.press("ArrowUp");
+    await expect.poll(() => field.inputValue()).toBe("AT");
     await field.press("ArrowUp");
     expect(await field.inputValue()).toBe("AT");
-    await field.press("ArrowUp");
-    expect(await field.inputValue()).toBe("AT");
     await field.press("ArrowDown");
     await field.press("ArrowDown");
     await field.press("ArrowDown");
-    expect(await field.inputValue()).toBe("");
+    await expect.poll(() => field.inputValue()).toBe("");
   });
 
   it("clears the screen with Ctrl+L, keeps the lines for the filter, and shows a console in each half of the split view", async () => {
