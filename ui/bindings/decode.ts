@@ -3,6 +3,7 @@
 //   "[0].name is missing", "client_count is a text, not a number".
 // A record's decoder is made from its one field list (`record`), and its TypeScript type is derived
 // from the same list (`RecordOf`), so a record names each of its fields once. Pure: no DOM, no I/O.
+import { isPlainObject } from "../common/storage";
 
 export type Decoded<T> = { ok: true; value: T } | { ok: false; reason: string };
 
@@ -138,10 +139,6 @@ export function later<T>(what: string, decoder: () => Decoder<T>): Decoder<T> {
   return { what, decode: (value, at) => decoder().decode(value, at) };
 }
 
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 /**
  * The record `fields` lists, named `what` ("a port"). The decoded value holds the listed fields only:
  * keys the list does not name are left out, an optional field left out stays out.
@@ -151,7 +148,7 @@ export function record<F extends Fields>(what: string, fields: F): Decoder<Recor
   return {
     what,
     decode: (value, at = "") => {
-      if (!isObject(value)) return mismatch(value, what, at);
+      if (!isPlainObject(value)) return mismatch(value, what, at);
       const out: Record<string, unknown> = {};
       for (const [key, field] of entries) {
         const where = fieldAt(at, key);
@@ -188,7 +185,7 @@ export function variants<const Tag extends string, const V extends Readonly<Reco
   return {
     what,
     decode: (value, at = "") => {
-      if (!isObject(value)) return mismatch(value, what, at);
+      if (!isPlainObject(value)) return mismatch(value, what, at);
       const where = fieldAt(at, tag);
       if (value[tag] === undefined) return missing(where);
       const kind = tags.decode(value[tag], where);

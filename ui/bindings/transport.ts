@@ -35,6 +35,7 @@
 // `onEventGap` tells that events were missed while it was closed. The desktop window dies with the
 // program, so its link is always "up".
 
+import { isPlainObject } from "../common/storage";
 import { showError } from "../common/windowError";
 import { anything, type Decoded, type Decoder } from "./decode";
 
@@ -148,9 +149,7 @@ function dispatchEvent(name: string, payload: unknown): void {
 }
 
 function asObject(value: unknown): Record<string, unknown> | null {
-  return typeof value === "object" && value !== null && !Array.isArray(value)
-    ? (value as Record<string, unknown>)
-    : null;
+  return isPlainObject(value) ? value : null;
 }
 
 function parseJson(text: string): unknown {
