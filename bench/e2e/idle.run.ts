@@ -1,8 +1,9 @@
 // The idle window through the browser bridge: the real program (`vellox --serve`) and a headless
 // Chromium of our own, ports opened from the toolbar, then nothing (see idleBench.ts for what is
 // measured). Playwright opens the ports and lets go of the page before anything is measured. The
-// processes: the program, and Chromium's by their type: the renderer that runs the page, the GPU
-// process (which composites the page's frames, on the processor here), the browser, its utilities.
+// processes: the program, and Chromium's by their type: the renderer that runs the page (with the spare
+// one Chromium keeps ready, idle), the GPU process (which composites the page's frames, on the processor
+// here), the renderer of the browser's own UI (not the page's), the browser, its utilities.
 //
 // A second part records what the idle page does with four sessions open, from one trace over
 // IDLE_TRACE_SECONDS (30; 0 leaves it out), after the same settling: animations running, timers fired, frames drawn, style and layout passes and
@@ -32,9 +33,12 @@ const TRACE_CATEGORIES = [
 ];
 
 function chromiumLabel(pid: number): string {
-  const type = /--type=([a-z-]+)/.exec(commandLine(pid))?.[1];
+  const line = commandLine(pid);
+  const type = /--type=([a-z-]+)/.exec(line)?.[1];
   if (type === undefined) return "Chromium browser";
   if (type === "gpu-process") return "Chromium GPU process (compositing)";
+  // The new headless mode keeps the browser's own address-bar popup loaded, in a renderer of its own.
+  if (type === "renderer" && line.includes("--top-chrome-webui")) return "Chromium renderer of the browser's own UI";
   if (type === "renderer") return "Chromium renderer";
   return `Chromium ${type}`;
 }
