@@ -2,30 +2,22 @@
 // The time connected writes its own text node: what it shows, and the width that keeps a tick from
 // laying out the bar around it.
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useViewRoot } from "../views/byteViewTestKit";
 import { ConnectedClock } from "./ConnectedClock";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
+const view = useViewRoot();
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date", "performance"] });
-  host = document.createElement("div");
-  document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.useRealTimers();
 });
 
-const clock = () => host.querySelector<HTMLElement>(".vx-stats-clock")!;
-const show = (connectedAt: number) => act(() => root.render(<ConnectedClock connectedAt={connectedAt} />));
+const clock = () => view.container.querySelector<HTMLElement>(".vx-stats-clock")!;
+const show = (connectedAt: number) => view.render(<ConnectedClock connectedAt={connectedAt} />);
 
 describe("ConnectedClock", () => {
   it("shows the time since connecting, in a box as wide as its text", () => {
