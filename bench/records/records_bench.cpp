@@ -96,7 +96,7 @@ void BM_ChunkEncoderOfFullChunk(benchmark::State& state) {
   ReceivedChunkText encoder("/dev/ttyUSB0");
   for (auto _ : state) {
     encoder.encode(bytes, 1700000000000);
-    std::string json = encoder.payload_json();
+    std::string json = encoder.payload_json({1, 0, 1});
     benchmark::DoNotOptimize(encoder.log_line().data());
     benchmark::DoNotOptimize(json.data());
   }

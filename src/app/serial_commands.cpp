@@ -1,6 +1,7 @@
 #include "app/serial_commands.hpp"
 
 #include "app/command_table.hpp"
+#include "records/session_history.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_commands.hpp"
 #include "serial/port_lister.hpp"
@@ -87,6 +88,13 @@ void register_serial_commands(CommandTable& table) {
   table.add("get_open_sessions", [](Call& call) -> Answer {
     return session_list_answer(call.app_state(), call.vault_state().root());
   });
+  // A session's latest chunks after a sequence number, for a window that missed them.
+  table.add("get_session_chunks", {"portName", "afterSeq"},
+            [](Call& call, std::string port, uint32_t after_seq) -> Answer {
+              auto history = serial::session_history(call.app_state(), port, after_seq);
+              if (!history) return history.error();
+              return records::session_history_to_json(*history);
+            });
   table.add("set_baud_rate", {"portName", "baudRate"},
             [](Call& call, std::string port, uint32_t baud) -> Answer {
               return to_answer(serial::set_baud_rate(call.app_state(), port, baud));

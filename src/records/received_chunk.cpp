@@ -77,29 +77,42 @@ void ReceivedChunkText::encode(std::span<const uint8_t> bytes, uint64_t ts) {
   base64_end_ = static_cast<std::size_t>(at - base);
 }
 
-std::string ReceivedChunkText::payload_json() const {
+namespace {
+
+constexpr std::size_t kMarkKeysBytes = 3 * kMaxDigits + 32;
+
+void close_with_mark(std::string& out, const ChunkMark& mark) {
+  append_mark_keys(out, mark);
+  out.push_back('}');
+}
+
+}  // namespace
+
+std::string ReceivedChunkText::payload_json(const ChunkMark& mark) const {
   const auto data = escaped_data();
   const auto hex_text = hex();
   const auto tail = ts_tail();
   std::string out;
   out.reserve(payload_head_.size() + data.size() + kPayloadMiddle.size() + hex_text.size() +
-              tail.size());
+              tail.size() + kMarkKeysBytes);
   out += payload_head_;
   out += data;
   out += kPayloadMiddle;
   out += hex_text;
   out += tail;
+  close_with_mark(out, mark);
   return out;
 }
 
-std::string ReceivedChunkText::bytes_payload_json() const {
+std::string ReceivedChunkText::bytes_payload_json(const ChunkMark& mark) const {
   const auto bytes = base64();
   const auto tail = ts_tail();
   std::string out;
-  out.reserve(bytes_payload_head_.size() + bytes.size() + tail.size());
+  out.reserve(bytes_payload_head_.size() + bytes.size() + tail.size() + kMarkKeysBytes);
   out += bytes_payload_head_;
   out += bytes;
   out += tail;
+  close_with_mark(out, mark);
   return out;
 }
 

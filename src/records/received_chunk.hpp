@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/chunk_mark.hpp"
+
 namespace vellox::records {
 
 class ReceivedChunkText {
@@ -32,19 +34,21 @@ class ReceivedChunkText {
   [[nodiscard]] std::string_view hex() const {
     return {buffer_.get() + hex_begin_, static_cast<std::size_t>(hex_end_ - hex_begin_)};
   }
-  // The compact "serial-data" payload: a new text of exactly its size.
-  [[nodiscard]] std::string payload_json() const;
-  // The same chunk for our own pages' transports, {"port":<key>,"base64":<bytes>,"ts":<ts>}:
+  // The compact "serial-data" payload, with the chunk's place in its session
+  // (chunk_mark.hpp) after `ts`: a new text.
+  [[nodiscard]] std::string payload_json(const ChunkMark& mark) const;
+  // The same chunk for our own pages' transports, {"port":<key>,"base64":<bytes>,"ts":<ts>,…mark}:
   // the bytes as base64 text (about 1.33 characters a byte against the payload's 4 or more);
-  // the page decodes `data` from them. A new text of exactly its size.
-  [[nodiscard]] std::string bytes_payload_json() const;
+  // the page decodes `data` from them. A new text.
+  [[nodiscard]] std::string bytes_payload_json(const ChunkMark& mark) const;
 
  private:
   [[nodiscard]] std::string_view escaped_data() const {
     return {buffer_.get() + data_begin_, static_cast<std::size_t>(data_end_ - data_begin_)};
   }
+  // `","ts":<ts>` without the object's closing brace.
   [[nodiscard]] std::string_view ts_tail() const {
-    return {buffer_.get() + hex_end_, static_cast<std::size_t>(line_end_ - 1 - hex_end_)};
+    return {buffer_.get() + hex_end_, static_cast<std::size_t>(line_end_ - 2 - hex_end_)};
   }
   [[nodiscard]] std::string_view base64() const {
     return {buffer_.get() + line_end_, static_cast<std::size_t>(base64_end_ - line_end_)};

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "serial/chunk_stream.hpp"
 #include "serial/port_reader.hpp"
 #include "serial/port_session.hpp"
 #include "serial/recording_lock.hpp"
@@ -61,6 +62,7 @@ Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const Ser
 
   auto [stop_sender, stop_receiver] = make_stop_channel();
   auto log_folder = std::make_shared<LogFolderSlot>();
+  if (request.stream) log_folder->stream = std::move(request.stream);
   {
     std::lock_guard folder_lock(log_folder->mutex);
     set_log_folder_locked(*log_folder, std::move(request.log_folder));
@@ -115,6 +117,22 @@ std::shared_ptr<PortSession> session_of(const SerialState& state, const std::str
   auto& sessions = state.port_sessions->sessions;
   auto it = sessions.find(session_key);
   return it == sessions.end() ? nullptr : it->second;
+}
+
+Result<records::SessionHistory> session_history(const SerialState& state,
+                                                const std::string& session_key,
+                                                uint64_t after_seq) {
+  std::shared_ptr<ChunkStream> stream;
+  if (const auto session = session_of(state, session_key)) {
+    stream = session->log_folder->stream;  // set before the session was shared, never changed
+  } else {
+    std::lock_guard parked_lock(state.disconnected_ports->mutex);
+    for (const auto& lost : state.disconnected_ports->ports) {
+      if (lost.session_key == session_key && lost.stream) stream = lost.stream;
+    }
+  }
+  if (stream == nullptr) return Error{fmt::format("Port {} is not open", session_key)};
+  return stream->since(after_seq);
 }
 
 Result<> write_port(const SerialState& state, const std::string& session_key,

@@ -13,6 +13,7 @@
 
 #include "core/app_handle.hpp"
 #include "core/result.hpp"
+#include "records/session_history.hpp"
 #include "serial/port_settings.hpp"
 #include "serial/serial_state.hpp"
 
@@ -35,6 +36,9 @@ struct OpenRequest {
   // The recording lock of `log_folder` held so far (a reset session's), let
   // go of once the new session holds its own.
   std::shared_ptr<const RecordingLock> log_lock = nullptr;
+  // The numbering of chunks the session goes on with (a reset or reconnected
+  // session's); none: a new session numbers from 1.
+  std::shared_ptr<ChunkStream> stream = nullptr;
 };
 
 enum class Opened { Yes, NoLongerWaiting };
@@ -53,6 +57,13 @@ enum class Opened { Yes, NoLongerWaiting };
 // The session open under `session_key`, or null. Takes port_sessions for the look-up only.
 [[nodiscard]] std::shared_ptr<PortSession> session_of(const SerialState& state,
                                                       const std::string& session_key);
+
+// The latest chunks after `after_seq` of the session open under
+// `session_key`, or of its lost USB port waiting to come back, with where its
+// numbering stands (chunk_stream.hpp). Fails with "Port {key} is not open".
+[[nodiscard]] Result<records::SessionHistory> session_history(const SerialState& state,
+                                                              const std::string& session_key,
+                                                              uint64_t after_seq);
 
 // Writes every byte through the session's write side, as a job of the key's
 // writer (after the jobs given to it before), and waits for it; no log line.

@@ -43,9 +43,7 @@ Result<> send(core::AppHandle& app, const SerialState& state, const std::string&
   // A write that stopped part-way (a device that stalled) says how much of it went out.
   if (!written) written = Error{cut_short_text(written.error().text, taken, bytes.size())};
   const uint64_t ts = records::now_unix_millis();
-  std::lock_guard folder_lock(session->log_folder->mutex);
-  if (!session->log_folder->folder) return written;
-  // A write that stopped part-way (a device that stalled) logs the part it sent.
+  // A write that stopped part-way (a device that stalled) records and shows the part it sent.
   const auto sent = bytes.first(taken);
   const std::string hex = records::hex_text(sent);
   std::string part_text;
@@ -53,7 +51,15 @@ Result<> send(core::AppHandle& app, const SerialState& state, const std::string&
   const std::string_view data = !text                  ? std::string_view(hex)
                                 : taken < bytes.size() ? std::string_view(part_text)
                                                        : *text;
-  tell_log_news(app, port_name, append_sent_line_locked(*session->log_folder, data, hex, ts));
+  LogFolderSlot& slot = *session->log_folder;
+  std::lock_guard folder_lock(slot.mutex);
+  bool recorded = false;
+  const LogNews news = append_sent_line_locked(slot, data, hex, ts, recorded);
+  slot.stream->add(ChunkDirection::Sent, sent, data, ts, recorded,
+                   [&](const records::ChunkMark& mark) {
+                     app.emit(kSerialSent, sent_chunk_payload(port_name, data, hex, ts, mark));
+                   });
+  tell_log_news(app, port_name, news);
   return written;
 }
 
@@ -170,6 +176,7 @@ Result<> reset_port(core::AppHandle& app, const SerialState& state, const std::s
       reopen.log_folder = old->log_folder->folder;
       // Kept until the reopened session holds its own: the folder stays marked meanwhile.
       reopen.log_lock = std::move(old->log_folder->lock);
+      reopen.stream = old->log_folder->stream;
       reopen.settings = old->settings;
     }
     reopen.device_path = old->device_path;

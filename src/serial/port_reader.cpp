@@ -39,9 +39,9 @@ Loss end_session(const ReaderInputs& in) {
 
   // The waiting port keeps its folder marked as recorded until it comes back or is closed.
   std::lock_guard parked_lock(in.state.disconnected_ports->mutex);
-  in.state.disconnected_ports->ports.push_back(DisconnectedPort{in.session_key, session->settings,
-                                                                session->usb_id, std::move(folder),
-                                                                session->id, std::move(lock)});
+  in.state.disconnected_ports->ports.push_back(
+      DisconnectedPort{in.session_key, session->settings, session->usb_id, std::move(folder),
+                       session->id, std::move(lock), session->log_folder->stream});
   return Loss::Park;
 }
 
@@ -96,15 +96,18 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
     text.encode(chunk, ts);
 
     holding = *n >= buffer.size() / 2;
-    report(log.append(text.log_line(), holding));
+    // Told to the windows in the order the session's chunks are numbered.
+    const auto tell = [&](const records::ChunkMark& mark) {
+      app.emit_display_data(
+          kSerialData, core::DisplayData{text.payload_json(mark), text.bytes_payload_json(mark),
+                                         in.session_key, chunk.size(), ts});
+    };
+    report(log.append(text.log_line(), holding, chunk, ts, tell));
 
     if (broadcast.receiver_count() > 0) {
       broadcast.send(records::SerialDataPayload{in.session_key, records::decode_utf8_lossy(chunk),
                                                 std::string(text.hex()), ts});
     }
-    app.emit_display_data(kSerialData,
-                          core::DisplayData{text.payload_json(), text.bytes_payload_json(),
-                                            in.session_key, chunk.size(), ts});
   }
   report(log.flush());
 }

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "serial/chunk_stream.hpp"
 #include "serial/port_device.hpp"
 #include "serial/port_settings.hpp"
 #include "serial/stop_signal.hpp"
@@ -57,6 +58,9 @@ struct LogFolderSlot {
   // of data goes on, to write them with one write; a sent line is written
   // after them. Guarded by mutex.
   std::string held_lines;
+  // The session's one numbering of chunks, which outlives this slot through a
+  // reset or a lost port's wait. Never null; replaced only before the slot is shared.
+  std::shared_ptr<ChunkStream> stream = std::make_shared<ChunkStream>();
   // The last write to the folder's log failed and the user was told; the next
   // one that succeeds clears it. Guarded by mutex.
   bool failing = false;
@@ -90,6 +94,8 @@ struct DisconnectedPort {
   uint64_t lost_session_id = 0;  // the id of the session that was lost
   // The recording lock of `log_folder`, kept while the port is waiting.
   std::shared_ptr<const RecordingLock> log_lock = nullptr;
+  // The lost session's numbering of chunks, which the reopened one goes on with.
+  std::shared_ptr<ChunkStream> stream = nullptr;
 };
 
 struct PortSessions {

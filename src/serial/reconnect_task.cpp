@@ -51,7 +51,7 @@ void run_reconnect_pass(core::AppHandle& app, const SerialState& state, PortList
     auto name = find_port_by_usb_id(lister, *entry.usb_id);
     if (!name) continue;
     auto opened = open_session({*name, entry.settings, entry.usb_id, entry.session_key,
-                                entry.log_folder, entry.lost_session_id},
+                                entry.log_folder, entry.lost_session_id, nullptr, entry.stream},
                                app, state);
     if (!opened) {
       std::fputs(fmt::format("[hotplug] reconnect failed for {}: {}\n", entry.session_key,

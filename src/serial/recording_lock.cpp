@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "serial/chunk_stream.hpp"
+
 namespace vellox::serial {
 namespace {
 
@@ -54,11 +56,25 @@ bool recording_lock_held(const std::filesystem::path& folder) {
   return true;
 }
 
-void set_log_folder_locked(LogFolderSlot& slot, std::optional<std::filesystem::path> folder) {
+namespace {
+
+void point_slot_at(LogFolderSlot& slot, std::optional<std::filesystem::path> folder) {
   if (folder != slot.folder || !slot.lock) {
     slot.lock = folder ? RecordingLock::hold(*folder) : nullptr;
   }
   slot.folder = std::move(folder);
+}
+
+}  // namespace
+
+void set_log_folder_locked(LogFolderSlot& slot, std::optional<std::filesystem::path> folder) {
+  slot.stream->follow_place(folder, ChunkStream::Place::Set);
+  point_slot_at(slot, std::move(folder));
+}
+
+void move_log_folder_locked(LogFolderSlot& slot, std::filesystem::path folder) {
+  slot.stream->follow_place(folder, ChunkStream::Place::Moved);
+  point_slot_at(slot, std::move(folder));
 }
 
 }  // namespace vellox::serial

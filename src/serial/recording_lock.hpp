@@ -43,7 +43,12 @@ class RecordingLock {
 [[nodiscard]] bool recording_lock_held(const std::filesystem::path& folder);
 
 // Points `slot` at `folder` (none: not recording) and holds the new folder's
-// lock in place of the old one's. The caller holds `slot.mutex`.
+// lock in place of the old one's; the session's line numbers count in that
+// folder's log from now on (chunk_stream.hpp). The caller holds `slot.mutex`.
 void set_log_folder_locked(LogFolderSlot& slot, std::optional<std::filesystem::path> folder);
+
+// As set_log_folder_locked, for a recording whose log moved to `folder` whole
+// (an Auto Log save): its line numbers go on.
+void move_log_folder_locked(LogFolderSlot& slot, std::filesystem::path folder);
 
 }  // namespace vellox::serial

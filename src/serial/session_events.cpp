@@ -41,6 +41,29 @@ std::string recording_changed_payload(std::string_view session_key,
   return out;
 }
 
+std::string sent_chunk_payload(std::string_view session_key, std::string_view data,
+                               std::string_view hex, uint64_t ts, const records::ChunkMark& mark) {
+  std::string out;
+  records::JsonWriter(out)
+      .begin_object()
+      .key("data")
+      .string(data)
+      .key("hex")
+      .string(hex)
+      .key("line")
+      .optional_unsigned(mark.line)
+      .key("port")
+      .string(session_key)
+      .key("recording")
+      .unsigned_integer(mark.recording)
+      .key("seq")
+      .unsigned_integer(mark.seq)
+      .key("ts")
+      .unsigned_integer(ts)
+      .end_object();
+  return out;
+}
+
 std::string recording_resumed_payload(std::string_view session_key) {
   std::string out;
   records::JsonWriter(out).begin_object().key("port").string(session_key).end_object();

@@ -1,16 +1,20 @@
 #pragma once
 // The payloads of the serial events, compact JSON with their keys in sorted order.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/event_sink.hpp"
+#include "records/chunk_mark.hpp"
 #include "serial/session_log.hpp"
 
 namespace vellox::serial {
 
 inline constexpr std::string_view kSerialData = "serial-data";
+// A send of a page's command went out (all of it, or the part a stalled device took).
+inline constexpr std::string_view kSerialSent = "serial-sent";
 inline constexpr std::string_view kSerialError = "serial-error";
 inline constexpr std::string_view kSerialDisconnected = "serial-disconnected";
 inline constexpr std::string_view kSerialReconnected = "serial-reconnected";
@@ -29,6 +33,10 @@ inline constexpr std::string_view kRecordingResumed = "recording-resumed";
 // {"port":key,"relFolderPath":vault-relative folder or null}
 [[nodiscard]] std::string recording_changed_payload(std::string_view session_key,
                                                     const std::optional<std::string>& rel_folder);
+// {"data":text as recorded,"hex":hex text,"line":n|null,"port":key,"recording":n,"seq":n,"ts":ms}
+[[nodiscard]] std::string sent_chunk_payload(std::string_view session_key, std::string_view data,
+                                             std::string_view hex, uint64_t ts,
+                                             const records::ChunkMark& mark);
 // {"port":key}
 [[nodiscard]] std::string recording_resumed_payload(std::string_view session_key);
 // {"session_key":key}

@@ -73,6 +73,10 @@ LogNews news_of(LogFolderSlot& slot, Result<> written) {
 
 LogNews ReceivedLog::append(std::string_view line, bool more_waiting) {
   std::lock_guard lock(slot_->mutex);
+  return append_locked(line, more_waiting);
+}
+
+LogNews ReceivedLog::append_locked(std::string_view line, bool more_waiting) {
   if (!slot_->folder) {
     let_go_locked();
     return {};
@@ -163,12 +167,15 @@ Result<> append_after_held_locked(LogFolderSlot& slot, std::string_view more) {
 }  // namespace
 
 LogNews append_sent_line_locked(LogFolderSlot& slot, std::string_view data, std::string_view hex,
-                                uint64_t ts) {
+                                uint64_t ts, bool& recorded) {
+  recorded = false;
   if (!slot.folder) return {};
   std::string line;
   records::append_log_line(line, {data, records::LogDirection::Sent, hex, ts});
   line.push_back('\n');
-  return news_of(slot, append_after_held_locked(slot, line));
+  Result<> written = append_after_held_locked(slot, line);
+  recorded = written.has_value();
+  return news_of(slot, std::move(written));
 }
 
 void write_held_lines_locked(LogFolderSlot& slot) {

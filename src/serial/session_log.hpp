@@ -20,11 +20,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "core/result.hpp"
 #include "core/unique_fd.hpp"
+#include "serial/chunk_stream.hpp"
 #include "serial/port_session.hpp"
 
 namespace vellox::serial {
@@ -63,10 +65,26 @@ class ReceivedLog {
   // user (see above).
   [[nodiscard]] LogNews append(std::string_view line, bool more_waiting);
 
+  // Appends `line` as above for the chunk `bytes` received at `ts`, then, with
+  // the slot still held, numbers the chunk in the session's stream and hands
+  // `tell` its mark: a session's chunks are recorded, numbered and told in one
+  // order, sent ones included.
+  template <class Tell>
+  [[nodiscard]] LogNews append(std::string_view line, bool more_waiting,
+                               std::span<const uint8_t> bytes, uint64_t ts, Tell&& tell) {
+    std::lock_guard lock(slot_->mutex);
+    const bool recorded = slot_->folder.has_value();
+    LogNews news = append_locked(line, more_waiting);
+    slot_->stream->add(ChunkDirection::Received, bytes, {}, ts, recorded, tell);
+    return news;
+  }
+
   // Writes the held lines, if any, as append() does.
   [[nodiscard]] LogNews flush();
 
  private:
+  // append() with the slot locked.
+  LogNews append_locked(std::string_view line, bool more_waiting);
   // Writes the slot's held lines. Called with the slot locked.
   LogNews write_held_locked();
   // The file log.jsonl in `folder`, opened when not already open. Called with the slot locked.
@@ -89,9 +107,15 @@ class ReceivedLog {
 // Appends one "tx" line to log.jsonl in the slot's folder when one is set,
 // after the received lines held in the slot, in one write. The caller holds
 // `slot.mutex`. When the write fails, the sent line is dropped and the held
-// lines stay for the reader thread. Answers what the write has for the user.
+// lines stay for the reader thread. Answers what the write has for the user,
+// and sets `recorded` when the line went into the log.
 [[nodiscard]] LogNews append_sent_line_locked(LogFolderSlot& slot, std::string_view data,
-                                              std::string_view hex, uint64_t ts);
+                                              std::string_view hex, uint64_t ts, bool& recorded);
+[[nodiscard]] inline LogNews append_sent_line_locked(LogFolderSlot& slot, std::string_view data,
+                                                     std::string_view hex, uint64_t ts) {
+  bool recorded = false;
+  return append_sent_line_locked(slot, data, hex, ts, recorded);
+}
 
 // Writes the received lines held in the slot to its folder's log, before the
 // recording stops or moves to another folder. The caller holds `slot.mutex`.

@@ -157,7 +157,7 @@ Result<std::optional<fs::path>> switch_recording(
       if (left(slot.folder)) return slot.folder;
       // No line can be appended meanwhile: the tail and the switch are one step.
       if (auto tail = carry_log_tail(old_folder, new_folder, carried); !tail) return tail.error();
-      serial::set_log_folder_locked(slot, new_folder);
+      serial::move_log_folder_locked(slot, new_folder);
       return std::nullopt;
     }
     // A lost USB port appends nothing while it waits, so its tail is carried
@@ -173,6 +173,9 @@ Result<std::optional<fs::path>> switch_recording(
         if (!lost->log_folder) return std::nullopt;
         if (left(lost->log_folder)) return lost->log_folder;
         lost->log_folder = new_folder;
+        if (lost->stream) {
+          lost->stream->follow_place(new_folder, serial::ChunkStream::Place::Moved);
+        }
         // The old folder's lock is let go of after the list's lock.
         std::swap(lost->log_lock, new_lock);
         return std::nullopt;

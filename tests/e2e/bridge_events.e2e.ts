@@ -101,8 +101,14 @@ describe("events to a page that falls behind", () => {
     const cheap = dataOf(batched.frames, true);
     expect(
       dataOf(single.frames, false).map((p) => [Object.keys(p), p.data, p.ts]),
-    ).toEqual(cheap.map((p) => [["port", "data", "hex", "ts"], utf8.decode(Buffer.from(p.base64 ?? "", "base64")), p.ts]));
-    expect(cheap.every((p) => Object.keys(p).join() === "port,base64,ts")).toBe(true);
+    ).toEqual(
+      cheap.map((p) => [
+        ["port", "data", "hex", "ts", "line", "recording", "seq"],
+        utf8.decode(Buffer.from(p.base64 ?? "", "base64")),
+        p.ts,
+      ]),
+    );
+    expect(cheap.every((p) => Object.keys(p).join() === "port,base64,ts,line,recording,seq")).toBe(true);
   });
 
   it("drops the oldest display data, counts it exactly and keeps memory bounded", async () => {

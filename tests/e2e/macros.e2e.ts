@@ -33,6 +33,8 @@ const row = (label: string) => page.locator(".vx-macro-row", { has: page.locator
 const action = (label: string) => row(label).locator(".vx-macro-action");
 const labels = () => page.locator(".vx-macro-panel").first().locator(".vx-macro-label").allTextContents();
 const txRows = (text: string) => page.locator(".vx-console-row", { hasText: text });
+/** The sent lines showing exactly `text`, as the recording holds them. */
+const sentLines = (text: string) => page.locator(".vx-console-text", { hasText: new RegExp(`^TX${text}$`) });
 
 interface NewMacro {
   label: string;
@@ -76,12 +78,12 @@ afterAll(async () => {
 });
 
 describe("macro panel", () => {
-  it("sends a text macro's decoded bytes and echoes it once as typed", async () => {
+  it("sends a text macro's decoded bytes and shows the sent line once", async () => {
     await addMacro({ label: "Reset", payload: "reset\\r\\n" });
     await action("Reset").click();
     expect((await deviceTakes(7)).toString("latin1")).toBe("reset\r\n");
-    await txRows("reset\\r\\n").first().waitFor();
-    expect(await txRows("reset\\r\\n").count()).toBe(1);
+    await sentLines("reset").first().waitFor();
+    expect(await sentLines("reset").count()).toBe(1);
     expect((await deviceExtra(200)).length).toBe(0);
   });
 
@@ -116,7 +118,7 @@ describe("macro panel", () => {
     expect(await action("Ack").getAttribute("title")).toBe("Stop");
     await device.write("OK\r\n\x1b[31mERROR\x1b[0m 5\r\n");
     expect((await deviceTakes(10)).toString("latin1")).toBe("ack error\n");
-    await txRows("ack error\\n").first().waitFor();
+    await sentLines("ack error").first().waitFor();
     expect((await deviceExtra(300)).length).toBe(0);
 
     await device.write("another error\r\n");

@@ -127,7 +127,8 @@ describe("session pane", () => {
     await field.fill("");
     await field.press("Control+c");
     expect(await read(1)).toEqual([0x03]);
-    await row(page, "^C").waitFor();
+    // A control key's byte shows as the recording holds it: its hex.
+    await page.locator(".vx-console-text", { hasText: /^TX03$/ }).waitFor();
 
     await field.press("ArrowUp");
     await expect.poll(() => field.inputValue()).toBe("03 0a:FF 00");

@@ -114,9 +114,18 @@ describe("terminal view", () => {
     await page.keyboard.press("Enter");
     await page.keyboard.press("Backspace");
     expect(await fromDevice(3)).toEqual([3, 13, 127]);
-    // What the terminal sends is not echoed into the session's lines.
+    // The console shows what the terminal sent as the recording holds it: each write's bytes as a sent line.
     await mode("Console").click();
-    expect(await page.locator(".vx-console-row .vx-console-tag", { hasText: "TX" }).count()).toBe(0);
+    const sent = page.locator(".vx-console-row", { has: page.locator(".vx-console-tag", { hasText: "TX" }) });
+    await expect.poll(() => sent.locator(".vx-console-text").allTextContents()).toEqual([
+      "TX61",
+      "TXAC",
+      "TX1B 5B 41",
+      "TX1B 4F 50",
+      "TX03",
+      "TX0D",
+      "TX7F",
+    ]);
   });
 
   it("keeps its content through a theme switch and starts empty when shown again", async () => {
@@ -202,7 +211,7 @@ describe("links the device prints", () => {
 });
 
 describe("raw key mode", () => {
-  it("sends each key at once, echoes one transmit line at Enter, and sends arrow and function keys", async () => {
+  it("sends each key at once, shows each as the sent line the recording holds, and sends arrow and function keys", async () => {
     await mode("Console").click();
     await page.getByRole("button", { name: "Input Mode", exact: true }).click();
     await page.getByRole("menuitemradio", { name: /Raw mode/ }).click();
@@ -223,8 +232,8 @@ describe("raw key mode", () => {
     await page.keyboard.press("Enter");
     expect(await fromDevice(5)).toEqual([0x61, 0x62, 0x7f, 0x63, 0x0a]);
     const txRows = page.locator(".vx-console-row", { has: page.locator(".vx-console-tag", { hasText: "TX" }) });
-    await expect.poll(() => txRows.allTextContents()).toHaveLength(1);
-    expect(await txRows.locator(".vx-console-text").textContent()).toBe("TXac");
+    const lastSent = async () => (await txRows.locator(".vx-console-text").allTextContents()).slice(-5);
+    await expect.poll(lastSent).toEqual(["TX61", "TX62", "TX7F", "TX63", "TX0A"]);
     await expect.poll(() => echo.textContent()).toBe("RAWtyping…");
 
     for (const [key, bytes] of [

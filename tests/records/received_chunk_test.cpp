@@ -1,5 +1,6 @@
 #include "records/received_chunk.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -36,14 +37,21 @@ void expect_same_texts(ReceivedChunkText& encoder, std::string_view port, const 
   EXPECT_EQ(encoder.log_line(), log_line_to_json({data, LogDirection::Received, hex, ts}) + "\n");
   EXPECT_EQ(encoder.log_line(), R"({"data":)" + quoted + R"(,"dir":"rx","hex":")" + hex +
                                     R"(","ts":)" + ts_text + "}\n");
-  EXPECT_EQ(encoder.payload_json(),
-            serial_data_payload_to_json({std::string(port), data, hex, ts}));
-  EXPECT_EQ(encoder.payload_json(), R"({"port":)" + nlohmann::json(std::string(port)).dump() +
-                                        R"(,"data":)" + quoted + R"(,"hex":")" + hex +
-                                        R"(","ts":)" + ts_text + "}");
-  EXPECT_EQ(encoder.bytes_payload_json(), R"({"port":)" + nlohmann::json(std::string(port)).dump() +
-                                              R"(,"base64":")" + base64_text(bytes) + R"(","ts":)" +
-                                              ts_text + "}");
+  // The chunk's place in its session follows `ts`: recorded (its first line's number) or not.
+  for (const ChunkMark& mark : {ChunkMark{7, 41, 2}, ChunkMark{8, std::nullopt, 0}}) {
+    const std::string mark_keys = fmt::format(
+        R"(,"line":{},"recording":{},"seq":{}}})",
+        mark.line ? std::to_string(*mark.line) : std::string("null"), mark.recording, mark.seq);
+    std::string record = serial_data_payload_to_json({std::string(port), data, hex, ts});
+    record.pop_back();
+    EXPECT_EQ(encoder.payload_json(mark), record + mark_keys);
+    EXPECT_EQ(encoder.payload_json(mark), R"({"port":)" + nlohmann::json(std::string(port)).dump() +
+                                              R"(,"data":)" + quoted + R"(,"hex":")" + hex +
+                                              R"(","ts":)" + ts_text + mark_keys);
+    EXPECT_EQ(encoder.bytes_payload_json(mark),
+              R"({"port":)" + nlohmann::json(std::string(port)).dump() + R"(,"base64":")" +
+                  base64_text(bytes) + R"(","ts":)" + ts_text + mark_keys);
+  }
 }
 
 // The word-at-a-time scan must find every byte that changes the text wherever

@@ -69,16 +69,26 @@ TEST_F(PortReaderTest, TurnsEachChunkIntoOnePayloadAndOneLogLine) {
       const uint64_t ts = ts_of(payload);
       EXPECT_GE(ts, earliest);
       EXPECT_LE(ts, records::now_unix_millis());
-      EXPECT_EQ(payload, fmt::format(R"({{"port":"{}","data":{},"hex":"{}","ts":{}}})", key,
-                                     c.chunks[i].data_json, c.chunks[i].hex, ts));
+      // The session's numbering follows the time stamp; chunks of one session take seq in turn.
+      const auto parsed = nlohmann::json::parse(payload);
+      const auto seq = parsed.at("seq").get<uint64_t>();
+      if (i > 0) {
+        const auto previous = nlohmann::json::parse(events[before + i - 1].payload);
+        EXPECT_EQ(seq, previous.at("seq").get<uint64_t>() + 1);
+      }
+      const std::string marks =
+          fmt::format(R"(,"line":{},"recording":{},"seq":{})", parsed.at("line").get<uint64_t>(),
+                      parsed.at("recording").get<uint64_t>(), seq);
+      EXPECT_EQ(payload, fmt::format(R"({{"port":"{}","data":{},"hex":"{}","ts":{}{}}})", key,
+                                     c.chunks[i].data_json, c.chunks[i].hex, ts, marks));
       EXPECT_EQ(lines[i], fmt::format(R"({{"data":{},"dir":"rx","hex":"{}","ts":{}}})",
                                       c.chunks[i].data_json, c.chunks[i].hex, ts));
       // Our own pages take the same chunk as its bytes, and a window that drops it can say what it
       // missed.
       const auto& data = events[before + i].data;
       EXPECT_EQ(data.payload_json, payload);
-      EXPECT_EQ(data.bytes_json, fmt::format(R"({{"port":"{}","base64":"{}","ts":{}}})", key,
-                                             records::base64_text(c.chunks[i].bytes), ts));
+      EXPECT_EQ(data.bytes_json, fmt::format(R"({{"port":"{}","base64":"{}","ts":{}{}}})", key,
+                                             records::base64_text(c.chunks[i].bytes), ts, marks));
       EXPECT_EQ(data.port, key);
       EXPECT_EQ(data.bytes, c.chunks[i].bytes.size());
       EXPECT_EQ(data.ts, ts);

@@ -14,6 +14,7 @@ import {
   openSessionList,
   portList,
   type PortSettings,
+  sessionHistory,
   updaterOffer,
   vaultTree,
   wsStatus,
@@ -41,6 +42,9 @@ export const open_port = (portName: string, settings: PortSettings, relFolderPat
     relFolderPath,
   }, none);
 export const get_open_sessions = () => invoke("get_open_sessions", {}, openSessionList);
+/** The session's latest chunks numbered after `afterSeq`, for a window that missed them. */
+export const get_session_chunks = (portName: string, afterSeq: number) =>
+  invoke("get_session_chunks", { portName, afterSeq }, sessionHistory);
 
 export const close_port = (portName: string) => invoke("close_port", { portName }, none);
 export const send_data = (portName: string, data: string) => invoke("send_data", { portName, data }, none);

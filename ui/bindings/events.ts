@@ -14,6 +14,7 @@ import {
   type SerialDisconnectedPayload,
   type SerialErrorPayload,
   type SerialReconnectedPayload,
+  type SerialSentPayload,
   type WsBindErrorPayload,
   recordingChangedPayload,
   recordingErrorPayload,
@@ -22,6 +23,7 @@ import {
   serialDisconnectedPayload,
   serialErrorPayload,
   serialReconnectedPayload,
+  serialSentPayload,
   wsBindErrorPayload,
 } from "./records";
 import { listen } from "./transport";
@@ -34,6 +36,9 @@ function subscribe<T>(event: string, decoder: Decoder<T>, handler: (payload: T) 
 
 /** Received data, as the chunk's text and its bytes (see `receivedChunk.ts`). */
 export const on_serial_data = (handler: (chunk: ReceivedChunk) => void) => subscribe("serial-data", receivedChunk, handler);
+/** A send of any window went out, as the recording holds it. */
+export const on_serial_sent = (handler: (payload: SerialSentPayload) => void) =>
+  subscribe("serial-sent", serialSentPayload, handler);
 /** Display data this window fell too far behind on was dropped here (the recording has it). */
 export const on_serial_data_dropped = (handler: (payload: SerialDataDroppedPayload) => void) =>
   subscribe("serial-data-dropped", serialDataDroppedPayload, handler);

@@ -8,6 +8,8 @@ import { listen } from "./transport";
 const R = "\uFFFD";
 const base64Of = (bytes: number[]) => Buffer.from(bytes).toString("base64");
 const bytesOf = (text: string) => [...Buffer.from(text, "latin1")];
+/** Where the native side numbered the chunk. */
+const M = { seq: 4, line: null, recording: 0 };
 const hexOf = (bytes: number[]) => bytes.map((b) => b.toString(16).toUpperCase().padStart(2, "0")).join(" ");
 
 // Chunks as the native side decodes them: each ill-formed sequence is one U+FFFD, a byte order mark is kept.
@@ -28,22 +30,22 @@ const chunks: [string, number[], string][] = [
 
 describe("receivedChunk", () => {
   it.each(chunks)("reads %s from the bytes form as the native side decodes it", (_, bytes, data) => {
-    const chunk = mustDecode(receivedChunk, { port: "COM1", base64: base64Of(bytes), ts: 7 });
+    const chunk = mustDecode(receivedChunk, { port: "COM1", base64: base64Of(bytes), ts: 7, ...M });
     expect(chunk.bytes).toBeInstanceOf(Uint8Array);
-    expect({ ...chunk, bytes: [...chunk.bytes] }).toEqual({ port: "COM1", data, bytes, ts: 7 });
+    expect({ ...chunk, bytes: [...chunk.bytes] }).toEqual({ port: "COM1", data, bytes, ts: 7, ...M });
   });
 
   it("gives the same chunk for the record and the bytes form, every byte value included", () => {
     const bytes = Array.from({ length: 256 }, (_, b) => b);
-    const fromBytes = mustDecode(receivedChunk, { port: "P", base64: base64Of(bytes), ts: 1 });
-    const fromRecord = mustDecode(receivedChunk, { port: "P", data: fromBytes.data, hex: hexOf(bytes), ts: 1 });
+    const fromBytes = mustDecode(receivedChunk, { port: "P", base64: base64Of(bytes), ts: 1, ...M });
+    const fromRecord = mustDecode(receivedChunk, { port: "P", data: fromBytes.data, hex: hexOf(bytes), ts: 1, ...M });
     expect([...fromRecord.bytes]).toEqual(bytes);
     expect(fromRecord).toEqual(fromBytes);
   });
 
   it.each<[string, unknown, string]>([
-    ["bytes that are not base64", { port: "P", base64: "Zg=", ts: 1 }, "base64 is not base64 text"],
-    ["hex text the native side never sends", { port: "P", data: "", hex: "4G", ts: 1 }, "hex: not a hex pair at character 1"],
+    ["bytes that are not base64", { port: "P", base64: "Zg=", ts: 1, ...M }, "base64 is not base64 text"],
+    ["hex text the native side never sends", { port: "P", data: "", hex: "4G", ts: 1, ...M }, "hex: not a hex pair at character 1"],
     ["no payload", null, "it is null, not a received chunk"],
     ["the bytes form without its port", { base64: "", ts: 1 }, "port is missing"],
     ["the record without its hex text", { port: "P", data: "", ts: 1 }, "hex is missing"],
@@ -75,8 +77,8 @@ describe("serial-data listeners", () => {
     await listen("serial-data", receivedChunk, (e) => second.push(e.payload));
 
     const events = [
-      { event: "serial-data", payload: { port: "A", base64: base64Of(bytesOf("ok\n")), ts: 1 } },
-      { event: "serial-data", payload: { port: "B", base64: base64Of([0xff]), ts: 2 } },
+      { event: "serial-data", payload: { port: "A", base64: base64Of(bytesOf("ok\n")), ts: 1, ...M } },
+      { event: "serial-data", payload: { port: "B", base64: base64Of([0xff]), ts: 2, ...M } },
     ];
     page.__velloxReceive!(JSON.stringify({ kind: "events", events }));
 

@@ -9,6 +9,11 @@ import { type ReceivedChunk, serialDataBytesPayload, serialDataPayload } from ".
 // order mark is kept as a character.
 const utf8 = new TextDecoder("utf-8", { ignoreBOM: true });
 
+/** Received bytes as the native side decodes them into a chunk's `data`. */
+export function decodeReceived(bytes: Uint8Array): string {
+  return utf8.decode(bytes);
+}
+
 const WHAT = "a received chunk";
 
 /** The chunk an event payload carries, in either form; bytes the text does not spell refuse it. */
@@ -19,16 +24,16 @@ export const receivedChunk: Decoder<ReceivedChunk> = {
     if ("base64" in payload) {
       const form = serialDataBytesPayload.decode(payload);
       if (!form.ok) return form;
-      const { port, base64, ts } = form.value;
+      const { base64, ...rest } = form.value;
       const bytes = decodeBase64(base64);
       if (bytes === null) return { ok: false, reason: "base64 is not base64 text" };
-      return { ok: true, value: { port, data: utf8.decode(bytes), bytes, ts } };
+      return { ok: true, value: { ...rest, data: decodeReceived(bytes), bytes } };
     }
     const form = serialDataPayload.decode(payload);
     if (!form.ok) return form;
-    const { port, data, hex, ts } = form.value;
+    const { hex, ...rest } = form.value;
     const bytes = decodeHex(hex);
     if (!bytes.ok) return { ok: false, reason: `hex: ${bytes.reason}` };
-    return { ok: true, value: { port, data, bytes: bytes.bytes, ts } };
+    return { ok: true, value: { ...rest, bytes: bytes.bytes } };
   },
 };

@@ -23,13 +23,13 @@ const cases: Record<string, RecordCase> = {
   portListItem: { decoder: records.portListItem, good: { name: "COM3", port_type: "USB" }, wrong: { name: 3, port_type: null } },
   serialDataPayload: {
     decoder: records.serialDataPayload,
-    good: { port: "COM3", data: "A", hex: "41", ts: 1 },
-    wrong: { port: 1, data: null, hex: [], ts: "1" },
+    good: { port: "COM3", data: "A", hex: "41", ts: 1, seq: 5, line: null, recording: 0 },
+    wrong: { port: 1, data: null, hex: [], ts: "1", seq: "5", line: "2", recording: null },
   },
   serialDataBytesPayload: {
     decoder: records.serialDataBytesPayload,
-    good: { port: "COM3", base64: "QQ==", ts: 1 },
-    wrong: { port: {}, base64: 65, ts: null },
+    good: { port: "COM3", base64: "QQ==", ts: 1, seq: 5, line: 12, recording: 1 },
+    wrong: { port: {}, base64: 65, ts: null, seq: null, line: [], recording: "1" },
   },
   serialDataDroppedPayload: {
     decoder: records.serialDataDroppedPayload,

@@ -23,12 +23,26 @@ export const portListItem = record("a port", { name: text, port_type: text });
 export type PortListItem = DecodedBy<typeof portListItem>;
 export const portList = listOf(portListItem, "a list of ports");
 
+/**
+ * Where a chunk stands in its session (received and sent chunks share one numbering, in the order the
+ * recording holds them): `seq` its number, `line` the recording's number of the first line it completes
+ * (a sent chunk: is), null when it was not recorded, and `recording` the log that number counts in.
+ */
+const chunkMarkFields = { seq: number, line: nullable(number), recording: number };
+export type ChunkMark = RecordOf<typeof chunkMarkFields>;
+
 /** "serial-data" as the record has it: the bytes decoded as UTF-8 and as hex text ("0A FF"). */
-export const serialDataPayload = record("a received chunk", { port: text, data: text, hex: text, ts: number });
+export const serialDataPayload = record("a received chunk", {
+  port: text,
+  data: text,
+  hex: text,
+  ts: number,
+  ...chunkMarkFields,
+});
 export type SerialDataPayload = DecodedBy<typeof serialDataPayload>;
 
 /** The same chunk as our own transports carry it: its bytes as base64 text in place of `data` and `hex`. */
-export const serialDataBytesPayload = record("a received chunk", { port: text, base64: text, ts: number });
+export const serialDataBytesPayload = record("a received chunk", { port: text, base64: text, ts: number, ...chunkMarkFields });
 export type SerialDataBytesPayload = DecodedBy<typeof serialDataBytesPayload>;
 
 /**
@@ -36,12 +50,45 @@ export type SerialDataBytesPayload = DecodedBy<typeof serialDataBytesPayload>;
  * has it (the bytes decoded as UTF-8, each ill-formed sequence one U+FFFD) and the bytes in place of
  * their hex text.
  */
-export interface ReceivedChunk {
+export interface ReceivedChunk extends ChunkMark {
   port: string;
   data: string;
   bytes: Uint8Array;
   ts: number;
 }
+
+/**
+ * "serial-sent": a window's send went out (the whole of it, or the part a stalled device took), told to
+ * every window: `data` is its text as the recording holds it (a bytes send: their hex text).
+ */
+export const serialSentPayload = record("a sent chunk", { port: text, data: text, hex: text, ts: number, ...chunkMarkFields });
+export type SerialSentPayload = DecodedBy<typeof serialSentPayload>;
+
+/** One chunk of a session's latest ones (`get_session_chunks`): its bytes as base64; a sent one's text. */
+export const historyChunk = record("a kept chunk", {
+  base64: text,
+  data: text,
+  dir: oneOf("rx", "tx"),
+  ts: number,
+  ...chunkMarkFields,
+});
+export type HistoryChunk = DecodedBy<typeof historyChunk>;
+
+/**
+ * A session's latest chunks after the number asked for; `firstSeq` the oldest the program still keeps,
+ * `nextSeq` the number its next chunk takes, `recording` the log its line numbers count in now, and
+ * `lineStart` (base64) the received bytes of the unfinished line before the oldest kept chunk.
+ */
+export const sessionHistory = record("a session's latest chunks", {
+  chunks: listOf(historyChunk, "a list of kept chunks"),
+  firstSeq: number,
+  lineStart: text,
+  nextSeq: number,
+  /** The lines the recording `recording` holds so far. */
+  recordedLines: number,
+  recording: number,
+});
+export type SessionHistory = DecodedBy<typeof sessionHistory>;
 
 /** Display data a window missed: `bytes` received bytes of `port`, from the chunk stamped `ts`. */
 export const serialDataDroppedPayload = record("a dropped-data notice", { port: text, bytes: number, ts: number });

@@ -18,7 +18,7 @@ export interface MacroSendProps {
    * The shell's send action: the decoded payload to the active session, echoed there as one
    * transmit line with `echoText` (the payload as typed). It reports its own failures.
    */
-  onSend: (payload: Payload, echoText: string) => Promise<void>;
+  onSend: (payload: Payload) => Promise<void>;
 }
 
 export interface PanelEngine {
@@ -39,7 +39,7 @@ export function useMacroEngine(props: MacroSendProps, macros: readonly Macro[]):
   const sendMacro = useCallback((macro: Macro) => {
     const { canSend, activePortName, onSend } = latest.current;
     if (!canSend || activePortName === null) return;
-    void onSend(macroSendData(macro), macro.payload);
+    void onSend(macroSendData(macro));
   }, []);
 
   const [engine] = useState(

@@ -1,8 +1,8 @@
-// A send the device took only part of: the native text read back into a count, the part shown as the
-// sent line, and what the input field keeps for the rest.
+// A send the device took only part of: the native text read back into a count, and what the input
+// field keeps for the rest.
 import { describe, expect, it } from "vitest";
 import { planSend, unsentRest } from "./input/inputEncoding";
-import { cutShortOf, sentPart, type Payload } from "./sender";
+import { cutShortOf, type Payload } from "./sender";
 
 describe("cutShortOf", () => {
   it.each<[string, unknown, { message: string; sent: number; total: number } | null]>([
@@ -26,25 +26,18 @@ describe("cutShortOf", () => {
   });
 });
 
-describe("the part of a send that went out", () => {
+describe("what the field keeps of a send cut short", () => {
   const text = (typed: string, ending = "\n") => planSend(typed, false, ending) as Payload & { echo: string };
   const hex = (typed: string) => planSend(typed, true, "\n") as Payload & { echo: string };
 
-  it.each<[string, Payload & { echo: string }, number, string, number[], string]>([
-    // name, plan, bytes sent, sent line shown, bytes of the sent line, what the field keeps
-    ["text cut inside", text("hello world"), 5, "hello", [0x68, 0x65, 0x6c, 0x6c, 0x6f], " world"],
-    ["text whole but not its line ending", text("AT", "\r\n"), 3, "AT", [0x41, 0x54, 0x0d], ""],
-    ["a character cut in two is not shown and goes again", text("aéb"), 2, "a", [0x61, 0xc3], "éb"],
-    ["a character beyond the basic plane counts four bytes", text("x😀y"), 5, "x😀", [0x78, 0xf0, 0x9f, 0x98, 0x80], "y"],
-    ["hex bytes", hex("03 0a ff 10"), 2, "03 0A", [3, 10], "FF 10"],
-  ])("%s", (_name, plan, sent, shown, written, rest) => {
-    const part = sentPart(plan, plan.echo, sent);
-    expect(part.text).toBe(shown);
-    expect([...part.written]).toEqual(written);
+  it.each<[string, Payload & { echo: string }, number, string]>([
+    // name, plan, bytes sent, what the field keeps
+    ["text cut inside", text("hello world"), 5, " world"],
+    ["text whole but not its line ending", text("AT", "\r\n"), 3, ""],
+    ["a character cut in two goes again", text("aéb"), 2, "éb"],
+    ["a character beyond the basic plane counts four bytes", text("x😀y"), 5, "y"],
+    ["hex bytes", hex("03 0a ff 10"), 2, "FF 10"],
+  ])("%s", (_name, plan, sent, rest) => {
     expect(unsentRest(plan, sent)).toBe(rest);
-  });
-
-  it("shows the decoded part of a text sent under another echo (a macro with escapes)", () => {
-    expect(sentPart({ kind: "text", data: "AB\r\nCD" }, "AB\\r\\nCD", 4).text).toBe("AB\r\n");
   });
 });

@@ -1,24 +1,17 @@
-// The one road of every send: what a control asks for becomes a payload, goes out through the
-// bindings, and on success is echoed into the session it went to. A send the device took only part
-// of (it stopped reading) echoes that part and fails with how much went out.
+// The one road of every send: what a control asks for becomes a payload and goes out through the
+// bindings. What went out reaches every window's lines from the native side ("serial-sent"), in its
+// place among the received data, as the recording holds it. A send the device took only part of (it
+// stopped reading) fails with how much went out.
 import { send_bytes, send_data } from "../bindings/commands";
 import { errorText } from "../common/errorText";
 import { formatLineCount } from "../common/format";
-import { bytesToHex } from "../common/hex";
 import { showError } from "../common/windowError";
-import { textToBytes, textWithinBytes } from "./bytes";
-import { echoSend } from "./sessionActions";
+import { textToBytes } from "./bytes";
 import { useActiveSessionStore } from "./store/activeSessionStore";
 import { recordOf, useSessionStore } from "./store/sessionStore";
 
 /** What goes out: bytes as they are, or text (written as its UTF-8 bytes). */
 export type Payload = { kind: "bytes"; bytes: number[] } | { kind: "text"; data: string };
-
-/**
- * Records a successful send: the text shown for it (the tx line) and the bytes actually written
- * (the tx raw chunk the byte views decode).
- */
-export type Echo = (text: string, written: Uint8Array) => void;
 
 /** The bytes a payload puts on the wire. */
 export function writtenBytes(payload: Payload): Uint8Array {
@@ -50,36 +43,14 @@ export function cutShortOf(failure: unknown): SendCutShort | null {
   return sent > 0 ? new SendCutShort(match[1] ?? "", sent, Number(match[3])) : null;
 }
 
-/**
- * What shows the first `sent` bytes of a payload: a text payload's whole characters among them
- * (without a line ending the echo did not show), bytes as their hex text; and the bytes themselves.
- */
-export function sentPart(payload: Payload, echoText: string, sent: number): { text: string; written: Uint8Array } {
-  const written = writtenBytes(payload).subarray(0, sent);
-  if (payload.kind === "bytes") return { text: bytesToHex(written), written };
-  const part = textWithinBytes(payload.data, sent);
-  const text = payload.data.startsWith(echoText) ? part.slice(0, echoText.length) : part;
-  return { text, written };
-}
-
-/**
- * Sends through the bindings; then, when `echo` is given, echoes `echoText`. A failure rejects,
- * unechoed; one after part of the bytes went out echoes that part and rejects with a `SendCutShort`.
- */
-export async function sendPayload(key: string, payload: Payload, echoText: string, echo: Echo | null): Promise<void> {
+/** Sends through the bindings. A failure rejects; one after part of the bytes went out with a `SendCutShort`. */
+export async function sendPayload(key: string, payload: Payload): Promise<void> {
   try {
     if (payload.kind === "bytes") await send_bytes(key, payload.bytes);
     else await send_data(key, payload.data);
   } catch (failure) {
-    const cut = cutShortOf(failure);
-    if (!cut) throw failure;
-    if (echo) {
-      const part = sentPart(payload, echoText, cut.sent);
-      echo(part.text, part.written);
-    }
-    throw cut;
+    throw cutShortOf(failure) ?? failure;
   }
-  echo?.(echoText, writtenBytes(payload));
 }
 
 /** Runs a send once every send handed to it before was answered, and answers as that send does. */
@@ -99,21 +70,15 @@ export function sendsInOrder(): SendInOrder {
   };
 }
 
-/** The echo into the window's sessions store, for a sender without a pane of its own (macros). */
-export function storeEcho(key: string): Echo {
-  return (text, written) => echoSend(key, text, written);
-}
-
 /**
- * The macro panels' send: a macro's decoded payload to the active session while it is connected,
- * echoed as typed into the store. A failure goes to the error bar, unechoed but for the part a send
- * cut short wrote.
+ * The macro panels' send: a macro's decoded payload to the active session while it is connected. A
+ * failure goes to the error bar.
  */
-export async function sendMacro(payload: Payload, echoText: string): Promise<void> {
+export async function sendMacro(payload: Payload): Promise<void> {
   const key = useActiveSessionStore.getState().activeSessionKey;
   if (key === null || recordOf(useSessionStore.getState().sessions, key)?.status !== "connected") return;
   try {
-    await sendPayload(key, payload, echoText, storeEcho(key));
+    await sendPayload(key, payload);
   } catch (failure) {
     showError(errorText(failure));
   }

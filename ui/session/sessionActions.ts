@@ -1,5 +1,5 @@
 // What either window does to one of its sessions: record into a folder or stop, ask to keep an
-// automatic recording, close, reset the port, send a break, empty the buffer, echo a send, and open a
+// automatic recording, close, reset the port, send a break, empty the buffer, and open a
 // recorded session. The pane, the tabs and the vault browser of the main window and the pane of a
 // detached window all act through here; failures go to the window's error bar.
 import { close_port, read_log, reset_port, send_break, start_logging, stop_logging } from "../bindings/commands";
@@ -94,11 +94,6 @@ export function sendBreak(key: string): Promise<void> {
 
 export function clearBuffer(key: string): void {
   sessions().clearBuffer(key);
-}
-
-/** Records a send that went out: its text as a tx line, the bytes written as a tx chunk. */
-export function echoSend(key: string, text: string, written: ArrayLike<number>): void {
-  sessions().appendTx(key, text, Date.now(), written);
 }
 
 /** Shows a recording of the vault as a read-only session: its tab when open, else one read from its log. */

@@ -1,11 +1,12 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import type { LogEntry, OpenSession } from "../bindings/records";
+import type { LogEntry, OpenSession, SessionHistory } from "../bindings/records";
 import { sessionsToTakeIn, takeInSessions } from "./openSessions";
 import { useSessionStore } from "../session/store/sessionStore";
 import { initialActiveSessionState, useActiveSessionStore } from "../session/store/activeSessionStore";
 import { initialRecordingState, useRecordingStore } from "../session/store/recordingStore";
 import { awaitChunks, keepsBack, resetAwaitedChunks } from "../session/store/awaitedChunks";
 import { textToBytes } from "../session/bytes";
+import { encodeBase64ForTest } from "../session/store/chunkTestKit";
 
 const settings = { baudRate: 9600, dataBits: 7, parity: "even", stopBits: 2, flowControl: "none" };
 
@@ -13,10 +14,12 @@ function held(portName: string, status: OpenSession["status"], relFolderPath: st
   return { portName, ...settings, relFolderPath, status };
 }
 
-/** Takes in what `sessionsToTakeIn` chooses, with no recording read. */
+const NOTHING_KEPT: SessionHistory = { chunks: [], firstSeq: 1, lineStart: "", nextSeq: 1, recordedLines: 0, recording: 0 };
+
+/** Takes in what `sessionsToTakeIn` chooses, with no recording read and nothing kept. */
 function takeIn(open: OpenSession[]): void {
   const chosen = sessionsToTakeIn(open);
-  takeInSessions(chosen, chosen.map(() => null));
+  takeInSessions(chosen, chosen.map(() => null), chosen.map(() => NOTHING_KEPT));
 }
 
 beforeEach(() => {
@@ -63,22 +66,36 @@ describe("taking in the sessions the program holds", () => {
     expect([...useSessionStore.getState().sessions.keys()]).toEqual(["a", "b", "c", "d"]);
   });
 
-  it("shows the lines recorded before the page came, then those heard meanwhile, each once", () => {
-    const chunk = (data: string, ts: number) => ({ portName: "COM5", data, bytes: textToBytes(data), ts });
+  it("shows the lines recorded before the page came, then those kept and heard meanwhile, each once", () => {
+    const mark = (seq: number, line: number) => ({ seq, line, recording: 1 });
+    const chunk = (data: string, seq: number, line: number) => ({ portName: "COM5", data, bytes: textToBytes(data), ts: seq, mark: mark(seq, line) });
     const entry = (data: string, ts: number): LogEntry => ({ ts, data, dir: "rx", hex: null });
     awaitChunks("COM5");
-    // Heard while the log was read: the second record and one the log did not have yet.
+    // Heard while the program was asked: the kept "b" and one it did not keep yet.
     const hasRecord = (key: string) => useSessionStore.getState().sessions.has(key);
-    expect([chunk("b\n", 2), chunk("c\nd", 3)].map((item) => keepsBack(item, hasRecord))).toEqual([true, true]);
+    expect([chunk("b\n", 5, 2), chunk("c\nd", 6, 3)].map((item) => keepsBack(item, hasRecord))).toEqual([true, true]);
+    const kept: SessionHistory = {
+      chunks: [{ base64: encodeBase64ForTest(textToBytes("b\n")), data: "", dir: "rx", ts: 5, ...mark(5, 2) }],
+      firstSeq: 5,
+      lineStart: "",
+      nextSeq: 6,
+      recordedLines: 3,
+      recording: 1,
+    };
     const log = [entry("a\n", 1), { ts: 1, data: "sent\n", dir: "tx", hex: null }, entry("b\n", 2)];
-    takeInSessions([held("COM5", "connected", "Auto Log/com5")], [log]);
+    takeInSessions([held("COM5", "connected", "Auto Log/com5")], [log], [kept]);
     const record = useSessionStore.getState().sessions.get("COM5")!;
-    expect(record.lines.map((line) => [line.lineIndex, line.direction, line.data])).toEqual([
-      [0, "rx", "a"],
-      [1, "tx", "sent"],
-      [2, "rx", "b"],
-      [3, "rx", "c"],
+    expect(record.lines.map((line) => [line.lineIndex, line.recordLine, line.direction, line.data])).toEqual([
+      [0, 0, "rx", "a"],
+      [1, 1, "tx", "sent"],
+      [2, 2, "rx", "b"],
+      [3, 3, "rx", "c"],
     ]);
-    expect(record).toMatchObject({ lineBuffer: "d", nextLineIndex: 4, recordLineBase: 0, rxBytes: 7, txBytes: 5 });
+    expect(record).toMatchObject({ lineBuffer: "d", nextLineIndex: 4, lastSeq: 6, txBytes: 4 });
+  });
+
+  it("leaves out a session the program no longer holds", () => {
+    takeInSessions([held("COM9", "connected")], [null], [null]);
+    expect(useSessionStore.getState().sessions.has("COM9")).toBe(false);
   });
 });

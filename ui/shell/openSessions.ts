@@ -1,15 +1,15 @@
 // A page that starts while the program already holds sessions (after a reload, or as a second page)
-// takes them in as tabs, with their recording, so that no port stays held without a tab. A session that
-// records shows the lines recorded before the page came, read from its log, so that its line numbers
-// (and the comments that name them) are the recording's.
-import { get_open_sessions, read_log } from "../bindings/commands";
-import type { LogEntry, OpenSession } from "../bindings/records";
+// takes them in as tabs, with their recording, so that no port stays held without a tab. Each shows
+// what the program kept of it and, older than that, what its recording holds, numbered as the native
+// side numbers them, so that its line numbers (and the comments that name them) are the recording's.
+import { get_open_sessions, get_session_chunks, read_log } from "../bindings/commands";
+import type { LogEntry, OpenSession, SessionHistory } from "../bindings/records";
 import { max_sessions } from "./constants";
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
 import { useRecordingStore } from "../session/store/recordingStore";
 import { awaitChunks, awaitEveryPort, takeAwaitedChunks } from "../session/store/awaitedChunks";
-import { recordFromRecording } from "../session/store/recordedPast";
+import { recordFromHistory } from "../session/store/recordedPast";
 
 const sessions = () => useSessionStore.getState();
 const active = () => useActiveSessionStore.getState();
@@ -55,18 +55,36 @@ const readRecording: ReadRecording = async (folder) => {
   }
 };
 
+/** Reads what the program kept of a session; null when it holds it no longer. */
+export type ReadHistory = (portName: string) => Promise<SessionHistory | null>;
+
+const readHistory: ReadHistory = async (portName) => {
+  try {
+    return await get_session_chunks(portName, 0);
+  } catch (failure) {
+    console.error("Reading the chunks of a session taken in failed:", failure);
+    return null;
+  }
+};
+
 /**
- * Adds a tab for each of `held` (the sessions `sessionsToTakeIn` chose, their chunks awaited), with the
- * recording read for it (null: none) and the chunks heard meanwhile; shows the first when none is shown.
+ * Adds a tab for each of `held` (the sessions `sessionsToTakeIn` chose, their chunks awaited), with what
+ * the program kept of it (null: it is gone), the recording read for it (null: none) and the chunks heard
+ * meanwhile; shows the first when none is shown.
  */
-export function takeInSessions(held: readonly OpenSession[], recordings: readonly (LogEntry[] | null)[]): void {
+export function takeInSessions(
+  held: readonly OpenSession[],
+  recordings: readonly (LogEntry[] | null)[],
+  histories: readonly (SessionHistory | null)[],
+): void {
   held.forEach((session, at) => {
     const key = session.portName;
     const heard = takeAwaitedChunks(key);
-    if (recordOf(sessions().sessions, key) !== undefined || sessions().sessions.size >= max_sessions) return;
+    const history = histories[at];
+    if (!history || recordOf(sessions().sessions, key) !== undefined || sessions().sessions.size >= max_sessions) return;
     const { baudRate, dataBits, parity, stopBits, flowControl } = session;
     const settings = { baudRate, dataBits, parity, stopBits, flowControl };
-    sessions().putSession(key, recordFromRecording(key, settings, recordings[at] ?? [], heard, Date.now()));
+    sessions().putSession(key, recordFromHistory(key, settings, history, recordings[at] ?? null, heard, Date.now()));
     if (session.status === "waiting") sessions().setStatus(key, "waiting");
     takeInRecordingPlace(session);
     if (active().activeSessionKey === null) active().setActiveSession(key);
@@ -75,13 +93,14 @@ export function takeInSessions(held: readonly OpenSession[], recordings: readonl
 
 /**
  * Takes in the sessions the program holds. Every port's data is kept back from the moment the page
- * hears data (`dataLive`) until each session's record is made, and the logs are read after that
- * moment, so each chunk is in the log, heard, or both (and then shown once).
+ * hears data (`dataLive`) until each session's record is made, and what the program kept of each is
+ * read after that moment, so each chunk is kept, heard, or both (and then shown once, by its number).
  */
 export async function takeInOpenSessions(
   isGone: () => boolean,
   dataLive: Promise<unknown> = Promise.resolve(),
   read: ReadRecording = readRecording,
+  readKept: ReadHistory = readHistory,
 ): Promise<void> {
   const endEveryPort = awaitEveryPort();
   let held: OpenSession[];
@@ -95,6 +114,7 @@ export async function takeInOpenSessions(
   }
   held.forEach((session) => awaitChunks(session.portName));
   endEveryPort();
+  const histories = await Promise.all(held.map((session) => (isGone() ? null : readKept(session.portName))));
   const recordings = await Promise.all(
     held.map((session) => (session.relFolderPath === null || isGone() ? null : read(session.relFolderPath))),
   );
@@ -102,5 +122,5 @@ export async function takeInOpenSessions(
     held.forEach((session) => takeAwaitedChunks(session.portName));
     return;
   }
-  takeInSessions(held, recordings);
+  takeInSessions(held, recordings, histories);
 }

@@ -68,8 +68,8 @@ describe("selectRootView", () => {
 
 describe("building the hand-over", () => {
   it("hands over the newest 5,000 lines with their numbers and the recording's, keys in order", () => {
-    const record = { ...newLiveRecord("COM3", settings, 0), recordLineBase: 120 };
-    record.lines.push(...lines(0, 7000));
+    const record = { ...newLiveRecord("COM3", settings, 0), lastSeq: 812, recording: 2, lineBuffer: "par" };
+    record.lines.push(...lines(0, 7000).map((line) => ({ ...line, recordLine: line.lineIndex + 120, recording: 2 })));
     const snapshot = buildPaneSnapshot("COM3", record, "dark", "Auto Log/x", "Auto Log/x");
     expect(Object.keys(snapshot)).toEqual([
       "sessionKey",
@@ -80,7 +80,9 @@ describe("building the hand-over", () => {
       "stopBits",
       "status",
       "lines",
-      "recordLineBase",
+      "lastSeq",
+      "recording",
+      "lineBuffer",
       "sessionFolderPath",
       "isLogging",
       "lastLoggingFolder",
@@ -90,7 +92,8 @@ describe("building the hand-over", () => {
     expect(snapshot).toMatchObject({ sessionFolderPath: "Auto Log/x", isLogging: true });
     const start = detachedStart("COM3", parsePaneSnapshot(JSON.stringify(snapshot)), 5);
     expect(start.record.nextLineIndex).toBe(7000);
-    expect(start.record.recordLineBase).toBe(120);
+    expect(start.record.lines[0]).toMatchObject({ lineIndex: 2000, recordLine: 2120, recording: 2 });
+    expect(start.record).toMatchObject({ lastSeq: 812, recording: 2, lineBuffer: "par" });
     expect(start.record.connectedAt).toBe(3000);
   });
 

@@ -13,9 +13,14 @@ export interface PaneSnapshot {
   parity: string;
   stopBits: number;
   status: SessionStatus;
+  /** The last lines, each with its number in the recording. */
   lines: SessionLine[];
-  /** The record's `recordLineBase`: the lines keep the recording's numbering in the other window. */
-  recordLineBase: number;
+  /** The number of the last chunk the lines hold: the other window asks for what came after it. */
+  lastSeq: number;
+  /** The recording the session's line numbers count in. */
+  recording: number;
+  /** The received text after the last line end. */
+  lineBuffer: string;
   sessionFolderPath: string | null;
   isLogging: boolean;
   lastLoggingFolder: string | null;
@@ -49,13 +54,18 @@ export function buildPaneSnapshot(
     parity: record.parity ?? "none",
     stopBits: record.stopBits ?? 1,
     status: record.status,
-    lines: record.lines.slice(-HANDOVER_LINES).map(({ ts, data, lineIndex, direction }) => ({
-      ts,
-      data,
-      lineIndex,
-      direction,
-    })),
-    recordLineBase: record.recordLineBase,
+    lines: record.lines
+      .slice(-HANDOVER_LINES)
+      .map(({ ts, data, lineIndex, direction, recordLine, recording }) => ({
+        ts,
+        data,
+        lineIndex,
+        direction,
+        ...(recordLine === undefined ? {} : { recordLine, recording }),
+      })),
+    lastSeq: record.lastSeq,
+    recording: record.recording,
+    lineBuffer: record.lineBuffer,
     sessionFolderPath: folder,
     isLogging: !historical && typeof loggingFolder === "string" && loggingFolder !== "",
     lastLoggingFolder: lastLoggingFolder ?? null,
@@ -68,7 +78,9 @@ function isLine(value: unknown): value is SessionLine {
     typeof value.ts === "number" &&
     typeof value.data === "string" &&
     typeof value.lineIndex === "number" &&
-    (value.direction === "rx" || value.direction === "tx")
+    (value.direction === "rx" || value.direction === "tx") &&
+    (value.recordLine === undefined || typeof value.recordLine === "number") &&
+    (value.recording === undefined || typeof value.recording === "number")
   );
 }
 
@@ -95,7 +107,9 @@ export function parsePaneSnapshot(text: string): PaneSnapshot | null {
     stopBits: numberOr(value.stopBits, 1),
     status: status === "waiting" || status === "historical" ? status : "connected",
     lines: Array.isArray(value.lines) ? value.lines.filter(isLine) : [],
-    recordLineBase: numberOr(value.recordLineBase, 0),
+    lastSeq: numberOr(value.lastSeq, 0),
+    recording: numberOr(value.recording, 0),
+    lineBuffer: typeof value.lineBuffer === "string" ? value.lineBuffer : "",
     sessionFolderPath: textOrNull(value.sessionFolderPath),
     isLogging: value.isLogging === true,
     lastLoggingFolder: textOrNull(value.lastLoggingFolder),

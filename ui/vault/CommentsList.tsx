@@ -5,21 +5,15 @@ import { commentCountText, commentsInLineOrder, lineLabel } from "./comments";
 
 export interface CommentsListProps {
   comments: readonly Comment[];
-  /** Each comment's line among the lines shown, by id; a comment not in it shows its stored line. */
+  /** Each comment's line among the lines shown, by id; a comment not in it jumps to its stored line. */
   lineById?: ReadonlyMap<string, number>;
-  /**
-   * The recording's number of the shown line numbered 0 (0 when absent): comments store, and the list
-   * labels, the recording's numbers.
-   */
-  lineBase?: number;
   onJump: (line: number) => void;
   onEdit: (comment: Comment) => void;
   onDelete: (id: string) => void;
 }
 
 export function CommentsList(props: CommentsListProps) {
-  const base = props.lineBase ?? 0;
-  const lineOf = (comment: Comment) => props.lineById?.get(comment.id) ?? comment.line - base;
+  const lineOf = (comment: Comment) => props.lineById?.get(comment.id) ?? comment.line;
   if (props.comments.length === 0) {
     return (
       <div className="vx-comments" data-testid="comments-list">
@@ -40,7 +34,7 @@ export function CommentsList(props: CommentsListProps) {
             onClick={() => props.onJump(lineOf(comment))}
           >
             <div className="vx-comment-head">
-              <span className="vx-comment-line">{lineLabel(lineOf(comment) + base)}</span>
+              <span className="vx-comment-line">{lineLabel(comment.line)}</span>
               <span className="vx-comment-preview">{comment.linePreview}</span>
               <button
                 type="button"

@@ -57,7 +57,7 @@ function CommentEditor({ editor, lc }: { editor: CommentEditorState; lc: LineCom
   const { left, top } = editorPosition({ x: editor.x, y: editor.y }, { width: window.innerWidth, height: window.innerHeight });
   return (
     <div ref={ref} className="vx-comment-editor" style={{ left, top }} data-testid="comment-editor">
-      <div className="vx-comment-editor-head">{editorHeader(editor.line + lc.lineBase, editor.lineText)}</div>
+      <div className="vx-comment-editor-head">{editorHeader(editor.recordLine ?? editor.line, editor.lineText)}</div>
       <textarea
         autoFocus
         rows={4}

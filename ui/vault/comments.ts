@@ -25,28 +25,41 @@ function positionFrom(lines: readonly Pick<SessionLine, "lineIndex">[], line: nu
   return low;
 }
 
+export type CommentableLine = Pick<SessionLine, "lineIndex" | "data" | "recordLine" | "recording">;
+
 /**
- * The line a comment belongs on among `lines`, as a `lineIndex` of them; `base` is the recording's
- * number of the line numbered 0 there (a comment names the recording's line). The line of its number
- * when that line's text is the one commented, so repeating texts keep their places. Otherwise (a
- * comment made where the numbers went astray: marker lines for data the window never got, sends the
- * recording holds byte by byte) the line holding its preview's text nearest to its number, the later
- * one on a tie; else its number.
+ * The shown lines' `lineIndex` by their number in one recording, kept per line list and grown as the
+ * list grows (a live list is appended to in place; lines trimmed from its front stay in it unused).
  */
-export function placedLine(
-  comment: Comment,
-  lines: readonly Pick<SessionLine, "lineIndex" | "data">[],
-  base = 0,
-): number {
-  const target = comment.line - base;
-  const wanted = previewForm(comment.linePreview);
+const recordIndexes = new WeakMap<readonly CommentableLine[], { byRecording: Map<number, Map<number, number>>; upTo: number }>();
+
+function recordedLineIndex(lines: readonly CommentableLine[], recording: number): ReadonlyMap<number, number> | undefined {
+  let index = recordIndexes.get(lines);
+  if (!index) {
+    index = { byRecording: new Map(), upTo: -1 };
+    recordIndexes.set(lines, index);
+  }
+  for (let at = positionFrom(lines, index.upTo + 1); at < lines.length; at++) {
+    const line = lines[at]!;
+    if (line.recordLine === undefined) continue;
+    const of = line.recording ?? recording;
+    let numbers = index.byRecording.get(of);
+    if (!numbers) index.byRecording.set(of, (numbers = new Map()));
+    numbers.set(line.recordLine, line.lineIndex);
+  }
+  const last = lines[lines.length - 1];
+  if (last) index.upTo = Math.max(index.upTo, last.lineIndex);
+  return index.byRecording.get(recording);
+}
+
+/** Nearest to `from` (a `lineIndex`) among `lines`, the line whose text is `wanted`; the later one on a tie. */
+function nearestWithText(lines: readonly CommentableLine[], from: number, wanted: string): number | null {
   const matches = (at: number) => previewForm(lines[at]!.data) === wanted;
-  let after = positionFrom(lines, target);
-  if (after < lines.length && lines[after]!.lineIndex === target && matches(after)) return target;
+  let after = positionFrom(lines, from);
   let before = after - 1;
   while (before >= 0 || after < lines.length) {
-    const up = after < lines.length ? lines[after]!.lineIndex - target : Infinity;
-    const down = before >= 0 ? target - lines[before]!.lineIndex : Infinity;
+    const up = after < lines.length ? lines[after]!.lineIndex - from : Infinity;
+    const down = before >= 0 ? from - lines[before]!.lineIndex : Infinity;
     if (up <= down) {
       if (matches(after)) return lines[after]!.lineIndex;
       after += 1;
@@ -55,7 +68,25 @@ export function placedLine(
       before -= 1;
     }
   }
-  return target;
+  return null;
+}
+
+/**
+ * The line a comment belongs on among `lines`, as a `lineIndex` of them. A comment names a line of the
+ * recording (`recording` the one the session's numbers count in now), and the shown line the native side
+ * numbered so is it when its text is the one commented. Otherwise (a comment of an older recording whose
+ * number went astray) the line holding its preview's text nearest to it, the later one on a tie; else
+ * the numbered line, or the comment's number where no shown line has it.
+ */
+export function placedLine(comment: Comment, lines: readonly CommentableLine[], recording = 0): number {
+  const numbered = recordedLineIndex(lines, recording)?.get(comment.line);
+  const target = numbered ?? comment.line;
+  const wanted = previewForm(comment.linePreview);
+  const at = numbered === undefined ? -1 : positionFrom(lines, numbered);
+  if (at >= 0 && at < lines.length && lines[at]!.lineIndex === numbered && previewForm(lines[at]!.data) === wanted) {
+    return numbered;
+  }
+  return nearestWithText(lines, target, wanted) ?? target;
 }
 
 /** Where the comments of a session stand among its lines. */
@@ -67,19 +98,22 @@ export interface CommentPlaces {
 }
 
 /** Places every comment with `placedLine`; on one line the later comment of the list counts. */
-export function placeComments(
-  comments: readonly Comment[],
-  lines: readonly Pick<SessionLine, "lineIndex" | "data">[],
-  base = 0,
-): CommentPlaces {
+export function placeComments(comments: readonly Comment[], lines: readonly CommentableLine[], recording = 0): CommentPlaces {
   const byLine = new Map<number, Comment>();
   const lineById = new Map<string, number>();
   for (const comment of comments) {
-    const line = placedLine(comment, lines, base);
+    const line = placedLine(comment, lines, recording);
     byLine.set(line, comment);
     lineById.set(comment.id, line);
   }
   return { byLine, lineById };
+}
+
+/** The recording's number of the shown line `lineIndex`; undefined when it was not recorded. */
+export function recordLineOf(lines: readonly CommentableLine[], lineIndex: number): number | undefined {
+  const at = positionFrom(lines, lineIndex);
+  const line = lines[at];
+  return line !== undefined && line.lineIndex === lineIndex ? line.recordLine : undefined;
 }
 
 /** What the editor holds when "Save" (or Ctrl/Cmd+Enter) is pressed. */

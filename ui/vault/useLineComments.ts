@@ -9,7 +9,14 @@ import type { Comment } from "../bindings/records";
 import { errorText } from "../common/errorText";
 import { showError } from "../common/windowError";
 import type { SessionLine } from "../session/store/sessionTypes";
-import { applyCommentEdit, commentEdit, placeComments, type CommentEdit, type CommentPlaces } from "./comments";
+import {
+  applyCommentEdit,
+  commentEdit,
+  placeComments,
+  recordLineOf,
+  type CommentEdit,
+  type CommentPlaces,
+} from "./comments";
 import { readCommentList } from "./sessionExport";
 
 export interface LineMenuState {
@@ -23,6 +30,8 @@ export interface LineMenuState {
 export interface CommentEditorState extends LineMenuState {
   editingId: string | null;
   text: string;
+  /** The recording's number of the line (what the comment names); undefined: the line was not recorded. */
+  recordLine: number | undefined;
 }
 
 export interface LineComments {
@@ -32,8 +41,6 @@ export interface LineComments {
   byLine: ReadonlyMap<number, Comment>;
   /** Each comment's placed line, by id. */
   lineById: ReadonlyMap<string, number>;
-  /** The recording's number of the shown line numbered 0 (see `SessionRecord.recordLineBase`). */
-  lineBase: number;
   menu: LineMenuState | null;
   editor: CommentEditorState | null;
   openMenu: (line: number, lineText: string, x: number, y: number) => void;
@@ -63,10 +70,10 @@ function usePlaces(
   comments: readonly Comment[],
   lines: readonly SessionLine[],
   version: number,
-  base: number,
+  recording: number,
 ): CommentPlaces {
   // `version` stands for the lines' content: a live session appends to the same array.
-  const next = useMemo(() => placeComments(comments, lines, base), [comments, lines, version, base]);
+  const next = useMemo(() => placeComments(comments, lines, recording), [comments, lines, version, recording]);
   const kept = useRef(next);
   if (kept.current !== next && !samePlaces(kept.current, next)) kept.current = next;
   return kept.current;
@@ -74,15 +81,18 @@ function usePlaces(
 
 const NO_LINES: readonly SessionLine[] = [];
 
+/** A comment was asked for on a line the recording does not hold (it was stopped then). */
+export const NOT_RECORDED = "This line was not recorded: comments go on recorded lines";
+
 /**
  * The comments of `folder`, placed among `lines` (the lines the pane shows; `version` changes with
- * their content; `base` is the recording's number of the line numbered 0 there).
+ * their content; `recording` is the session's recording their numbers count in now).
  */
 export function useLineComments(
   folder: string | null,
   lines: readonly SessionLine[] = NO_LINES,
   version = 0,
-  base = 0,
+  recording = 0,
 ): LineComments {
   const [loaded, setLoaded] = useState<{ folder: string | null; comments: Comment[] }>({ folder: null, comments: [] });
   const [menu, setMenu] = useState<LineMenuState | null>(null);
@@ -118,7 +128,7 @@ export function useLineComments(
     };
   }, [folder, show]);
 
-  const { byLine, lineById } = usePlaces(comments, lines, version, base);
+  const { byLine, lineById } = usePlaces(comments, lines, version, recording);
 
   const commit = useCallback(
     (edit: CommentEdit) => {
@@ -147,7 +157,6 @@ export function useLineComments(
       comments,
       byLine,
       lineById,
-      lineBase: base,
       menu,
       editor,
       openMenu,
@@ -155,28 +164,35 @@ export function useLineComments(
       editLine: (at: LineMenuState) => {
         const existing = byLine.get(at.line);
         setMenu(null);
-        setEditor({ ...at, editingId: existing?.id ?? null, text: existing?.text ?? "" });
+        // An existing comment keeps the line it names; a new one takes the recording's number of the line.
+        const recordLine = existing?.line ?? recordLineOf(lines, at.line);
+        setEditor({ ...at, editingId: existing?.id ?? null, text: existing?.text ?? "", recordLine });
       },
       editComment: (comment: Comment) =>
         setEditor({
-          line: lineById.get(comment.id) ?? comment.line - base,
+          line: lineById.get(comment.id) ?? comment.line,
           lineText: comment.linePreview,
           x: 0,
           y: 0,
           editingId: comment.id,
           text: comment.text,
+          recordLine: comment.line,
         }),
       closeEditor: () => setEditor(null),
       save: (text: string) => {
         if (editor === null) return;
-        // A comment names the recording's line, whatever the numbering of the lines shown.
-        const draft = { line: editor.line + base, lineText: editor.lineText, editingId: editor.editingId, text };
+        // A comment names the recording's line, as the native side numbered it.
+        if (editor.recordLine === undefined) {
+          showError(NOT_RECORDED);
+          return;
+        }
+        const draft = { line: editor.recordLine, lineText: editor.lineText, editingId: editor.editingId, text };
         const edit = commentEdit(comments, draft, Date.now());
         setEditor(null);
         if (edit !== null) commit(edit);
       },
       remove: (id: string) => commit({ put: [], remove: [id] }),
     }),
-    [folder, comments, byLine, lineById, base, menu, editor, openMenu, commit],
+    [folder, comments, byLine, lineById, lines, menu, editor, openMenu, commit],
   );
 }

@@ -43,6 +43,7 @@ describe("line filter", () => {
     };
     const words = ["temp=21", "ERR x", "ok", `${ESC}[32mgood${ESC}[0m`, "warn", "err y"];
     const patterns: Array<[string, boolean]> = [["err", false], ["o+d", true], ["(", true], ["", false], ["^ok$", true]];
+    let hideSent = false;
     const filter = createLineFilter<Line>();
     let lines: Line[] = [];
     let next = 0;
@@ -51,7 +52,10 @@ describe("line filter", () => {
       const action = random();
       if (action < 0.6) {
         const count = Math.floor(random() * 12);
-        for (let i = 0; i < count; i++) lines.push({ data: words[Math.floor(random() * words.length)], lineIndex: next++, ts: step });
+        for (let i = 0; i < count; i++) {
+          const direction = random() < 0.2 ? "tx" : "rx";
+          lines.push({ data: words[Math.floor(random() * words.length)], lineIndex: next++, ts: step, direction });
+        }
         const cap = 40;
         if (lines.length > cap) lines.splice(0, lines.length - cap);
       } else if (action < 0.65) {
@@ -62,12 +66,23 @@ describe("line filter", () => {
       } else if (action < 0.8) {
         // A store that copies its list instead of appending in place.
         lines = lines.slice();
+      } else if (action < 0.85) {
+        hideSent = !hideSent;
       }
-      const incremental = filter(lines, text, isRegex);
-      const full = createLineFilter<Line>()(lines, text, isRegex);
+      const incremental = filter(lines, text, isRegex, hideSent);
+      const full = createLineFilter<Line>()(lines, text, isRegex, hideSent);
+      if (hideSent) expect(incremental.lines.some((line) => line.direction === "tx")).toBe(false);
       expect(incremental.lines, `step ${step}`).toEqual(full.lines);
       expect(incremental.error).toBe(full.error);
     }
+  });
+
+  it("leaves sent lines out with local echo off, with or without a pattern", () => {
+    const lines: Line[] = makeLines(["PING", "PONG", "PING 2"]).map((line, i) => ({ ...line, direction: i === 1 ? "rx" : "tx" }));
+    const filter = createLineFilter<Line>();
+    expect(texts(filter(lines, "", false, true).lines)).toEqual(["PONG"]);
+    expect(texts(filter(lines, "P", false, true).lines)).toEqual(["PONG"]);
+    expect(texts(filter(lines, "", false, false).lines)).toEqual(["PING", "PONG", "PING 2"]);
   });
 
   it("notices a cleared buffer that has already refilled past the old line numbers", () => {

@@ -14,6 +14,8 @@ import { compileUserPattern } from "./userPattern";
 export interface FilterableLine {
   data: string;
   lineIndex: number;
+  /** "tx" for a sent line; the filter can leave those out (local echo off). */
+  direction?: string;
 }
 
 export const INVALID_REGEX = "Invalid regex";
@@ -31,6 +33,7 @@ export type LineFilter<L extends FilterableLine> = (
   lines: readonly L[],
   text: string,
   isRegex: boolean,
+  hideSent?: boolean,
 ) => FilterResult<L>;
 
 /** Position of the line with `lineIndex` in a list of rising line numbers, or -1. */
@@ -62,24 +65,28 @@ export function firstLineAtOrAfter(lines: readonly FilterableLine[], lineIndex: 
 export function createLineFilter<L extends FilterableLine>(): LineFilter<L> {
   let patternKey = "";
   let matcher: RegExp | null = null;
+  let withoutSent = false;
   let passing: L[] = [];
   // The last line tested, kept by object: finding the same object again at its
   // line number proves that the list has only moved on since.
   let lastSeen: L | null = null;
 
-  const testFrom = (lines: readonly L[], start: number, regex: RegExp) => {
+  const passes = (line: L, regex: RegExp | null) =>
+    !(withoutSent && line.direction === "tx") && (regex === null || regex.test(strippedText(line)));
+
+  const testFrom = (lines: readonly L[], start: number, regex: RegExp | null) => {
     for (let i = start; i < lines.length; i++) {
-      if (regex.test(strippedText(lines[i]))) passing.push(lines[i]);
+      if (passes(lines[i], regex)) passing.push(lines[i]);
     }
     lastSeen = lines.length > 0 ? lines[lines.length - 1] : null;
   };
 
-  const refilter = (lines: readonly L[], regex: RegExp) => {
+  const refilter = (lines: readonly L[], regex: RegExp | null) => {
     passing = [];
     testFrom(lines, 0, regex);
   };
 
-  const continueFrom = (lines: readonly L[], regex: RegExp): boolean => {
+  const continueFrom = (lines: readonly L[], regex: RegExp | null): boolean => {
     if (lastSeen === null) return lines.length === 0 && passing.length === 0;
     const at = findLinePosition(lines, lastSeen.lineIndex);
     if (at < 0 || lines[at] !== lastSeen) return false;
@@ -91,26 +98,28 @@ export function createLineFilter<L extends FilterableLine>(): LineFilter<L> {
     return true;
   };
 
-  return (lines, text, isRegex) => {
-    if (text === "") {
+  return (lines, text, isRegex, hideSent = false) => {
+    if (text === "" && !hideSent) {
       patternKey = "";
       matcher = null;
       passing = [];
       lastSeen = null;
       return { lines, error: null, matcher: null };
     }
-    const key = `${isRegex ? "r" : "p"}:${text}`;
+    const key = `${hideSent ? "h" : "a"}${isRegex ? "r" : "p"}:${text}`;
     if (key !== patternKey) {
       patternKey = key;
-      matcher = compileUserPattern(text, isRegex);
+      withoutSent = hideSent;
+      matcher = text === "" ? null : compileUserPattern(text, isRegex);
       lastSeen = null;
       passing = [];
-      if (matcher !== null) refilter(lines, matcher);
-    } else if (matcher !== null && !continueFrom(lines, matcher)) {
+      refilter(lines, matcher);
+    } else if (!continueFrom(lines, matcher)) {
       refilter(lines, matcher);
     }
-    if (matcher === null) return { lines, error: INVALID_REGEX, matcher: null };
-    return { lines: passing, error: null, matcher };
+    // An invalid pattern lets every line pass (the sent lines still follow local echo).
+    const invalid = text !== "" && matcher === null;
+    return { lines: passing, error: invalid ? INVALID_REGEX : null, matcher };
   };
 }
 

@@ -19,23 +19,19 @@ import "./inputBar.css";
 export interface InputBarProps {
   portName: string;
   disabled: boolean;
-  localEcho: boolean;
   lineEnding: string;
   onLineEndingChange: (value: string) => void;
   hexMode: boolean;
   onHexModeChange: (on: boolean) => void;
-  /** Called with the text as typed and the bytes written after each successful send while local echo is on. */
-  onSent: (text: string, written: Uint8Array) => void;
 }
 
 function InputBarView(props: InputBarProps) {
-  const { portName, localEcho, onSent } = props;
+  const { portName } = props;
   const [text, setText] = useState("");
   const [history, setHistory] = useState<string[]>([]);
   const [position, setPosition] = useState(-1);
   const [invalid, setInvalid] = useState(false);
   const fieldRef = useRef<HTMLInputElement>(null);
-  const echo = localEcho ? onSent : null;
 
   const send = async () => {
     const plan = planSend(text, props.hexMode, props.lineEnding);
@@ -47,13 +43,13 @@ function InputBarView(props: InputBarProps) {
     setInvalid(false);
     let rest = "";
     try {
-      await sendPayload(portName, plan, plan.echo, echo);
+      await sendPayload(portName, plan);
     } catch (error) {
       if (!(error instanceof SendCutShort)) {
         console.error("send error", error);
         return;
       }
-      // The device has the part that went out (it is echoed and recorded): sending the whole text
+      // The device has the part that went out (it is shown and recorded): sending the whole text
       // again would repeat it, so the field keeps only what did not go out, and the window says so.
       showError(error.message);
       rest = unsentRest(plan, error.sent);
@@ -67,7 +63,7 @@ function InputBarView(props: InputBarProps) {
     const control = controlKeySend(event);
     if (control) {
       event.preventDefault();
-      sendPayload(portName, { kind: "bytes", bytes: control.bytes }, control.echo, echo).catch((error: unknown) =>
+      sendPayload(portName, { kind: "bytes", bytes: control.bytes }).catch((error: unknown) =>
         console.error("send error", error),
       );
       return;

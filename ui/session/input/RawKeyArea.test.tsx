@@ -37,7 +37,7 @@ async function press(key: string, modifiers: { ctrlKey?: boolean } = {}): Promis
 }
 
 describe("raw key mode in the console", () => {
-  it("sends every key at once and echoes the typed line at Enter, even when a send fails", async () => {
+  it("sends every key at once and shows the typed line in the echo bar until Enter, even when a send fails", async () => {
     render("connected");
     chooseMode("Raw");
     expect(pane.container.querySelector(".vx-raw-banner")?.textContent).toBe("RAWEvery keystroke is now sent immediately as a byte");
@@ -51,8 +51,9 @@ describe("raw key mode in the console", () => {
     await press("Enter");
     expect(await press("c", { ctrlKey: true })).toBe(true);
     expect(sent()).toEqual([[0x61], [0x62], [0x7f], [0x63], [0x0a], [3]]);
-    // The line's chunk holds what reached the port: the failed "c" is not in it, the DEL and LF are.
-    expect(pane.echoes()).toEqual([["/dev/ttyUSB0", "ac", [0x61, 0x62, 0x7f, 0x0a]]]);
+    // The window adds no line of its own: the program tells every window of each key that went out.
+    expect(pane.echoes()).toEqual([]);
+    expect(echoBar()).not.toContain("ac");
   });
 
   it("sends each key only once the one before it was answered, so keys reach the port as typed", async () => {
@@ -68,7 +69,7 @@ describe("raw key mode in the console", () => {
     }
     pane.native.release();
     await pane.settle();
-    expect(pane.echoes()).toEqual([["/dev/ttyUSB0", "ab", [0x61, 0x62, 0x0a]]]);
+    expect(sent()).toEqual([[0x61], [0x62], [0x0a]]);
   });
 
   it("empties the echo when a mode is chosen again", async () => {
@@ -78,11 +79,8 @@ describe("raw key mode in the console", () => {
     expect(echoBar()).toBe("RAWx↵ to echo");
     chooseMode("Raw");
     expect(echoBar()).toBe("RAWclick to focus");
-    await press("Enter");
-    expect(pane.echoes()).toEqual([]);
     await press("y");
-    await press("Enter");
-    expect(pane.echoes()).toEqual([["/dev/ttyUSB0", "y", [0x79, 0x0a]]]);
+    expect(echoBar()).toBe("RAWy↵ to echo");
   });
 
   it("leaves keys with nothing to send, and every key of a session that is not connected, to their normal effect", async () => {

@@ -50,7 +50,7 @@ export function RawKeyArea(props: RawKeyAreaProps) {
     event.preventDefault();
     // The key went to the device; the window's own shortcuts must not act on it as well.
     event.stopPropagation();
-    void sendInOrder(() => sendPayload(sessionKey, { kind: "bytes", bytes }, "", null)).then(
+    void sendInOrder(() => sendPayload(sessionKey, { kind: "bytes", bytes })).then(
       () => onKeySent(sessionKey, key, bytes),
       () => onKeySent(sessionKey, key, null),
     );

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { rawKeyBytes, type RawKey } from "./rawKeyBytes";
-import { applyEchoBytes, applyEchoKey } from "./rawEcho";
+import { applyEchoKey } from "./rawEcho";
 
 type Mods = Partial<Omit<RawKey, "key">>;
 const press = (key: string, mods: Mods = {}): RawKey => ({
@@ -92,16 +92,11 @@ describe("rawKeyBytes", () => {
 });
 
 describe("applyEchoKey", () => {
-  it("a, b, Backspace, c, Enter echoes one line 'ac' and empties the buffer", () => {
+  it("a, b, Backspace, c shows 'ac'; Enter empties the buffer", () => {
     let buffer = "";
-    const lines: string[] = [];
-    for (const key of ["a", "b", "Backspace", "c", "Enter"]) {
-      const step = applyEchoKey(buffer, press(key));
-      buffer = step.buffer;
-      if (step.line !== undefined) lines.push(step.line);
-    }
-    expect(lines).toEqual(["ac"]);
-    expect(buffer).toBe("");
+    for (const key of ["a", "b", "Backspace", "c"]) buffer = applyEchoKey(buffer, press(key));
+    expect(buffer).toBe("ac");
+    expect(applyEchoKey(buffer, press("Enter"))).toBe("");
   });
 
   it.each<[string, RawKey, string]>([
@@ -111,30 +106,6 @@ describe("applyEchoKey", () => {
     ["Ctrl+C", press("c", ctrl), "ab"],
     ["a plain letter", press("x"), "abx"],
   ])("%s leaves the buffer as it is or appends", (_, event, after) => {
-    expect(applyEchoKey("ab", event)).toEqual({ buffer: after });
-  });
-
-  it("Enter on an empty buffer adds no line", () => {
-    expect(applyEchoKey("", press("Enter"))).toEqual({ buffer: "" });
-  });
-});
-
-describe("applyEchoBytes", () => {
-  it.each<[string, Array<[string, number[] | null]>, number[][], number[]]>([
-    ["typed, corrected and sent", [["a", [0x61]], ["b", [0x62]], ["Backspace", [0x7f]], ["c", [0x63]], ["Enter", [0x0d, 0x0a]]], [[0x61, 0x62, 0x7f, 0x63, 0x0d, 0x0a]], []],
-    ["a failed write leaves its bytes out", [["a", [0x61]], ["b", null], ["Enter", [0x0a]]], [[0x61, 0x0a]], []],
-    ["keys that do not touch the text still count", [["ArrowUp", [27, 91, 65]], ["l", [0x6c]], ["Enter", [0x0d]]], [[27, 91, 65, 0x6c, 0x0d]], []],
-    ["two lines keep their own bytes", [["a", [0x61]], ["Enter", [0x0a]], ["é", [0xc3, 0xa9]], ["Enter", [0x0a]]], [[0x61, 0x0a], [0xc3, 0xa9, 0x0a]], []],
-    ["bytes wait for the Enter", [["a", [0x61]], ["c", [3]]], [], [0x61, 3]],
-  ])("%s", (_name, keys, lines, left) => {
-    let pending: number[] = [];
-    const seen: number[][] = [];
-    for (const [key, written] of keys) {
-      const step = applyEchoBytes(pending, press(key), written);
-      pending = step.pending;
-      if (step.line !== undefined) seen.push(step.line);
-    }
-    expect(seen).toEqual(lines);
-    expect(pending).toEqual(left);
+    expect(applyEchoKey("ab", event)).toBe(after);
   });
 });

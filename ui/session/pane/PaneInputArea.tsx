@@ -3,10 +3,9 @@
 
 import { useCallback, type ReactNode } from "react";
 import { InputBar } from "../input/InputBar";
-import { applyEchoBytes, applyEchoKey } from "../input/rawEcho";
+import { applyEchoKey } from "../input/rawEcho";
 import { RawKeyArea } from "../input/RawKeyArea";
 import type { RawKey } from "../input/rawKeyBytes";
-import { echoSend } from "../sessionActions";
 import { usePanePut, usePaneView, usePaneViewStore } from "./paneViewState";
 
 interface PaneInputAreaProps {
@@ -17,7 +16,6 @@ interface PaneInputAreaProps {
 }
 
 export function PaneInputArea({ sessionKey, isLive, isConnected, children }: PaneInputAreaProps) {
-  const options = usePaneView("options");
   const inputMode = usePaneView("inputMode");
   const lineEnding = usePaneView("lineEnding");
   const hexMode = usePaneView("hexMode");
@@ -28,16 +26,13 @@ export function PaneInputArea({ sessionKey, isLive, isConnected, children }: Pan
 
   const onLineEndingChange = useCallback((ending: string) => put("lineEnding", ending), [put]);
   const onHexModeChange = useCallback((on: boolean) => put("hexMode", on), [put]);
-  const onSent = useCallback((text: string, written: Uint8Array) => echoSend(sessionKey, text, written), [sessionKey]);
-  // Read after the send's answer: the echo goes by the pane's choices of that moment.
-  const onRawKeySent = (key: string, event: RawKey, written: readonly number[] | null) => {
-    const { options: now, echoBuffer: buffer, echoWritten, put: putNow } = paneStore.getState();
+  // The echo bar shows what was typed since the last Enter; the keys themselves reach the lines as the
+  // native side tells every window of them. Read after the send's answer: it goes by the pane's
+  // choices of that moment.
+  const onRawKeySent = (_key: string, event: RawKey) => {
+    const { options: now, echoBuffer: buffer, put: putNow } = paneStore.getState();
     if (!now.localEcho) return;
-    const step = applyEchoKey(buffer, event);
-    const bytes = applyEchoBytes(echoWritten, event, written);
-    putNow("echoBuffer", step.buffer);
-    putNow("echoWritten", bytes.pending);
-    if (step.line !== undefined) echoSend(key, step.line, bytes.line ?? []);
+    putNow("echoBuffer", applyEchoKey(buffer, event));
   };
 
   return (
@@ -60,12 +55,10 @@ export function PaneInputArea({ sessionKey, isLive, isConnected, children }: Pan
         <InputBar
           portName={sessionKey}
           disabled={!isConnected}
-          localEcho={options.localEcho}
           lineEnding={lineEnding}
           onLineEndingChange={onLineEndingChange}
           hexMode={hexMode}
           onHexModeChange={onHexModeChange}
-          onSent={onSent}
         />
       )}
     </div>

@@ -75,6 +75,8 @@ function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProp
   const reachable = useProgramReachable();
   const [store] = useState(createPaneViewStore);
   const filter = useStore(store, (state) => state.filter);
+  // Sent lines keep their place in the recording's numbering; with local echo off they are only not shown.
+  const hideSent = !useStore(store, (state) => state.options.localEcho);
   const [highlightRules, setHighlightRules] = useStoredSetting(HIGHLIGHT_RULES_SETTING);
   const rootRef = useRef<HTMLDivElement>(null);
   const consoleRef = useRef<ConsoleHandle>(null);
@@ -105,8 +107,8 @@ function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProp
   const lineFilter = useMemo(() => createLineFilter<SessionLine>(), []);
   // `_v` marks new content in the same (appended in place) line list.
   const filtered = useMemo(
-    () => lineFilter(session.lines, filter.text, filter.isRegex),
-    [lineFilter, session.lines, session._v, filter.text, filter.isRegex],
+    () => lineFilter(session.lines, filter.text, filter.isRegex, hideSent),
+    [lineFilter, session.lines, session._v, filter.text, filter.isRegex, hideSent],
   );
 
   const markKey = `${sessionKey}\n${session.connectedAt}`;

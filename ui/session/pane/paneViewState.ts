@@ -30,8 +30,6 @@ export interface PaneViewState {
   inputMode: InputMode;
   /** Raw mode's local echo: the text typed since the last Enter. */
   echoBuffer: string;
-  /** The bytes written in raw mode since the last Enter: the chunk of the echo line. */
-  echoWritten: readonly number[];
   /** When raw mode was last chosen (ms since the epoch); 0 before. */
   rawChosenAt: number;
   lineEnding: string;
@@ -63,7 +61,6 @@ export function createPaneViewStore(): PaneViewStore {
     rulesTab: "highlight",
     inputMode: "line",
     echoBuffer: "",
-    echoWritten: [],
     rawChosenAt: 0,
     lineEnding: "\n",
     hexMode: false,
@@ -103,6 +100,5 @@ export function usePanePut(): PaneViewActions["put"] {
 export function chooseInputMode(put: PaneViewActions["put"], mode: InputMode): void {
   put("inputMode", mode);
   put("echoBuffer", "");
-  put("echoWritten", []);
   if (mode === "raw") put("rawChosenAt", Date.now());
 }

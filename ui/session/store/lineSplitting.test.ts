@@ -52,24 +52,24 @@ describe("buildHistoricalLines", () => {
   it("joins records across line ends and stamps a line with the record that completed it", () => {
     const { lines } = buildHistoricalLines([entry(1, "temp="), entry(2, "21\r\nhum"), entry(3, "=40\n")]);
     expect(lines).toEqual([
-      { ts: 2, data: "temp=21", lineIndex: 0, direction: "rx" },
-      { ts: 3, data: "hum=40", lineIndex: 1, direction: "rx" },
+      { ts: 2, data: "temp=21", lineIndex: 0, direction: "rx", recordLine: 0 },
+      { ts: 3, data: "hum=40", lineIndex: 1, direction: "rx", recordLine: 1 },
     ]);
   });
 
 
   it("keeps a CR that does not end a line and treats unknown directions as received", () => {
     const { lines } = buildHistoricalLines([entry(5, "a\rb\n", "weird")]);
-    expect(lines).toEqual([{ ts: 5, data: "a\rb", lineIndex: 0, direction: "rx" }]);
+    expect(lines).toEqual([{ ts: 5, data: "a\rb", lineIndex: 0, direction: "rx", recordLine: 0 }]);
   });
 
   it("adds the unfinished received rest as a last received line with its last received record's time", () => {
     const { lines } = buildHistoricalLines([entry(1, "x\nwai"), entry(2, "AT", "tx"), entry(9, "ting"), entry(12, "03", "tx")]);
     expect(lines).toEqual([
-      { ts: 1, data: "x", lineIndex: 0, direction: "rx" },
-      { ts: 2, data: "AT", lineIndex: 1, direction: "tx" },
-      { ts: 12, data: "03", lineIndex: 2, direction: "tx" },
-      { ts: 9, data: "waiting", lineIndex: 3, direction: "rx" },
+      { ts: 1, data: "x", lineIndex: 0, direction: "rx", recordLine: 0 },
+      { ts: 2, data: "AT", lineIndex: 1, direction: "tx", recordLine: 1 },
+      { ts: 12, data: "03", lineIndex: 2, direction: "tx", recordLine: 2 },
+      { ts: 9, data: "waiting", lineIndex: 3, direction: "rx", recordLine: 3 },
     ]);
   });
 
@@ -100,7 +100,7 @@ describe("buildHistoricalLines", () => {
     const entries = Array.from({ length: 250_000 }, (_, i) => entry(i, `line ${i}\n`));
     const { lines } = buildHistoricalLines(entries);
     expect(lines).toHaveLength(250_000);
-    expect(lines[249_999]).toEqual({ ts: 249_999, data: "line 249999", lineIndex: 249_999, direction: "rx" });
+    expect(lines[249_999]).toEqual({ ts: 249_999, data: "line 249999", lineIndex: 249_999, direction: "rx", recordLine: 249_999 });
   });
 
   it("gives nothing for an empty log", () => {

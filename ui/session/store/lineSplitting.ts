@@ -70,11 +70,13 @@ export function layOutRecording(entries: readonly LogEntry[]): RecordingLayout {
   for (const entry of entries) {
     const direction: Direction = entry.dir === "tx" ? "tx" : "rx";
     if (direction === "tx") {
-      lines.push({ ts: entry.ts, data: withoutSentLineEnd(entry.data), lineIndex: lines.length, direction });
+      const at = lines.length;
+      lines.push({ ts: entry.ts, data: withoutSentLineEnd(entry.data), lineIndex: at, direction, recordLine: at });
     } else {
       const { complete, rest } = splitAtLineFeeds(received + entry.data);
       for (const data of complete) {
-        lines.push({ ts: entry.ts, data, lineIndex: lines.length, direction });
+        const at = lines.length;
+        lines.push({ ts: entry.ts, data, lineIndex: at, direction, recordLine: at });
       }
       received = rest;
       receivedTs = entry.ts;
@@ -92,6 +94,7 @@ export function buildHistoricalLines(entries: readonly LogEntry[]): {
   rawChunks: RawChunk[];
 } {
   const { lines, rawChunks, rest, restTs } = layOutRecording(entries);
-  if (rest !== "") lines.push({ ts: restTs, data: rest, lineIndex: lines.length, direction: "rx" });
+  const at = lines.length;
+  if (rest !== "") lines.push({ ts: restTs, data: rest, lineIndex: at, direction: "rx", recordLine: at });
   return { lines, rawChunks };
 }

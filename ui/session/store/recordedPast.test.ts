@@ -1,55 +1,85 @@
+// A session taken in by a window that did not see it start: what the program kept, the recording's
+// older lines and the chunks heard meanwhile give the lines every other window shows, under the
+// recording's numbers, each chunk once.
 import { describe, expect, it } from "vitest";
-import type { LogEntry } from "../../bindings/records";
+import type { HistoryChunk, LogEntry, SessionHistory } from "../../bindings/records";
+import { encodeBase64ForTest } from "./chunkTestKit";
 import { bytesToHex } from "../../common/hex";
 import { textToBytes } from "../bytes";
-import { chunksAfterRecording } from "./recordedPast";
+import { recordFromHistory } from "./recordedPast";
 import type { DataBatchItem } from "./sessionTypes";
 
-type Chunk = [data: string, ts: number];
+const SETTINGS = { baudRate: 9600, dataBits: 8, parity: "none", stopBits: 1, flowControl: "none" };
 
-const rx = ([data, ts]: Chunk): LogEntry => ({ ts, data, dir: "rx", hex: bytesToHex(textToBytes(data)) });
-const heard = ([data, ts]: Chunk): DataBatchItem => ({ portName: "P", data, bytes: textToBytes(data), ts });
-const gap: DataBatchItem = { portName: "P", data: "", bytes: new Uint8Array(0), ts: 4, gap: { bytes: 9, recorded: true } };
+/** A chunk as the program numbered it: [direction, text, seq, line of the recording or null]. */
+type Numbered = ["rx" | "tx", string, number, number | null];
 
-describe("the chunks heard live that the log read did not hold", () => {
-  it.each<[string, LogEntry[], DataBatchItem[], string[]]>([
-    ["nothing heard", [rx(["a", 1])], [], []],
-    ["an empty log: all", [], [heard(["a", 1])], ["a"]],
+const kept = ([dir, text, seq, line]: Numbered): HistoryChunk => ({
+  base64: encodeBase64ForTest(textToBytes(text)),
+  data: dir === "tx" ? text : "",
+  dir,
+  ts: seq,
+  seq,
+  line,
+  recording: 1,
+});
+const heard = ([dir, text, seq, line]: Numbered): DataBatchItem => ({
+  portName: "P",
+  data: text,
+  bytes: textToBytes(text),
+  ts: seq,
+  ...(dir === "tx" ? { direction: "tx" as const } : {}),
+  mark: { seq, line, recording: 1 },
+});
+const logged = (dir: "rx" | "tx", data: string, ts: number): LogEntry => ({ ts, data, dir, hex: bytesToHex(textToBytes(data)) });
+
+function history(chunks: Numbered[], recordedLines: number, lineStart = ""): SessionHistory {
+  return {
+    chunks: chunks.map(kept),
+    firstSeq: chunks[0]?.[2] ?? 1,
+    lineStart: encodeBase64ForTest(textToBytes(lineStart)),
+    nextSeq: (chunks[chunks.length - 1]?.[2] ?? 0) + 1,
+    recordedLines,
+    recording: 1,
+  };
+}
+
+const shown = (record: ReturnType<typeof recordFromHistory>) =>
+  record.lines.map((line) => `${line.recordLine ?? "-"} ${line.direction} ${line.data}`);
+
+describe("a session taken in", () => {
+  it.each<[string, SessionHistory, LogEntry[] | null, Numbered[], string[]]>([
     [
-      "the log's last records are the first heard",
-      [rx(["a", 1]), rx(["b", 2]), rx(["c", 3])],
-      [heard(["b", 2]), heard(["c", 3]), heard(["d", 4])],
-      ["d"],
-    ],
-    ["everything heard is in the log", [rx(["a", 1]), rx(["b", 2])], [heard(["b", 2])], []],
-    ["heard only after the log ended", [rx(["a", 1])], [heard(["b", 2]), heard(["c", 3])], ["b", "c"]],
-    [
-      "repeating readings are told apart by their stamps",
-      [rx(["t 21\n", 1]), rx(["t 22\n", 2]), rx(["t 21\n", 3])],
-      [heard(["t 21\n", 3]), heard(["t 22\n", 4])],
-      ["t 22\n"],
+      "not recording: what the program kept, its unfinished line first, heard chunks once",
+      history([["rx", "lo\nb", 5, null], ["tx", "PING\r\n", 6, null]], 0, "hel"),
+      null,
+      [["tx", "PING\r\n", 6, null], ["rx", "ye\n", 7, null]],
+      ["- rx hello", "- tx PING", "- rx bye"],
     ],
     [
-      "two identical chunks within one millisecond, the log holding the first",
-      [rx(["x", 1]), rx(["x", 5])],
-      [heard(["x", 5]), heard(["x", 5])],
-      ["x"],
+      "recording: the log's lines older than the first kept recorded chunk, then the kept ones",
+      history([["rx", "c\n", 9, 2], ["tx", "GO\n", 10, 3]], 4),
+      [logged("rx", "a\nb\n", 1), logged("rx", "c\n", 2), logged("tx", "GO\n", 3)],
+      [["rx", "d\n", 11, 4]],
+      ["0 rx a", "1 rx b", "2 rx c", "3 tx GO", "4 rx d"],
     ],
     [
-      "sent records in the log are not heard and do not count",
-      [rx(["a", 1]), { ts: 2, data: "go\n", dir: "tx", hex: null }, rx(["b", 3])],
-      [heard(["b", 3]), heard(["c", 4])],
-      ["c"],
+      "a log read after more was recorded: its newer lines come once, as heard",
+      history([], 2),
+      [logged("rx", "a\nb\n", 1), logged("rx", "c\n", 2)],
+      [["rx", "c\n", 12, 2]],
+      ["0 rx a", "1 rx b", "2 rx c"],
     ],
-    ["same stamp, other bytes: not the same chunk", [rx(["a", 1])], [heard(["b", 1])], ["b"]],
     [
-      "chunks heard with a hole before the log's end (the old page's last events, then the new page's)",
-      [rx(["a", 1]), rx(["b", 2]), rx(["c", 3]), rx(["d", 4])],
-      [heard(["a", 1]), heard(["c", 3]), heard(["d", 4]), heard(["e", 5])],
-      ["e"],
+      "a stop kept in the numbers: unrecorded chunks have none, the next recorded goes on",
+      history([["rx", "x\n", 20, null], ["rx", "y\n", 21, 1]], 2),
+      [logged("rx", "w\n", 1), logged("rx", "y\n", 3)],
+      [],
+      ["0 rx w", "- rx x", "1 rx y"],
     ],
-    ["a gap heard after the overlap stays", [rx(["a", 1]), rx(["b", 2])], [heard(["b", 2]), gap, heard(["c", 5])], ["", "c"]],
-  ])("%s", (_name, entries, chunks, after) => {
-    expect(chunksAfterRecording(entries, chunks).map((item) => item.data)).toEqual(after);
+  ])("%s", (_name, kept, entries, heardChunks, lines) => {
+    const record = recordFromHistory("P", SETTINGS, kept, entries, heardChunks.map(heard), 0);
+    expect(shown(record)).toEqual(lines);
+    expect(record.lines.map((line) => line.lineIndex)).toEqual(lines.map((_, i) => i));
   });
 });

@@ -1,8 +1,10 @@
-// A live session taken in by a page that did not see it start (a reload, a second page): its lines so
-// far come from its recording, and the chunks heard live meanwhile are laid on top, none lost and none
-// twice, so that the tab's line numbers are the recording's.
-import type { LogEntry } from "../../bindings/records";
-import { decodeHex } from "../../common/hex";
+// A live session taken in by a window that did not see it start (a reload, a second page): its past
+// comes from the native side, never guessed. The program keeps the session's latest chunks, numbered
+// as every window numbers them (`get_session_chunks`); what is older than those and was recorded comes
+// from the recording's log, whose lines the numbers count. The chunks heard while the window asked are
+// laid on top; a chunk both kept and heard shows once, by its number.
+import type { LogEntry, SessionHistory } from "../../bindings/records";
+import { itemsAfter, lineStartText } from "./chunkGaps";
 import { appendCapped, layOutRecording } from "./lineSplitting";
 import { foldDataBatch, newLiveRecord } from "./sessionStore";
 import {
@@ -13,82 +15,54 @@ import {
   type SessionRecord,
 } from "./sessionTypes";
 
-function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
-}
-
-/** Whether a received record of the log is the chunk heard live: same stamp, same bytes. */
-function sameChunk(entry: LogEntry, item: DataBatchItem): boolean {
-  if (entry.ts !== item.ts) return false;
-  if (typeof entry.hex === "string" && entry.hex !== "") {
-    const decoded = decodeHex(entry.hex);
-    return decoded.ok && sameBytes(decoded.bytes, item.bytes);
-  }
-  return entry.data === item.data;
-}
-
-/** How many records before the last one a match in the heard chunks must also match, where they can. */
-const CONFIRMING_RECORDS = 8;
-
 /**
- * The chunks heard live that the log did not hold yet when it was read: those after the log's last
- * received record among them. Hearing started before the read, so that record is normally among the
- * heard chunks; the latest place where it and the records before it (as far as both go) are heard
- * counts. When it is not among them (hearing started after it, or missed it), the chunks stamped after
- * it are the new ones, and those stamped in its millisecond that the log does not hold.
+ * The recording's lines older than every chunk the program still keeps: those numbered below the first
+ * kept chunk of the current recording, and below the count the recording held when the program answered
+ * (lines recorded since come as heard chunks).
  */
-export function chunksAfterRecording(entries: readonly LogEntry[], heard: readonly DataBatchItem[]): DataBatchItem[] {
-  const received = entries.filter((entry) => entry.dir !== "tx");
-  const last = received.length - 1;
-  if (last < 0) return [...heard];
-  const dataAt: number[] = [];
-  heard.forEach((item, at) => item.gap === undefined && dataAt.push(at));
-  const heardAs = (record: number, data: number) => sameChunk(received[record]!, heard[dataAt[data]!]!);
-  for (let q = dataAt.length - 1; q >= 0; q--) {
-    if (!heardAs(last, q)) continue;
-    let confirmed = true;
-    for (let back = 1; back <= CONFIRMING_RECORDS && back <= Math.min(q, last) && confirmed; back++) {
-      confirmed = heardAs(last - back, q - back);
-    }
-    if (confirmed) return heard.slice(dataAt[q]! + 1);
-  }
-  const lastTs = received[last]!.ts;
-  const recordedAtLast = received.filter((entry) => entry.ts === lastTs);
-  return heard.filter(
-    (item) => item.ts > lastTs || (item.ts === lastTs && !recordedAtLast.some((entry) => sameChunk(entry, item))),
-  );
+function recordedBefore(history: SessionHistory, entries: readonly LogEntry[]) {
+  const firstKept = history.chunks.find((chunk) => chunk.line !== null && chunk.recording === history.recording);
+  const upTo = Math.min(firstKept?.line ?? Infinity, history.recordedLines);
+  const { lines, rawChunks } = layOutRecording(entries);
+  const past = lines.filter((line) => (line.recordLine ?? 0) < upTo);
+  const lastTs = past[past.length - 1]?.ts ?? -Infinity;
+  return {
+    lines: past.map((line) => ({ ...line, recording: history.recording })),
+    rawChunks: rawChunks.filter((chunk) => chunk.ts <= lastTs).slice(-MAX_RAW_CHUNKS),
+  };
 }
 
 /**
- * The live record of a session taken in: the lines, chunks and unfinished line of its log (`entries`),
- * numbered as the recording numbers them, then the chunks heard since that the log did not hold.
+ * The live record of a session taken in: the recording's older lines (`entries`, null when it records
+ * nowhere), then the chunks the program kept (`history`), then those heard meanwhile (`heard`).
  */
-export function recordFromRecording(
+export function recordFromHistory(
   key: string,
   settings: ConnectSettings,
-  entries: readonly LogEntry[],
+  history: SessionHistory,
+  entries: readonly LogEntry[] | null,
   heard: readonly DataBatchItem[],
   now: number,
 ): SessionRecord {
-  const { lines, rawChunks, rest } = layOutRecording(entries);
+  const fresh = newLiveRecord(key, settings, now);
+  const older = entries === null ? { lines: [], rawChunks: [] } : recordedBefore(history, entries);
   let rxBytes = 0;
   let txBytes = 0;
-  for (const entry of entries) {
-    if (entry.dir === "tx") txBytes += entry.data.length;
-    else rxBytes += entry.data.length;
+  for (const line of older.lines) {
+    if (line.direction === "tx") txBytes += line.data.length;
+    else rxBytes += line.data.length;
   }
-  const fresh = newLiveRecord(key, settings, now);
   const past: SessionRecord = {
     ...fresh,
-    lines: appendCapped(fresh.lines, lines, MAX_SESSION_LINES),
-    rawChunks: appendCapped(fresh.rawChunks, rawChunks, MAX_RAW_CHUNKS),
-    lineBuffer: rest,
-    nextLineIndex: lines.length,
-    chunkCount: rawChunks.length,
+    lines: appendCapped(fresh.lines, older.lines, MAX_SESSION_LINES),
+    rawChunks: appendCapped(fresh.rawChunks, older.rawChunks, MAX_RAW_CHUNKS),
+    lineBuffer: lineStartText(history),
+    nextLineIndex: older.lines.length,
+    chunkCount: older.rawChunks.length,
     rxBytes,
     txBytes,
+    recording: history.recording,
   };
-  return foldDataBatch(new Map([[key, past]]), chunksAfterRecording(entries, heard)).get(key) ?? past;
+  const kept = itemsAfter(key, history, 0, entries !== null);
+  return foldDataBatch(new Map([[key, past]]), [...kept, ...heard]).get(key) ?? past;
 }

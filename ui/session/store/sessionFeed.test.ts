@@ -16,7 +16,7 @@ const runFrame = (time: number) => {
   for (const callback of due) callback(time);
 };
 const receive = (data: string) => {
-  queue.push({ port: "A", data, bytes: new Uint8Array(0), ts: 1 });
+  queue.push({ port: "A", data, bytes: new Uint8Array(0), ts: 1, seq: 1, line: null, recording: 0 });
   clock.wake();
 };
 

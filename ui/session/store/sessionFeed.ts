@@ -3,6 +3,7 @@
 // errors and failed writes into a recording to the window's error bar (and the latter to the recording
 // store, until writing works again), and where each session records, whichever window changed it, to the
 // recording store.
+import { get_session_chunks } from "../../bindings/commands";
 import {
   on_recording_changed,
   on_recording_error,
@@ -12,8 +13,11 @@ import {
   on_serial_disconnected,
   on_serial_error,
   on_serial_reconnected,
+  on_serial_sent,
 } from "../../bindings/events";
-import type { ReceivedChunk, SerialDataDroppedPayload } from "../../bindings/records";
+import type { ReceivedChunk, SerialDataDroppedPayload, SerialSentPayload } from "../../bindings/records";
+import { decodeHex } from "../../common/hex";
+import { itemsAfter, splitAtHoles } from "./chunkGaps";
 import { subscriptions } from "../../common/subscriptions";
 import { clearErrorIf, showError } from "../../common/windowError";
 import { watchProgramLink } from "./programLink";
@@ -35,7 +39,21 @@ export class ChunkQueue {
   constructor(private readonly keptBack: (item: DataBatchItem) => boolean = () => false) {}
 
   push(chunk: ReceivedChunk): void {
-    this.add({ portName: chunk.port, data: chunk.data, bytes: chunk.bytes, ts: chunk.ts });
+    const { seq, line, recording } = chunk;
+    this.add({ portName: chunk.port, data: chunk.data, bytes: chunk.bytes, ts: chunk.ts, mark: { seq, line, recording } });
+  }
+
+  /** A send of any window, in its place among the received chunks. */
+  pushSent(sent: SerialSentPayload): void {
+    const decoded = decodeHex(sent.hex);
+    const bytes = decoded.ok ? decoded.bytes : NO_BYTES;
+    const { seq, line, recording } = sent;
+    this.add({ portName: sent.port, data: sent.data, bytes, ts: sent.ts, direction: "tx", mark: { seq, line, recording } });
+  }
+
+  /** Chunks that were held back or asked for go before everything queued since. */
+  putFirst(items: readonly DataBatchItem[]): void {
+    this.items = [...items, ...this.items];
   }
 
   /** A gap in the data, kept in its place among the chunks. */
@@ -113,6 +131,59 @@ export function startFoldClock(
   };
 }
 
+/**
+ * What a fold takes of a batch: the chunks up to each port's first hole in the numbering. What follows a
+ * hole waits while the missed chunks are asked for; then they and what waited go first in the queue.
+ * Asking fails only when the session is gone: what waited is then folded after a marker.
+ */
+export function holeFiller(
+  queue: ChunkQueue,
+  isRecording: (port: string) => boolean,
+  wake: () => void,
+  ask: typeof get_session_chunks = get_session_chunks,
+): HoleFiller {
+  const waiting = new Map<string, DataBatchItem[]>();
+  const lastSeqOf = (port: string) => useSessionStore.getState().sessions.get(port)?.lastSeq;
+  const release = (port: string, first: DataBatchItem[]) => {
+    queue.putFirst([...first, ...(waiting.get(port) ?? [])]);
+    waiting.delete(port);
+    wake();
+  };
+  const fill = (port: string, after: number, held: DataBatchItem[]) => {
+    waiting.set(port, held);
+    ask(port, after).then(
+      (history) => release(port, itemsAfter(port, history, after, isRecording(port))),
+      () => {
+        const ts = held[0]?.ts ?? Date.now();
+        release(port, after === 0 ? [] : [{ portName: port, data: "", bytes: NO_BYTES, ts, gap: { bytes: null, recorded: isRecording(port) } }]);
+      },
+    );
+  };
+  return {
+    take(items) {
+      const split = splitAtHoles(items, lastSeqOf, new Set(waiting.keys()));
+      for (const [port, held] of split.held) {
+        const already = waiting.get(port);
+        if (already) already.push(...held);
+        else fill(port, split.holes.get(port) ?? 0, held);
+      }
+      return split.ready;
+    },
+    catchUp(port) {
+      const last = lastSeqOf(port);
+      if (last === undefined || last === 0 || waiting.has(port)) return;
+      fill(port, last, []);
+    },
+  };
+}
+
+export interface HoleFiller {
+  /** The chunks of `items` that may be folded now; the rest wait for what is missing before them. */
+  take(items: DataBatchItem[]): DataBatchItem[];
+  /** Asks for whatever of `port` came after the window's last chunk of it (a window that starts late). */
+  catchUp(port: string): void;
+}
+
 /** The error bar's text for failed writes into the recording of `port`. */
 export function recordingFailureText(port: string, error: string): string {
   return `${recordingFailurePrefix(port)}${error}`;
@@ -140,7 +211,10 @@ export function startSessionFeed({ onlySession, onDataLive }: SessionFeedOptions
   // Chunks of a session the window is about to show wait for its record (see awaitedChunks).
   const hasRecord = (key: string) => sessions().sessions.has(key);
   const queue = new ChunkQueue((item) => keepsBack(item, hasRecord));
-  const clock = startFoldClock(queue, (items) => sessions().appendDataBatch(items));
+  // The marker says whether the recording kept the bytes: the session records when the gap comes.
+  const isRecording = (key: string) => Object.hasOwn(useRecordingStore.getState().sessionFoldersByPort, key);
+  const holes = holeFiller(queue, isRecording, () => clock.wake());
+  const clock = startFoldClock(queue, (items) => sessions().appendDataBatch(holes.take(items)));
   add(clock.stop);
   const queued = (push: () => void) => {
     push();
@@ -149,8 +223,9 @@ export function startSessionFeed({ onlySession, onDataLive }: SessionFeedOptions
   const data = on_serial_data((payload) => wanted(payload.port) && queued(() => queue.push(payload)));
   keep(data);
   if (onDataLive) void data.then(onDataLive, onDataLive);
-  // The marker says whether the recording kept the bytes: the session records when the gap comes.
-  const isRecording = (key: string) => Object.hasOwn(useRecordingStore.getState().sessionFoldersByPort, key);
+  // A detached window starts from the hand-over: what came since, before it heard, is asked for.
+  if (onlySession !== undefined) void data.then(() => holes.catchUp(onlySession));
+  keep(on_serial_sent((payload) => wanted(payload.port) && queued(() => queue.pushSent(payload))));
   keep(
     on_serial_data_dropped(
       (payload) => wanted(payload.port) && queued(() => queue.pushDropped(payload, isRecording(payload.port))),

@@ -163,7 +163,7 @@ describe("live sessions", () => {
     expect(r.txBytes).toBe(text.length);
   });
 
-  it("restarts numbering after clearBuffer but keeps the counters and the recording's numbering", () => {
+  it("restarts numbering after clearBuffer but keeps the counters", () => {
     store().addSession("COM3", settings);
     store().appendDataBatch([item("COM3", "a\nb\n")]);
     store().appendTx("COM3", "hi", 1, [0x68, 0x69]);
@@ -171,15 +171,11 @@ describe("live sessions", () => {
     store().clearBuffer("COM3");
     const cleared = record("COM3");
     expect(cleared).toMatchObject({ lines: [], rawChunks: [], lineBuffer: "", nextLineIndex: 0, rxBytes: 4, txBytes: 2 });
-    // Lines 0 to 2 (a, b and the sent hi) stay in the recording: the next line is its line 3.
-    expect(cleared.recordLineBase).toBe(3);
     expect(cleared._v).toBe(before._v + 1);
     expect(cleared.connectedAt).toBe(before.connectedAt);
     expect(cleared.lines).not.toBe(before.lines);
     store().appendDataBatch([item("COM3", "c\n")]);
     expect(record("COM3").lines[0]?.lineIndex).toBe(0);
-    store().clearBuffer("COM3");
-    expect(record("COM3").recordLineBase).toBe(4);
   });
 
   it.each<[string, () => void]>([
@@ -250,7 +246,9 @@ describe("reopened recordings", () => {
 });
 
 describe("raw chunks as bytes", () => {
-  const payload = (port: string, hex: string, ts: number) => mustDecode(receivedChunk, { port, data: "", hex, ts });
+  let seq = 0;
+  const payload = (port: string, hex: string, ts: number) =>
+    mustDecode(receivedChunk, { port, data: "", hex, ts, seq: ++seq, line: null, recording: 0 });
   const fold = (...payloads: ReturnType<typeof payload>[]) => {
     const queue = new ChunkQueue();
     for (const p of payloads) queue.push(p);

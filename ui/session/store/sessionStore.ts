@@ -1,7 +1,7 @@
 import { create } from "zustand";
 import type { PortListItem } from "../../bindings/records";
 import { formatLineCount } from "../../common/format";
-import { appendCapped, splitReceived } from "./lineSplitting";
+import { appendCapped, splitReceived, withoutSentLineEnd } from "./lineSplitting";
 import {
   MAX_RAW_CHUNKS,
   MAX_SESSION_LINES,
@@ -63,30 +63,81 @@ interface PendingFold {
   nextLineIndex: number;
   chunkCount: number;
   rxBytes: number;
+  txBytes: number;
+  lastSeq: number;
+  recording: number;
   changes: number;
 }
 
-/** The marker line's text for received bytes the window never got. */
-export function gapText(bytes: number, recorded: boolean): string {
-  return `… ${formatLineCount(bytes)} bytes not shown${recorded ? " (kept in the recording)" : ""}`;
+/** The marker line's text for received bytes the window never got (a count unknown: null). */
+export function gapText(bytes: number | null, recorded: boolean): string {
+  const what = bytes === null ? "Earlier data" : `${formatLineCount(bytes)} bytes`;
+  return `… ${what} not shown${recorded ? " (kept in the recording)" : ""}`;
 }
 
 // A gap ends the unfinished line (its rest is lost) and stands in the lines as one marker line with
 // its own line number, so numbering stays rising and unique.
-function foldGap(fold: PendingFold, ts: number, gap: { bytes: number; recorded: boolean }): void {
+function foldGap(fold: PendingFold, ts: number, gap: { bytes: number | null; recorded: boolean }): void {
   if (fold.lineBuffer !== "") {
     fold.lines.push({ ts, data: fold.lineBuffer, lineIndex: fold.nextLineIndex++, direction: "rx" });
     fold.lineBuffer = "";
   }
   const data = gapText(gap.bytes, gap.recorded);
-  fold.lines.push({ ts, data, lineIndex: fold.nextLineIndex++, direction: "rx", droppedBytes: gap.bytes });
+  fold.lines.push({ ts, data, lineIndex: fold.nextLineIndex++, direction: "rx", droppedBytes: gap.bytes ?? 0 });
+  fold.changes += 1;
+}
+
+type Mark = NonNullable<DataBatchItem["mark"]>;
+
+/** The recording's number of the `nth` line a chunk completes, when the chunk was recorded. */
+function recordedAs(mark: Mark | undefined, nth: number): Pick<SessionLine, "recordLine" | "recording"> {
+  return mark && mark.line !== null ? { recordLine: mark.line + nth, recording: mark.recording } : {};
+}
+
+function startFold(record: SessionRecord): PendingFold {
+  return {
+    record,
+    lines: [],
+    chunks: [],
+    lineBuffer: record.lineBuffer,
+    nextLineIndex: record.nextLineIndex,
+    chunkCount: record.chunkCount,
+    rxBytes: record.rxBytes,
+    txBytes: record.txBytes,
+    lastSeq: record.lastSeq,
+    recording: record.recording,
+    changes: 0,
+  };
+}
+
+// A sent chunk is one line of its own (its text without the line end its send added), as the recording
+// lays sent records out; an unfinished received line stays unfinished and follows it once completed.
+function foldSent(fold: PendingFold, item: DataBatchItem): void {
+  const data = withoutSentLineEnd(item.data);
+  fold.lines.push({ ts: item.ts, data, lineIndex: fold.nextLineIndex++, direction: "tx", ...recordedAs(item.mark, 0) });
+  fold.chunks.push({ bytes: item.bytes, ts: item.ts, direction: "tx" });
+  fold.chunkCount += 1;
+  fold.txBytes += data.length;
+  fold.changes += 1;
+}
+
+function foldReceived(fold: PendingFold, item: DataBatchItem): void {
+  const { lines, rest } = splitReceived(fold.lineBuffer, item.data);
+  fold.chunks.push({ bytes: item.bytes, ts: item.ts, direction: "rx" });
+  fold.chunkCount += 1;
+  lines.forEach((data, nth) => {
+    fold.lines.push({ ts: item.ts, data, lineIndex: fold.nextLineIndex++, direction: "rx", ...recordedAs(item.mark, nth) });
+  });
+  fold.lineBuffer = rest;
+  fold.rxBytes += item.data.length;
   fold.changes += 1;
 }
 
 /**
- * Folds received chunks into the records; returns the sessions map unchanged when nothing matched.
- * New lines and chunks are gathered per session and appended (and trimmed) once per batch, so a busy
- * batch never shifts a full 100,000-line list once per chunk.
+ * Folds chunks, received and sent, into the records; returns the sessions map unchanged when nothing
+ * matched. A numbered chunk the record already holds (at or below its `lastSeq`) is left out, so a chunk
+ * asked for and heard as well shows once. New lines and chunks are gathered per session and appended
+ * (and trimmed) once per batch, so a busy batch never shifts a full 100,000-line list once per chunk.
  */
 export function foldDataBatch(sessions: SessionMap, items: readonly DataBatchItem[]): SessionMap {
   const pending = new Map<string, PendingFold>();
@@ -95,36 +146,27 @@ export function foldDataBatch(sessions: SessionMap, items: readonly DataBatchIte
     if (!fold) {
       const record = recordOf(sessions, item.portName);
       if (!record) continue;
-      fold = {
-        record,
-        lines: [],
-        chunks: [],
-        lineBuffer: record.lineBuffer,
-        nextLineIndex: record.nextLineIndex,
-        chunkCount: record.chunkCount,
-        rxBytes: record.rxBytes,
-        changes: 0,
-      };
+      fold = startFold(record);
       pending.set(item.portName, fold);
     }
     if (item.gap) {
       foldGap(fold, item.ts, item.gap);
       continue;
     }
-    const { lines, rest } = splitReceived(fold.lineBuffer, item.data);
-    fold.chunks.push({ bytes: item.bytes, ts: item.ts, direction: "rx" });
-    fold.chunkCount += 1;
-    for (const data of lines) {
-      fold.lines.push({ ts: item.ts, data, lineIndex: fold.nextLineIndex++, direction: "rx" });
+    const mark = item.mark;
+    if (mark) {
+      if (mark.seq <= fold.lastSeq) continue;
+      fold.lastSeq = mark.seq;
+      if (mark.line !== null) fold.recording = mark.recording;
     }
-    fold.lineBuffer = rest;
-    fold.rxBytes += item.data.length;
-    fold.changes += 1;
+    if (item.direction === "tx") foldSent(fold, item);
+    else foldReceived(fold, item);
   }
   if (pending.size === 0) return sessions;
   const next = new Map(sessions);
   for (const [key, fold] of pending) {
     const { record } = fold;
+    if (fold.changes === 0 && fold.lastSeq === record.lastSeq) continue;
     appendCapped(record.rawChunks, fold.chunks, MAX_RAW_CHUNKS);
     if (fold.lines.length > 0) appendCapped(record.lines, fold.lines, MAX_SESSION_LINES);
     next.set(key, {
@@ -133,6 +175,9 @@ export function foldDataBatch(sessions: SessionMap, items: readonly DataBatchIte
       nextLineIndex: fold.nextLineIndex,
       chunkCount: fold.chunkCount,
       rxBytes: fold.rxBytes,
+      txBytes: fold.txBytes,
+      lastSeq: fold.lastSeq,
+      recording: fold.recording,
       _v: record._v + fold.changes,
     });
   }
@@ -156,9 +201,8 @@ export function appendTxTo(current: SessionRecord, text: string, ts: number, wri
 }
 
 /**
- * Empty lists and buffer, numbering from 0 again; counters and settings stay. The recording keeps every
- * line, so the base moves on by the lines cleared: the next line is still the recording's next line
- * (an unfinished line cleared here is finished there by the next line end, as it is here).
+ * Empty lists and buffer, numbering from 0 again; counters and settings stay. Each line keeps its own
+ * number in the recording (`recordLine`), so a comment still names the recording's line.
  */
 export function clearedRecord(current: SessionRecord): SessionRecord {
   return {
@@ -167,7 +211,6 @@ export function clearedRecord(current: SessionRecord): SessionRecord {
     rawChunks: [],
     lineBuffer: "",
     nextLineIndex: 0,
-    recordLineBase: current.recordLineBase + current.nextLineIndex,
     chunkCount: 0,
     _v: current._v + 1,
   };
@@ -189,7 +232,8 @@ export function newLiveRecord(key: string, settings: ConnectSettings, now: numbe
     txBytes: 0,
     rawChunks: [],
     nextLineIndex: 0,
-    recordLineBase: 0,
+    lastSeq: 0,
+    recording: 0,
     chunkCount: 0,
     _v: 0,
   };
@@ -235,7 +279,8 @@ export function historicalRecord(
     txBytes,
     rawChunks,
     nextLineIndex: nextIndexAfter(lines),
-    recordLineBase: 0,
+    lastSeq: 0,
+    recording: 0,
     chunkCount: rawChunks.length,
     _v: 0,
     displayName,

@@ -10,6 +10,13 @@ export interface SessionLine {
   direction: Direction;
   /** Set on the marker line that stands for received bytes this window never got. */
   droppedBytes?: number;
+  /**
+   * The line's number in the session's recording (what a comment names), as the native side numbered
+   * it; absent when the line was not recorded (the recording was stopped) or is a marker.
+   */
+  recordLine?: number;
+  /** Which of the session's recordings `recordLine` counts in (see `SessionRecord.recording`). */
+  recording?: number;
 }
 
 /**
@@ -43,12 +50,16 @@ export interface SessionRecord {
   rawChunks: RawChunk[];
   nextLineIndex: number;
   /**
-   * The line of the session's recording that the line numbered 0 here stands for: a line's number in
-   * the recording (what a comment names) is its `lineIndex` plus this. 0 until the buffer is cleared;
-   * Clear Buffer numbers the lines from 0 again and raises this by as many, so that the recording's
-   * numbering goes on.
+   * The number of the last chunk of the session folded here (received and sent chunks share one
+   * numbering, the native side's); 0 before the first. A chunk numbered at or below it is one this
+   * record already holds, one numbered further on than the next means chunks were missed.
    */
-  recordLineBase: number;
+  lastSeq: number;
+  /**
+   * The recording the session's line numbers count in now (the native side's number for it): lines
+   * whose `recording` differs were recorded into another log, and a comment of this one names none of them.
+   */
+  recording: number;
   /**
    * Running count of raw chunks appended since the buffer was last cleared; unlike the list's length
    * it keeps rising past the trim, so a view can tell which chunks it has not drawn.
@@ -60,15 +71,20 @@ export interface SessionRecord {
   displayName?: string;
 }
 
-/** One queued "serial-data" chunk, as handed to `appendDataBatch`. */
+/** One queued chunk ("serial-data", "serial-sent" or one asked for), as handed to `appendDataBatch`. */
 export interface DataBatchItem {
   portName: string;
+  /** Received: the bytes' text; sent: the text as the recording holds it (with the line end it added). */
   data: string;
   /** The chunk's bytes, decoded once by the bindings. */
   bytes: Uint8Array;
   ts: number;
+  /** "tx" for a sent chunk; received when absent. */
+  direction?: Direction;
+  /** Where the native side numbered it (absent on a gap and in older tests' chunks). */
+  mark?: { seq: number; line: number | null; recording: number };
   /** A gap instead of data: received bytes that never reached the window, and whether a recording kept them. */
-  gap?: { bytes: number; recorded: boolean };
+  gap?: { bytes: number | null; recorded: boolean };
 }
 
 export interface ConnectSettings {

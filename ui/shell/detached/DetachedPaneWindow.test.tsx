@@ -15,7 +15,7 @@ beforeEach(resetWindow);
 
 function snapshot(recording: Pick<PaneSnapshot, "sessionFolderPath" | "isLogging" | "lastLoggingFolder">): PaneSnapshot {
   const line = { ts: 1, data: "boot ok", lineIndex: 0, direction: "rx" as const };
-  return { sessionKey: PORT, theme: "dark", baudRate: 115200, dataBits: 8, parity: "none", stopBits: 1, status: "connected", lines: [line], recordLineBase: 0, ...recording };
+  return { sessionKey: PORT, theme: "dark", baudRate: 115200, dataBits: 8, parity: "none", stopBits: 1, status: "connected", lines: [line], lastSeq: 0, recording: 0, lineBuffer: "", ...recording };
 }
 
 const text = () => view.container.textContent ?? "";

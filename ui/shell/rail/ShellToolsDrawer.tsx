@@ -5,7 +5,7 @@ import { sendPayload } from "../../session/sender";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 
-const sendChunk = (portName: string, bytes: number[]) => sendPayload(portName, { kind: "bytes", bytes }, "", null);
+const sendChunk = (portName: string, bytes: number[]) => sendPayload(portName, { kind: "bytes", bytes });
 
 export function ShellToolsDrawer() {
   const key = useActiveSessionStore((s) => s.activeSessionKey);

@@ -33,7 +33,6 @@ export function SessionPanels(props: {
         <CommentsList
           comments={lineComments.comments}
           lineById={lineComments.lineById}
-          lineBase={lineComments.lineBase}
           onJump={props.onJump}
           onEdit={lineComments.editComment}
           onDelete={lineComments.remove}
@@ -75,7 +74,7 @@ export function SessionFolderParts({ sessionKey, children }: { sessionKey: strin
   const { showNotes, showComments } = useActiveSessionStore(
     useShallow((s) => ({ showNotes: s.showNotes, showComments: s.showComments })),
   );
-  const lineComments = useLineComments(folder, session?.lines, session?._v, session?.recordLineBase);
+  const lineComments = useLineComments(folder, session?.lines, session?._v, session?.recording);
   const renderPanels = useSessionPanels(folder, showNotes, showComments, lineComments);
   // The same object while nothing in it changes: the pane is drawn again when it does.
   const parts = useMemo<PaneFolderParts>(

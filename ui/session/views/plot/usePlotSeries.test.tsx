@@ -47,7 +47,8 @@ function session(texts: string[]): SessionRecord {
     rawChunks: [],
     chunkCount: 0,
     nextLineIndex: lines.length,
-    recordLineBase: 0,
+    lastSeq: 0,
+    recording: 0,
     _v: 1,
   };
 }

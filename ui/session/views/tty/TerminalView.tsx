@@ -111,7 +111,7 @@ export function TerminalView(props: TerminalViewProps) {
         const { portName, connected, send } = live.current;
         if (portName === null || !connected) return;
         const bytes = terminalInputBytes(text);
-        const write = send ?? ((b: number[]) => sendPayload(portName, { kind: "bytes", bytes: b }, "", null));
+        const write = send ?? ((b: number[]) => sendPayload(portName, { kind: "bytes", bytes: b }));
         sendInOrder(async () => write(bytes)).catch(() => {});
       });
       cleanups.push(() => typed.dispose());
