@@ -97,7 +97,7 @@ describe("FileSender", () => {
     expect(button("Send File")).toBeDefined();
   });
 
-  it("sends nothing more after Abort in the pause, with neither Complete nor an error", async () => {
+  it("sends nothing more after Abort in the pause, says Aborted, and shows neither Complete nor an error", async () => {
     const { chunks, sendBytes } = port();
     render({ portName: "/dev/ttyA", connected: true, sendBytes });
     await chooseFile(5 * 64);
@@ -112,8 +112,8 @@ describe("FileSender", () => {
     expect(host.querySelector(".vx-filesend-error")).toBeNull();
     // The progress stays where the transfer stopped.
     expect(host.querySelector('[role="progressbar"]')?.getAttribute("aria-valuenow")).toBe("40");
-    expect(text()).toContain("128 B / 320 B");
-    expect(text()).toContain("40%");
+    // …and says it was aborted beside what was sent.
+    expect(host.querySelector(".vx-filesend-figures")?.textContent).toBe("128 B / 320 BAborted · 40%");
   });
 
   it("completes an empty file at once", async () => {
