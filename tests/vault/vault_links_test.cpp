@@ -109,7 +109,12 @@ TEST_F(VaultLinksTest, LinksThatLeadNowhereYetAreResolvedToWhereTheyWouldLead) {
       {"create_folder", {{"parentPath", "dangling"}, {"name", "x"}}, kOutside + "dangling"},
       {"move_item", {{"relPath", "Work/s1"}, {"newParent", "dangling"}}, kOutside + "dangling"},
   });
-  // One that stays inside the vault is followed like any other link.
+  // One that stays inside the vault is followed like any other link: a write
+  // makes no folder where it leads, and goes there once the folder is there.
+  EXPECT_EQ(fails("write_notes", {{"relFolderPath", "inside later"}, {"content", "here"}}),
+            "No recording at inside later");
+  EXPECT_FALSE(fs::exists(root_ / "Work" / "later"));
+  fs::create_directories(root_ / "Work" / "later");
   ok("write_notes", {{"relFolderPath", "inside later"}, {"content", "here"}});
   EXPECT_EQ(read_file(root_ / "Work" / "later" / "notes.md"), "here");
   EXPECT_TRUE(fs::is_symlink(root_ / "inside later"));

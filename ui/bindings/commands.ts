@@ -70,12 +70,24 @@ export const read_log = (relFolderPath: string) => invoke("read_log", { relFolde
 export const read_notes = (relFolderPath: string) => invoke("read_notes", { relFolderPath }, text);
 export const write_notes = (relFolderPath: string, content: string) =>
   invoke("write_notes", { relFolderPath, content }, none);
+/**
+ * Saves `content` over `readText`, the notes as this window last read or saved them there; refused
+ * (`NOTES_CHANGED_ELSEWHERE`) when they changed since. Answers the folder written.
+ */
+export const edit_notes = (relFolderPath: string, readText: string, content: string) =>
+  invoke("edit_notes", { relFolderPath, readText, content }, text);
+/** The refusal of `edit_notes` for notes that another window (or program) saved since they were read. */
+export const NOTES_CHANGED_ELSEWHERE = "The notes were changed elsewhere since they were read";
 export const read_comments = (relFolderPath: string) => invoke("read_comments", { relFolderPath }, commentList);
 export const write_comments = (relFolderPath: string, comments: Comment[]) =>
   invoke("write_comments", { relFolderPath, comments }, none);
-/** One edit applied to the comments as they are now: `put` replaces by id or adds, `remove` drops by id. */
-export const edit_comments = (relFolderPath: string, put: Comment[], remove: string[]) =>
-  invoke("edit_comments", { relFolderPath, put, remove }, commentsAt);
+/**
+ * One edit applied to the comments as they are now: `put` replaces by id or adds, `remove` drops by id.
+ * `seen` holds the existing comments it changes or removes as this window last saw them: the edit is
+ * refused when one of them changed since, or is gone while the edit puts it back.
+ */
+export const edit_comments = (relFolderPath: string, put: Comment[], remove: string[], seen: Comment[]) =>
+  invoke("edit_comments", { relFolderPath, put, remove, seen }, commentsAt);
 
 export const create_autolog_folder = (portName: string, baudRate: number) =>
   invoke("create_autolog_folder", { portName, baudRate }, text);

@@ -95,10 +95,15 @@ const cases: Record<string, RecordCase> = {
     alsoGood: [{ port: "COM3", relFolderPath: null }],
     wrong: { port: null, relFolderPath: 1 },
   },
-  commentsChangedPayload: {
-    decoder: records.commentsChangedPayload,
+  folderChangedPayload: {
+    decoder: records.folderChangedPayload,
     good: { relFolderPath: "Bench/run 1" },
     wrong: { relFolderPath: null },
+  },
+  vaultItemMovedPayload: {
+    decoder: records.vaultItemMovedPayload,
+    good: { from: "Inbox/reopen-1", to: "Inbox/run 2" },
+    wrong: { from: 3, to: null },
   },
   commentsAt: {
     decoder: records.commentsAt,

@@ -11,6 +11,7 @@ import { appVersion, defaultVaultPath } from "./facilities";
 import { PANE_SNAPSHOT_PREFIX } from "./paneSnapshot";
 import { useNoticeStore } from "../notices/noticeStore";
 import { useVaultStore } from "../vault/vaultStore";
+import { followVaultMoves } from "../vault/followVaultMoves";
 import { useMacroStore } from "../macros/macroStore";
 import { useShellStore } from "./shellStore";
 import { removeKey } from "../common/storage";
@@ -68,6 +69,7 @@ export function startMainWindow(): () => void {
   let dataLive: () => void = () => undefined;
   const heard = new Promise<void>((resolve) => (dataLive = resolve));
   add(startSessionFeed({ onDataLive: () => dataLive() }));
+  add(followVaultMoves());
   void takeInOpenSessions(isGone, heard);
   keep(on_ws_client_count_changed((count) => shell().patch({ wsClientCount: count })));
   keep(on_ws_bind_error((payload) => shell().patch({ wsBindError: payload.error })));

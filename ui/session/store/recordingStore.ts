@@ -2,7 +2,15 @@
 // pending question whether to keep an automatic recording. Both kinds of window keep it for the
 // sessions they show, so the pane and the fold read one and the same state in either.
 import { create } from "zustand";
-import { forgetSession, replaceInBoth, startRecording, stopRecording, withFolder, withoutKey } from "./loggingFolders";
+import {
+  followMove,
+  forgetSession,
+  replaceInBoth,
+  startRecording,
+  stopRecording,
+  withFolder,
+  withoutKey,
+} from "./loggingFolders";
 import type { FolderMap, RecordingMaps } from "./loggingFolders";
 import type { SessionStatus } from "./sessionTypes";
 
@@ -44,6 +52,8 @@ export interface RecordingActions {
   /** The native side announced where the session records now (null: nowhere); any window may have changed it. */
   followRecording: (key: string, folder: string | null) => void;
   renameLoggingFolder: (oldFolder: string, newFolder: string) => void;
+  /** A vault folder was renamed or moved (in any window): every folder of a session in it follows. */
+  followFolderMove: (from: string, to: string) => void;
   setSaveDialog: (dialog: SaveAutoLogState | null) => void;
 }
 
@@ -118,5 +128,11 @@ export const useRecordingStore = create<RecordingState & RecordingActions>()((se
       keptFolderByPort: withoutKey(s.keptFolderByPort, key),
     })),
   renameLoggingFolder: (oldFolder, newFolder) => set((s) => toStore(replaceInBoth(mapsOf(s), oldFolder, newFolder))),
+  followFolderMove: (from, to) =>
+    set((s) => ({
+      sessionFoldersByPort: followMove(s.sessionFoldersByPort, from, to),
+      lastLoggingFolderByPort: followMove(s.lastLoggingFolderByPort, from, to),
+      keptFolderByPort: followMove(s.keptFolderByPort, from, to),
+    })),
   setSaveDialog: (saveDialog) => set({ saveDialog }),
 }));

@@ -16,6 +16,7 @@ import { SessionPane } from "../../session/pane/SessionPane";
 import { SessionFolderParts } from "../tabs/SessionPanels";
 import { detachedStart, putDetachedStart } from "./handover";
 import { takeInOwnRecordingPlace } from "../openSessions";
+import { followVaultMoves } from "../../vault/followVaultMoves";
 
 function statusClass(status: ReturnType<typeof shownStatus>): string {
   if (status === "waiting") return "vx-head-dot vx-head-dot-waiting vx-pulse";
@@ -23,13 +24,16 @@ function statusClass(status: ReturnType<typeof shownStatus>): string {
   return "vx-head-dot vx-head-dot-other";
 }
 
-export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: string; handover: PaneSnapshot | null }) {
+export function DetachedPaneWindow({ sessionKey: openedKey, handover }: { sessionKey: string; handover: PaneSnapshot | null }) {
   // The window's one session lives in its stores, put there before the first draw.
   const [start] = useState(() => {
-    const first = detachedStart(sessionKey, handover, Date.now());
-    putDetachedStart(sessionKey, first);
+    const first = detachedStart(openedKey, handover, Date.now());
+    putDetachedStart(openedKey, first);
     return first;
   });
+  // A reopened recording renamed or moved in any window goes by its new path from then on.
+  const [sessionKey, setSessionKey] = useState(openedKey);
+  useEffect(() => followVaultMoves((renamed) => setSessionKey((key) => renamed.get(key) ?? key)), []);
   const record = useFramedRecord(sessionKey) ?? start.record;
   const status = shownStatus(record.status, useProgramReachable());
 
@@ -42,14 +46,15 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
     defaultVaultPath()
       .then((path) => init_vault(path))
       .catch(() => undefined);
-    const stopFeed = startSessionFeed({ onlySession: sessionKey });
+    // A live session goes by its port for good: the feed stays on the key the window opened with.
+    const stopFeed = startSessionFeed({ onlySession: openedKey });
     // The feed follows every later change of the recording; this takes in one made since the hand-over.
-    void takeInOwnRecordingPlace(sessionKey, () => gone);
+    void takeInOwnRecordingPlace(openedKey, () => gone);
     return () => {
       gone = true;
       stopFeed();
     };
-  }, [sessionKey]);
+  }, [openedKey]);
 
   return (
     <div className="vx-app vx-detached">
