@@ -78,7 +78,7 @@ void register_vault(CommandTable& table) {
   table.add("rename_item", {"relPath", "newName"},
             [](Call& call, std::string rel, std::string name) -> Answer {
               if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                                      vault::kCannotRenameLive);
+                                                      vault::kRenameLive);
                   !live) {
                 return live.error();
               }
@@ -87,15 +87,15 @@ void register_vault(CommandTable& table) {
   table.add("move_item", {"relPath", "newParent"},
             [](Call& call, std::string rel, std::string parent) -> Answer {
               if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                                      vault::kCannotMoveLive);
+                                                      vault::kMoveLive);
                   !live) {
                 return live.error();
               }
               return to_answer(vault::move_item(call.vault_state(), rel, parent));
             });
   table.add("delete_item", {"relPath"}, [](Call& call, std::string rel) -> Answer {
-    if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                            vault::kCannotDeleteLive);
+    if (auto live =
+            vault::refuse_live_item(call.app_state(), call.vault_state(), rel, vault::kDeleteLive);
         !live) {
       return live.error();
     }
@@ -167,8 +167,8 @@ void register_autolog(CommandTable& table) {
               return text_answer(saved);
             });
   table.add("discard_autolog", {"relPath"}, [](Call& call, std::string rel) -> Answer {
-    if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                            vault::kCannotDiscardLive);
+    if (auto live =
+            vault::refuse_live_item(call.app_state(), call.vault_state(), rel, vault::kDiscardLive);
         !live) {
       return live.error();
     }
@@ -185,7 +185,7 @@ void register_autolog(CommandTable& table) {
   table.add("recover_autolog_orphan", {"relPath", "newName"},
             [](Call& call, std::string rel, std::string name) -> Answer {
               if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                                      vault::kCannotMoveLive);
+                                                      vault::kMoveLive);
                   !live) {
                 return live.error();
               }
