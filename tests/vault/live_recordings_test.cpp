@@ -304,6 +304,44 @@ TEST_F(LiveRecordingsTest, ALinkPutInPlaceOfALiveRecordingsFolderTakesNoLine) {
   EXPECT_EQ(nlohmann::json::parse(errors[0])["error"], "Too many levels of symbolic links");
 }
 
+// A vault opened by a path through a link (a home folder that is one, say):
+// its files are reached by their resolved paths, so recording, reading,
+// writing and saving work as in any vault, and every answer names its places
+// under the root.
+TEST_F(LiveRecordingsTest, AVaultOpenedThroughALinkRecordsReadsAndSavesAsAnyOther) {
+  TempDir elsewhere;
+  const fs::path linked = elsewhere.path() / "vault link";
+  fs::create_directory_symlink(root_, linked);
+  ok("init_vault", {{"vaultPath", linked.string()}});
+  PtyPair pty;
+  const std::string port = pty.path();
+  const std::string rel = new_recording(port);
+  open_recording(port, rel);
+  pty.write(std::string("first\n"));
+  EXPECT_TRUE(eventually([&] {
+    return received_bytes(ok("read_log", {{"relFolderPath", rel}})) == "first\n";
+  }));
+  EXPECT_EQ(ok("get_open_sessions").at(0)["relFolderPath"], rel);
+
+  ok("write_notes", {{"relFolderPath", rel}, {"content", "notes"}});
+  EXPECT_EQ(ok("read_notes", {{"relFolderPath", rel}}), "notes");
+  ok("save_macro",
+     {{"entry", {{"id", "m_1"}, {"label", "L"}, {"payload", "p"}, {"mode", "text"}}}});
+  EXPECT_EQ(ok("list_macros").size(), 1u);
+  const auto auto_log = ok("get_vault_tree").at(0);
+  ASSERT_EQ(auto_log["children"].size(), 1u);
+  EXPECT_EQ(auto_log["children"][0]["portName"], port) << "its metadata read";
+
+  EXPECT_EQ(ok("save_autolog", {{"portName", port}, {"oldRelPath", rel}, {"newName", "kept"}}),
+            "Inbox/kept");
+  EXPECT_EQ(ok("get_open_sessions").at(0)["relFolderPath"], "Inbox/kept");
+  pty.write(std::string("second\n"));
+  EXPECT_TRUE(eventually([&] {
+    return received_bytes(ok("read_log", {{"relFolderPath", "Inbox/kept"}})) == "first\nsecond\n";
+  }));
+  EXPECT_EQ(read_file(root_ / "Inbox" / "kept" / "notes.md"), "notes");
+}
+
 // A second program on the same vault: the recorder process records a port.
 // This program does not offer that recording as left behind, changes it by no
 // command and cannot open its port; once the recorder is killed, the kernel
