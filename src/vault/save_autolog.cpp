@@ -9,6 +9,10 @@
 // switch are thus in the new log, in order, ahead of the lines logged after it. Only what was
 // carried over is removed from the old folder.
 //
+// Only the recording's own regular files are copied, each opened following no
+// link: a link among them refuses the save before anything is made, so that
+// what it leads to is never copied into the vault.
+//
 // A save names the folder the page last knew. When the recording has left it
 // (another window saved it first), the save is refused with a text naming the
 // current place, before anything is made, and again at the switch, should the

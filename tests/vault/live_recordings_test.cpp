@@ -1,7 +1,7 @@
 // Recordings that a session writes right now: a port opened with its folder
 // records from its first chunk, and no command (of this page, another page or
 // another program on the same vault) lists, discards, deletes, renames or
-// moves a folder that a live session records into.
+// moves a folder that a live session records into, or one of its own files.
 
 #include <gtest/gtest.h>
 
@@ -366,11 +366,18 @@ TEST_F(LiveRecordingsTest, AnotherProgramsRecordingIsNeitherOfferedNorChangedWhi
       {"delete_item", {{"relPath", "Auto Log"}}, del},
       {"rename_item", {{"relPath", rel}, {"newName", "n"}}, rename},
       {"move_item", {{"relPath", "Auto Log"}, {"newParent", "Bench"}}, move},
+      {"delete_item",
+       {{"relPath", rel + "/metadata.json"}},
+       "Cannot delete a file of an active recording: " + rel},
+      {"move_item",
+       {{"relPath", rel + "/notes.md"}, {"newParent", "Bench"}},
+       "Cannot move a file of an active recording: " + rel},
   };
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.command + " " + r.args.dump());
     EXPECT_EQ(fails(r.command, r.args), r.text);
     EXPECT_TRUE(fs::exists(root_ / rel / "metadata.json"));
+    EXPECT_TRUE(fs::exists(root_ / rel / "notes.md"));
   }
   EXPECT_FALSE(fs::exists(root_ / "Inbox"));
 
