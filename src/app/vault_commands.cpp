@@ -96,7 +96,7 @@ void register_vault(CommandTable& table) {
   table.add("rename_item", {"relPath", "newName"},
             [](Call& call, std::string rel, std::string name) -> Answer {
               if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                                      vault::kCannotRenameLive);
+                                                      vault::kRenameLive);
                   !live) {
                 return live.error();
               }
@@ -105,15 +105,15 @@ void register_vault(CommandTable& table) {
   table.add("move_item", {"relPath", "newParent"},
             [](Call& call, std::string rel, std::string parent) -> Answer {
               if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                                      vault::kCannotMoveLive);
+                                                      vault::kMoveLive);
                   !live) {
                 return live.error();
               }
               return moved_answer(call, vault::move_item(call.vault_state(), rel, parent));
             });
   table.add("delete_item", {"relPath"}, [](Call& call, std::string rel) -> Answer {
-    if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                            vault::kCannotDeleteLive);
+    if (auto live =
+            vault::refuse_live_item(call.app_state(), call.vault_state(), rel, vault::kDeleteLive);
         !live) {
       return live.error();
     }
@@ -199,8 +199,8 @@ void register_autolog(CommandTable& table) {
               return text_answer(saved);
             });
   table.add("discard_autolog", {"relPath"}, [](Call& call, std::string rel) -> Answer {
-    if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                            vault::kCannotDiscardLive);
+    if (auto live =
+            vault::refuse_live_item(call.app_state(), call.vault_state(), rel, vault::kDiscardLive);
         !live) {
       return live.error();
     }
@@ -217,7 +217,7 @@ void register_autolog(CommandTable& table) {
   table.add("recover_autolog_orphan", {"relPath", "newName"},
             [](Call& call, std::string rel, std::string name) -> Answer {
               if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                                      vault::kCannotMoveLive);
+                                                      vault::kMoveLive);
                   !live) {
                 return live.error();
               }

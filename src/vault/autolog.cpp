@@ -93,9 +93,11 @@ Result<> discard_autolog(const VaultState& state, const std::string& rel_path) {
 }
 
 Result<std::vector<std::string>> scan_autolog_orphans(const VaultState& state) {
-  auto root = state.require_root();
-  if (!root) return root.error();
-  const fs::path auto_log = *root / kAutoLogFolder;
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  auto found_auto_log = bounds->folder_at(kAutoLogFolder);
+  if (!found_auto_log) return found_auto_log.error();
+  const fs::path& auto_log = *found_auto_log;
   std::vector<std::string> found;
   if (!exists_at(auto_log)) return found;
   std::error_code ec;
@@ -106,7 +108,7 @@ Result<std::vector<std::string>> scan_autolog_orphans(const VaultState& state) {
     const fs::path folder = auto_log / it->path().filename();
     std::error_code kind_ec;
     if (fs::is_directory(folder, kind_ec) && exists_at(folder / kMetadataFile)) {
-      found.push_back(relative_form(folder, *root));
+      found.push_back(relative_form(folder, bounds->real_root()));
     }
   }
   return found;
