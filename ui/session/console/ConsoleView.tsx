@@ -304,9 +304,12 @@ export function ConsoleView(props: ConsoleViewProps) {
     rangeExtractor,
     getScrollElement: () => scrollRef.current,
     observeElementOffset: followEcho.observe,
-    // The list's own moves (keeping rows in place as they are measured) are not the user's.
+    // The list's own moves (keeping rows in place as they are measured) are not the user's. The list
+    // places itself otherwise: a move of the virtualizer's own that is no adjustment is a late retry of
+    // one the list's end cut short, which would put back a place the user has left since.
     scrollToFn: (offset, options, instance) => {
-      markOwnScroll(offset + (options.adjustments ?? 0));
+      if (options.adjustments === undefined) return;
+      markOwnScroll(offset + options.adjustments);
       elementScroll(offset, options, instance);
     },
     estimateSize: rowHeight.estimateSize,

@@ -37,11 +37,16 @@ export function ByteRowList<T>(props: ByteRowListProps<T>) {
   const { rows, firstKey } = list;
   const scrollRef = useRef<HTMLDivElement>(null);
   const markOwn = useRef<(top: number) => void>(() => {});
+  const following = useRef(autoScroll);
+  following.current = autoScroll;
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scrollRef.current,
     // The list's own moves (following, keeping rows in place as they are measured) are not the user's.
+    // Paused, the list places itself: a move of the virtualizer's own that is no adjustment is then a
+    // late retry of one the list's end cut short, which would put back a place the user has left since.
     scrollToFn: (offset, options, instance) => {
+      if (options.adjustments === undefined && !following.current) return;
       markOwn.current(offset + (options.adjustments ?? 0));
       elementScroll(offset, options, instance);
     },
