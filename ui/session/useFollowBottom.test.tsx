@@ -154,3 +154,39 @@ describe("scrolls the view made itself", () => {
     expect(told).toEqual(expected);
   });
 });
+
+// A list with the hook alone, which shows whether the list keeps its height.
+function HoldProbe(props: { autoScroll: boolean }) {
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const { holding } = useFollowBottom({ scrollRef, autoScroll: props.autoScroll, onAutoScrollChange: () => {}, scrollToLast: () => {} });
+  return <div ref={scrollRef} data-probe="" data-holding={String(holding)} />;
+}
+
+describe("a list's height held for its scroll bar", () => {
+  // The rows end at 380 px; the bar takes the 20 px right of them. A browser takes a press on the
+  // thumb before the page hears of it and lets go of the thumb when the list grows: a paused list
+  // keeps its height from the moment the pointer is over the bar, until the bar is let go.
+  type Step = ["move" | "down", number] | ["up" | "leave"];
+  it.each<[string, boolean, Step[], boolean]>([
+    ["the pointer over the bar of a paused list", false, [["move", 390]], true],
+    ["the pointer over the rows", false, [["move", 100]], false],
+    ["the pointer over the bar of a followed list", true, [["move", 390]], false],
+    ["the pointer moved from the bar to the rows", false, [["move", 390], ["move", 100]], false],
+    ["the pointer out of the list", false, [["move", 390], ["leave"]], false],
+    ["the bar held, the pointer gone from it", false, [["down", 390], ["move", 100]], true],
+    ["the bar held in a followed list", true, [["down", 390]], true],
+    ["the bar let go away from it", false, [["down", 390], ["move", 100], ["up"]], false],
+    ["a press on the rows", false, [["down", 100]], false],
+  ])("%s", (_name, autoScroll, steps, held) => {
+    view.render(<HoldProbe autoScroll={autoScroll} />);
+    const el = view.container.querySelector<HTMLElement>("[data-probe]")!;
+    Object.defineProperty(el, "clientWidth", { configurable: true, get: () => 380 });
+    for (const [kind, offsetX] of steps) {
+      const type = { move: "pointermove", down: "pointerdown", up: "pointerup", leave: "pointerleave" }[kind];
+      const event = new MouseEvent(type, { bubbles: kind !== "leave" });
+      Object.defineProperty(event, "offsetX", { value: offsetX ?? 0 });
+      act(() => (kind === "up" ? window : el).dispatchEvent(event));
+    }
+    expect(el.dataset.holding).toBe(String(held));
+  });
+});

@@ -79,8 +79,9 @@ export interface FollowBottom {
   /** Whether the user holds the scroll bar. */
   isDragging: () => boolean;
   /**
-   * The same, as state: while it is held, the list keeps the height it had (see `useHeldHeight`), since
-   * a browser lets go of a scroll bar's thumb when the list under it grows.
+   * Whether the list keeps the height it has (see `useHeldHeight`): while the user holds the scroll
+   * bar, and while a paused list has the pointer over its bar. A browser lets go of a thumb when the
+   * list under it grows, and it takes a press on the thumb before the page hears of it.
    */
   holding: boolean;
 }
@@ -97,6 +98,7 @@ export function useFollowBottom(options: FollowBottomOptions): FollowBottom {
   const ownTop = useRef<number | null>(null);
   const dragging = useRef(false);
   const [holding, setHolding] = useState(false);
+  const [overBar, setOverBar] = useState(false);
   const latest = useRef(options);
   latest.current = options;
 
@@ -214,11 +216,19 @@ export function useFollowBottom(options: FollowBottomOptions): FollowBottom {
       window.addEventListener("pointerup", release);
       window.addEventListener("pointercancel", release);
     };
+    const onPointerMove = (event: PointerEvent) => {
+      setOverBar(event.target === el && event.offsetX >= el.clientWidth);
+    };
+    const onPointerLeave = () => setOverBar(false);
     el.addEventListener("scroll", onScroll, { passive: true });
     el.addEventListener("wheel", onWheel, { passive: true });
     el.addEventListener("keydown", onKey);
     el.addEventListener("pointerdown", onPointerDown);
+    el.addEventListener("pointermove", onPointerMove, { passive: true });
+    el.addEventListener("pointerleave", onPointerLeave);
     return () => {
+      el.removeEventListener("pointermove", onPointerMove);
+      el.removeEventListener("pointerleave", onPointerLeave);
       el.removeEventListener("scroll", onScroll);
       el.removeEventListener("wheel", onWheel);
       el.removeEventListener("keydown", onKey);
@@ -234,6 +244,7 @@ export function useFollowBottom(options: FollowBottomOptions): FollowBottom {
     markOwnScroll,
     isOwnScroll,
     isDragging: useCallback(() => dragging.current, []),
-    holding,
+    // A followed list is not held by the pointer alone: its newest rows stay in sight.
+    holding: holding || (overBar && !autoScroll),
   };
 }

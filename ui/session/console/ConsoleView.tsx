@@ -306,9 +306,10 @@ export function ConsoleView(props: ConsoleViewProps) {
     observeElementOffset: followEcho.observe,
     // The list's own moves (keeping rows in place as they are measured) are not the user's. The list
     // places itself otherwise: a move of the virtualizer's own that is no adjustment is a late retry of
-    // one the list's end cut short, which would put back a place the user has left since.
+    // one the list's end cut short, which would put back a place the user has left since. While the
+    // user holds the scroll bar, the list stands where the thumb is.
     scrollToFn: (offset, options, instance) => {
-      if (options.adjustments === undefined) return;
+      if (options.adjustments === undefined || isDragging()) return;
       markOwnScroll(offset + options.adjustments);
       elementScroll(offset, options, instance);
     },

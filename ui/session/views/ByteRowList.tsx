@@ -39,14 +39,16 @@ export function ByteRowList<T>(props: ByteRowListProps<T>) {
   const markOwn = useRef<(top: number) => void>(() => {});
   const following = useRef(autoScroll);
   following.current = autoScroll;
+  const dragging = useRef<() => boolean>(() => false);
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scrollRef.current,
     // The list's own moves (following, keeping rows in place as they are measured) are not the user's.
     // Paused, the list places itself: a move of the virtualizer's own that is no adjustment is then a
     // late retry of one the list's end cut short, which would put back a place the user has left since.
+    // While the user holds the scroll bar, the list stands where the thumb is.
     scrollToFn: (offset, options, instance) => {
-      if (options.adjustments === undefined && !following.current) return;
+      if ((options.adjustments === undefined && !following.current) || dragging.current()) return;
       markOwn.current(offset + (options.adjustments ?? 0));
       elementScroll(offset, options, instance);
     },
@@ -55,7 +57,7 @@ export function ByteRowList<T>(props: ByteRowListProps<T>) {
   });
 
   const savedTop = useRef(0);
-  const { markOwnScroll, holding } = useFollowBottom({
+  const { markOwnScroll, isDragging, holding } = useFollowBottom({
     scrollRef,
     itemCount: rows.length,
     autoScroll,
@@ -74,6 +76,7 @@ export function ByteRowList<T>(props: ByteRowListProps<T>) {
     },
   });
   markOwn.current = markOwnScroll;
+  dragging.current = isDragging;
 
   // Shown again while paused, the list goes back to where it was left: the row that begins in the same
   // chunk, or the first one after it. The row is held there until the user scrolls, as the rows around
