@@ -14,6 +14,7 @@
 
 #include "serial/port_custom_baud.hpp"
 #include "session_fixture.hpp"
+#include "support/waiting_port.hpp"
 #include "tmpfs_mount.hpp"
 
 namespace vellox::serial {
@@ -288,8 +289,9 @@ TEST_F(PortCommandsTest, CloseAndExitStopTheReaderAndReleaseTheDevice) {
 TEST_F(PortCommandsTest, ClosePortForgetsALostPortWaitingUnderItsKey) {
   {
     std::lock_guard lock(state_.disconnected_ports->mutex);
-    state_.disconnected_ports->ports.push_back({"COM5", kSettings, UsbDeviceId{1, 2, {}}, {}, 7});
-    state_.disconnected_ports->ports.push_back({"COM6", kSettings, UsbDeviceId{1, 3, {}}, {}, 8});
+    auto& ports = state_.disconnected_ports->ports;
+    ports.push_back(vellox::testing::waiting_port("COM5", kSettings, UsbDeviceId{1, 2, {}}, {}, 7));
+    ports.push_back(vellox::testing::waiting_port("COM6", kSettings, UsbDeviceId{1, 3, {}}, {}, 8));
   }
   EXPECT_TRUE(close_port(state_, "COM5"));
   ASSERT_EQ(parked().size(), 1u);
