@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/unique_fd.hpp"
@@ -112,6 +114,36 @@ TEST_F(AutologOpenTest, RecordsFromTheFirstByteIntoANewFolderMarkedAsLive) {
     return logged.size() >= 39;
   }));
   EXPECT_EQ(logged, "waiting in the device\nafter the answer\n");
+}
+
+// What another program's scan of "Auto Log" finds while a port opens with its new recording: a
+// folder that holds metadata.json (a recording to list, and perhaps discard) is marked as live at
+// every look, from the first on.
+TEST_F(AutologOpenTest, AnotherProgramsScanNeverFindsTheNewRecordingUnmarked) {
+  PtyPair pty;
+  std::atomic<bool> opened{false};
+  std::thread opening([&] {
+    EXPECT_TRUE(ok("open_port_with_autolog", open_port_args(pty.path())).is_string());
+    opened = true;
+  });
+  std::vector<std::string> unmarked;
+  std::size_t looks_at_a_recording = 0;
+  // Looked at over and over while the open runs, then once more after it answered.
+  for (bool last = false; !last;) {
+    last = opened.load();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root_ / "Auto Log", ec)) {
+      if (!fs::exists(entry.path() / "metadata.json")) continue;
+      ++looks_at_a_recording;
+      if (!serial::recording_lock_held(entry.path())) {
+        unmarked.push_back(entry.path().filename().string());
+      }
+    }
+  }
+  opening.join();
+  opened_.push_back(pty.path());
+  EXPECT_GE(looks_at_a_recording, 1u);
+  EXPECT_TRUE(unmarked.empty()) << unmarked.front();
 }
 
 TEST_F(AutologOpenTest, APortWhoseFolderCannotBeMadeOpensUnrecorded) {
