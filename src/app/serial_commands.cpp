@@ -6,6 +6,7 @@
 #include "serial/port_commands.hpp"
 #include "serial/port_lister.hpp"
 #include "serial/session_list.hpp"
+#include "vault/autolog_open.hpp"
 #include "vault/recording_places.hpp"
 #include "vault/session_logging.hpp"
 #include "vault/vault_state.hpp"
@@ -75,6 +76,22 @@ void register_serial_commands(CommandTable& table) {
             serial::open_port(call.app(), call.app_state(), *serial::current_port_lister(), port,
                               std::move(settings), std::move(folder)));
       });
+  // With automatic recording: the device first, then its new Auto Log folder, so that a port that
+  // cannot be opened leaves nothing in the vault. Answers the folder, or null when none could be
+  // made.
+  table.add("open_port_with_autolog",
+            {"portName", "baudRate", "dataBits", "parity", "stopBits", "flowControl"},
+            [](Call& call, std::string port, uint32_t baud, uint8_t data_bits, std::string parity,
+               uint8_t stop_bits, std::string flow) -> Answer {
+              serial::PortSettings settings{baud, data_bits, std::move(parity), stop_bits,
+                                            std::move(flow)};
+              auto opened = vault::open_port_with_autolog(
+                  call.app(), call.app_state(), call.vault_state(), *serial::current_port_lister(),
+                  port, std::move(settings));
+              if (!opened) return opened.error();
+              vault::announce_recording(call.app(), call.app_state(), call.vault_state(), port);
+              return json_answer(*opened ? nlohmann::json(**opened) : nlohmann::json(nullptr));
+            });
   table.add("close_port", {"portName"}, [](Call& call, std::string port) -> Answer {
     return announcing(call, port, serial::close_port(call.app_state(), port));
   });
@@ -122,8 +139,8 @@ void register_serial_commands(CommandTable& table) {
   // Each may wait on its device (a write, a break, a reset's pause, an open's retries), so none
   // holds up the window; one port's calls still run in the order they came.
   for (std::string_view name :
-       {"open_port", "close_port", "reset_port", "set_baud_rate", "send_data", "send_bytes",
-        "send_break", "start_logging", "stop_logging"}) {
+       {"open_port", "open_port_with_autolog", "close_port", "reset_port", "set_baud_rate",
+        "send_data", "send_bytes", "send_break", "start_logging", "stop_logging"}) {
     table.run_on_port_writer(name);
   }
 }

@@ -18,6 +18,7 @@
 #include "core/app_handle.hpp"
 #include "core/result.hpp"
 #include "records/port_list_item.hpp"
+#include "serial/open_session.hpp"
 #include "serial/port_lister.hpp"
 #include "serial/port_settings.hpp"
 #include "serial/serial_state.hpp"
@@ -29,17 +30,22 @@ namespace vellox::serial {
 
 // Opens `port_name` as a session under the same key; a port listed as USB
 // keeps its identity for the reconnect task. A failed listing means no identity.
-// With `log_folder`, the session records into it from its first chunk on.
+// With `log_folder`, the session records into it from its first chunk on; with
+// `make_recording`, into the folder it makes once the device is open.
 [[nodiscard]] Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& lister,
                                  const std::string& port_name, PortSettings settings,
-                                 std::optional<std::filesystem::path> log_folder = std::nullopt);
+                                 std::optional<std::filesystem::path> log_folder = std::nullopt,
+                                 RecordingMaker make_recording = nullptr);
 
 // Closes the session, or forgets the lost port waiting under that key.
 // "Port {} is not open" when it is neither.
 [[nodiscard]] Result<> close_port(const SerialState& state, const std::string& port_name);
 
 // Closes the session, waits 150 ms for its reader to let go, and opens the
-// device it was using again with the same settings, identity and recording.
+// device it was using again with the same settings, identity and recording:
+// the recording waits meanwhile where a save finds it and moves it, and the
+// reopened session goes on into its folder as it is then. When the device
+// cannot be opened again, the recording ends with the session.
 [[nodiscard]] Result<> reset_port(core::AppHandle& app, const SerialState& state,
                                   const std::string& port_name);
 

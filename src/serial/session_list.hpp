@@ -2,8 +2,8 @@
 // What a page that starts while the program already holds sessions (a reload,
 // a second page) needs to show them: each session's key, settings and
 // recording folder, and whether it is open or a lost USB port waiting to come
-// back. Takes port_sessions, then each session's log folder, then
-// disconnected_ports, one at a time.
+// back. Takes port_sessions, then disconnected_ports, then each recording's
+// lock, one at a time.
 
 #include <filesystem>
 #include <optional>
@@ -27,8 +27,9 @@ struct SessionListItem {
 // The open sessions in the map's order, then the lost USB ports in the order they were lost.
 [[nodiscard]] std::vector<SessionListItem> session_list(const SerialState& state);
 
-// The folder the session under `session_key` records into (absolute), or the
-// one a lost USB port under that key resumes into; none when neither records.
+// The folder the session under `session_key` records into (absolute), through
+// a reset under way too, or the one a lost USB port under that key resumes
+// into; none when neither records.
 [[nodiscard]] std::optional<std::filesystem::path> recording_folder_of(
     const SerialState& state, const std::string& session_key);
 

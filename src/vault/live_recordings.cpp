@@ -69,17 +69,16 @@ std::vector<fs::path> live_recording_folders(const serial::SerialState& state) {
     for (const auto& [key, session] : state.port_sessions->sessions) {
       slots.push_back(session->log_folder);
     }
+    for (const auto& [key, recording] : state.port_sessions->resetting) slots.push_back(recording);
+  }
+  {
+    std::lock_guard parked_lock(state.disconnected_ports->mutex);
+    for (const auto& lost : state.disconnected_ports->ports) slots.push_back(lost.recording);
   }
   std::vector<fs::path> live;
   for (const auto& slot : slots) {
     std::lock_guard folder_lock(slot->mutex);
-    if (slot->folder) live.push_back(*slot->folder);
-  }
-  {
-    std::lock_guard parked_lock(state.disconnected_ports->mutex);
-    for (const auto& lost : state.disconnected_ports->ports) {
-      if (lost.log_folder) live.push_back(*lost.log_folder);
-    }
+    if (slot->folder && !slot->detached) live.push_back(*slot->folder);
   }
   for (auto& folder : live) folder = comparable(folder);
   return live;

@@ -2,10 +2,10 @@
 // The folders that live sessions record into, and the refusal of commands
 // that would rename, move, delete or discard one of them (or a folder holding
 // one, or one of the recording's own files) under the recording's feet. A folder is live when a
-// session of this program records into it (or a lost USB port of this program will resume into it),
-// or when any program holds its recording lock (serial/recording_lock.hpp): another program on the
-// same vault included, whose sessions this one does not know. Locks port_sessions, then each
-// session's log folder, then disconnected_ports, one after the other, never
+// session of this program records into it (through a reset, or a lost USB port of this program will
+// resume into it), or when any program holds its recording lock (serial/recording_lock.hpp):
+// another program on the same vault included, whose sessions this one does not know. Locks
+// port_sessions, then disconnected_ports, then each recording's lock, one after the other, never
 // together.
 
 #include <filesystem>
@@ -19,8 +19,8 @@
 
 namespace vellox::vault {
 
-// Every folder an open session records into, and every folder a lost USB port
-// resumes recording into when it comes back; links resolved.
+// Every folder an open session records into (through a reset, too), and every
+// folder a lost USB port resumes recording into when it comes back; links resolved.
 [[nodiscard]] std::vector<std::filesystem::path> live_recording_folders(
     const serial::SerialState& state);
 

@@ -2,12 +2,14 @@
 // while its port goes on recording.
 //
 // No logged line is lost: the files are copied first, without any lock, and
-// the number of log bytes copied is kept. Then, under the session's log
-// folder lock (which every append to log.jsonl holds; the open-ports map is
-// held only to find the session), the log bytes appended since the copy are
-// carried over and the session is pointed at the new folder, in one step. Lines logged before the
-// switch are thus in the new log, in order, ahead of the lines logged after it. Only what was
-// carried over is removed from the old folder.
+// the number of log bytes copied is kept. Then, under the recording's lock
+// (which every append to log.jsonl holds; the open-ports map is held only to
+// find it), the log bytes appended since the copy are carried over and the
+// recording is pointed at the new folder, in one step. Lines logged before the
+// switch are thus in the new log, in order, ahead of the lines logged after it.
+// Only what was carried over is removed from the old folder. The recording is
+// found wherever its port's key has it: the open session, a reset under way or
+// a lost USB port waiting to come back, which all go on into the new folder.
 //
 // Only the recording's own regular files are copied, each opened following no
 // link: a link among them refuses the save before anything is made, so that
@@ -21,10 +23,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -35,6 +35,7 @@
 #include "serial/open_session.hpp"
 #include "serial/port_session.hpp"
 #include "serial/recording_lock.hpp"
+#include "serial/session_recording.hpp"
 #include "vault/autolog.hpp"
 #include "vault/live_recordings.hpp"
 #include "vault/make_folders.hpp"
@@ -167,54 +168,33 @@ Result<> remove_carried(const fs::path& old_folder, const CarriedFiles& carried)
   return {};
 }
 
-// Points the session, or the lost USB port waiting under `port_name`, at
-// `new_folder`, carrying over the log bytes appended since the copy in one step
-// with the appends. A recording that left `old_place` meanwhile (another
-// window moved it) is left alone: its folder is answered and nothing switched.
-// The open-ports map and the lost ports' list are held for look-ups only,
-// never while files are copied.
+// Points the recording of `port_name` at `new_folder`, wherever its key has it
+// (its open session, a reset under way, a lost USB port waiting to come back),
+// carrying over the log bytes appended since the copy in one step with the
+// appends. A recording that left `old_place` meanwhile (another window moved
+// it) is left alone: its folder is answered and nothing switched. With no
+// recording under the key (closed), nothing is switched.
 Result<std::optional<fs::path>> switch_recording(
     serial::SerialState& app_state, const std::string& port_name, const fs::path& old_folder,
     const fs::path& old_place, const fs::path& new_folder, CarriedFiles& carried) {
-  auto left = [&](const std::optional<fs::path>& folder) {
-    return folder && comparable_folder(*folder) != old_place;
-  };
-  for (;;) {
-    if (const auto session = serial::session_of(app_state, port_name)) {
-      auto& slot = *session->log_folder;
-      std::lock_guard log_lock(slot.mutex);
-      if (slot.detached) continue;  // its device was lost meanwhile: look again
-      if (left(slot.folder)) return slot.folder;
-      // No line can be appended meanwhile: the tail and the switch are one step.
-      if (auto tail = carry_log_tail(old_folder, new_folder, carried); !tail) return tail.error();
-      serial::move_log_folder_locked(slot, new_folder);
-      return std::nullopt;
-    }
-    // A lost USB port appends nothing while it waits, so its tail is carried
-    // first; it resumes recording where the recording went if it still waits.
-    if (auto tail = carry_log_tail(old_folder, new_folder, carried); !tail) return tail.error();
-    std::shared_ptr<const serial::RecordingLock> new_lock = serial::RecordingLock::hold(new_folder);
-    {
-      std::lock_guard parked_lock(app_state.disconnected_ports->mutex);
-      auto& lost_ports = app_state.disconnected_ports->ports;
-      auto lost = std::find_if(lost_ports.begin(), lost_ports.end(),
-                               [&](const auto& port) { return port.session_key == port_name; });
-      if (lost != lost_ports.end()) {
-        if (!lost->log_folder) return std::nullopt;
-        if (left(lost->log_folder)) return lost->log_folder;
-        lost->log_folder = new_folder;
-        if (lost->stream) {
-          lost->stream->follow_place(new_folder, serial::ChunkStream::Place::Moved);
+  Result<std::optional<fs::path>> outcome = std::optional<fs::path>();
+  // Held here by an ordering test, the files copied and the recording not yet switched.
+  app_state.step_holds->reach(serial::Step::SaveSwitches);
+  [[maybe_unused]] const bool found =
+      serial::with_recording(app_state, port_name, serial::Carrier::Any, [&](auto& slot) {
+        if (slot.folder && comparable_folder(*slot.folder) != old_place) {
+          outcome = slot.folder;
+          return;
         }
-        // The old folder's lock is let go of after the list's lock.
-        std::swap(lost->log_lock, new_lock);
-        return std::nullopt;
-      }
-    }
-    // Neither open nor waiting: closed, nothing records. A port that came back
-    // meanwhile records into the old folder again: look it up again.
-    if (serial::session_of(app_state, port_name) == nullptr) return std::nullopt;
-  }
+        // No line can be appended meanwhile: the tail and the switch are one step.
+        if (auto tail = carry_log_tail(old_folder, new_folder, carried); !tail) {
+          outcome = tail.error();
+          return;
+        }
+        // Whatever it recorded into before, or nothing (stopped), it records into the new one.
+        serial::move_log_folder_locked(slot, new_folder);
+      });
+  return outcome;
 }
 
 // The recording's folder and "Inbox", links resolved: both must stay inside

@@ -11,6 +11,7 @@
 
 #include "serial/port_custom_baud.hpp"
 #include "session_fixture.hpp"
+#include "support/waiting_port.hpp"
 #include "tmpfs_mount.hpp"
 
 namespace vellox::serial {
@@ -285,8 +286,9 @@ TEST_F(PortCommandsTest, CloseAndExitStopTheReaderAndReleaseTheDevice) {
 TEST_F(PortCommandsTest, ClosePortForgetsALostPortWaitingUnderItsKey) {
   {
     std::lock_guard lock(state_.disconnected_ports->mutex);
-    state_.disconnected_ports->ports.push_back({"COM5", kSettings, UsbDeviceId{1, 2, {}}, {}, 7});
-    state_.disconnected_ports->ports.push_back({"COM6", kSettings, UsbDeviceId{1, 3, {}}, {}, 8});
+    auto& ports = state_.disconnected_ports->ports;
+    ports.push_back(vellox::testing::waiting_port("COM5", kSettings, UsbDeviceId{1, 2, {}}, {}, 7));
+    ports.push_back(vellox::testing::waiting_port("COM6", kSettings, UsbDeviceId{1, 3, {}}, {}, 8));
   }
   EXPECT_TRUE(close_port(state_, "COM5"));
   ASSERT_EQ(parked().size(), 1u);
@@ -375,11 +377,11 @@ TEST_F(PortCommandsTest, ARecordingChangeWaitingOnItsRecordingHoldsUpNoOtherPort
     std::future<Result<>> changed;  // declared before the lock: let go of first on the way out
     std::unique_lock recording(a->log_folder->mutex);
     a->log_folder->held_lines = held;
-    const long holders = a.use_count();
+    const long holders = a->log_folder.use_count();
 
     changed = std::async(std::launch::async, c.change);
-    // The change holds the session once it has found it: it waits for the recording now.
-    ASSERT_TRUE(eventually([&] { return a.use_count() > holders; }, 30s));
+    // The change holds the recording once it has found it: it waits for the recording's lock now.
+    ASSERT_TRUE(eventually([&] { return a->log_folder.use_count() > holders; }, 30s));
     const bool map_free = state_.port_sessions->mutex.try_lock();
     if (map_free) state_.port_sessions->mutex.unlock();
     EXPECT_TRUE(map_free) << "the open-ports map is held while the change waits";

@@ -16,6 +16,7 @@
 #include "serial/port_session.hpp"
 #include "serial/recording_lock.hpp"
 #include "support/eventually.hpp"
+#include "support/waiting_port.hpp"
 
 namespace vellox::vault::testing {
 namespace {
@@ -39,8 +40,8 @@ class LiveRecordingsTest : public RecordingTest {
       return pty.path();
     }
     std::lock_guard lock(app_state_.disconnected_ports->mutex);
-    app_state_.disconnected_ports->ports.push_back(
-        {"COM7", {115200, 8, "none", 1, "none"}, serial::UsbDeviceId{1, 2, "SN"}, root_ / rel, 1});
+    app_state_.disconnected_ports->ports.push_back(vellox::testing::waiting_port(
+        "COM7", {115200, 8, "none", 1, "none"}, serial::UsbDeviceId{1, 2, "SN"}, root_ / rel, 1));
     return "COM7";
   }
 };
@@ -160,16 +161,12 @@ TEST_F(LiveRecordingsTest, APageThatStartsLaterReadsEverySessionWithItsRecording
   opened_.push_back(plain.path());
   {
     std::lock_guard lock(app_state_.disconnected_ports->mutex);
-    app_state_.disconnected_ports->ports.push_back({"COM7",
-                                                    {57600, 7, "odd", 2, "hardware"},
-                                                    serial::UsbDeviceId{1, 2, "SN"},
-                                                    root_ / "Inbox/run",
-                                                    1});
-    app_state_.disconnected_ports->ports.push_back({"COM8",
-                                                    {57600, 8, "none", 1, "none"},
-                                                    serial::UsbDeviceId{1, 3, "SN"},
-                                                    tmp_.path() / "elsewhere",
-                                                    2});
+    app_state_.disconnected_ports->ports.push_back(
+        vellox::testing::waiting_port("COM7", {57600, 7, "odd", 2, "hardware"},
+                                      serial::UsbDeviceId{1, 2, "SN"}, root_ / "Inbox/run", 1));
+    app_state_.disconnected_ports->ports.push_back(vellox::testing::waiting_port(
+        "COM8", {57600, 8, "none", 1, "none"}, serial::UsbDeviceId{1, 3, "SN"},
+        tmp_.path() / "elsewhere", 2));
   }
   auto sessions = ok("get_open_sessions");
   ASSERT_EQ(sessions.size(), 4u);

@@ -193,7 +193,8 @@ TEST_F(RecordingPlacesTest, ALostPortWaitingToComeBackResumesWhereItsRecordingWa
   serial::DisconnectedPort lost;
   lost.session_key = "/dev/ttyUSB7";
   lost.usb_id = serial::UsbDeviceId{1, 2, "S"};
-  lost.log_folder = root_ / auto_log;
+  lost.recording = std::make_shared<serial::LogFolderSlot>();
+  lost.recording->folder = root_ / auto_log;
   {
     std::lock_guard lock(app_state_.disconnected_ports->mutex);
     app_state_.disconnected_ports->ports.push_back(std::move(lost));
@@ -203,7 +204,8 @@ TEST_F(RecordingPlacesTest, ALostPortWaitingToComeBackResumesWhereItsRecordingWa
             "Inbox/usb run");
   {
     std::lock_guard lock(app_state_.disconnected_ports->mutex);
-    EXPECT_EQ(app_state_.disconnected_ports->ports.at(0).log_folder, root_ / "Inbox" / "usb run");
+    EXPECT_EQ(app_state_.disconnected_ports->ports.at(0).recording->folder,
+              root_ / "Inbox" / "usb run");
   }
   EXPECT_EQ(announced().back(),
             (nlohmann::json{{"port", "/dev/ttyUSB7"}, {"relFolderPath", "Inbox/usb run"}}));

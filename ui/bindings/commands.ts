@@ -41,6 +41,24 @@ export const open_port = (portName: string, settings: PortSettings, relFolderPat
     flowControl: settings.flowControl,
     relFolderPath,
   }, none);
+/**
+ * Opens the port recording into a new "Auto Log" folder from its first received byte on; the folder is
+ * made only once the device is open, so a port that cannot be opened leaves nothing in the vault.
+ * Answers the folder, or null when none could be made (the port is then open, unrecorded).
+ */
+export const open_port_with_autolog = (portName: string, settings: PortSettings) =>
+  invoke(
+    "open_port_with_autolog",
+    {
+      portName,
+      baudRate: settings.baudRate,
+      dataBits: settings.dataBits,
+      parity: settings.parity,
+      stopBits: settings.stopBits,
+      flowControl: settings.flowControl,
+    },
+    nullable(text),
+  );
 export const get_open_sessions = () => invoke("get_open_sessions", {}, openSessionList);
 /** The session's latest chunks numbered after `afterSeq`, for a window that missed them. */
 export const get_session_chunks = (portName: string, afterSeq: number) =>
