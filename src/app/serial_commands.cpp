@@ -1,6 +1,7 @@
 #include "app/serial_commands.hpp"
 
 #include "app/command_table.hpp"
+#include "records/open_session.hpp"
 #include "records/session_history.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_commands.hpp"
@@ -14,14 +15,6 @@
 namespace vellox::app {
 namespace {
 
-// The vault-relative form of a recording folder; none outside the vault.
-nlohmann::json relative_folder(const std::optional<std::filesystem::path>& folder,
-                               const std::optional<std::filesystem::path>& vault_root) {
-  auto rel = vault::relative_recording_folder(folder, vault_root);
-  if (!rel) return nullptr;
-  return *rel;
-}
-
 // After a command that may have changed where the session records: every
 // window hears where it records now.
 Answer announcing(Call& call, const std::string& port, const Result<>& outcome) {
@@ -29,23 +22,23 @@ Answer announcing(Call& call, const std::string& port, const Result<>& outcome) 
   return to_answer(outcome);
 }
 
-// [{portName, baudRate, dataBits, parity, stopBits, flowControl, relFolderPath, status}]
+// The sessions as the `get_open_sessions` answer lists them.
 Answer session_list_answer(const AppState& state,
                            const std::optional<std::filesystem::path>& root) {
-  auto list = nlohmann::json::array();
-  for (const auto& item : serial::session_list(state)) {
-    list.push_back({
-        {"portName", item.session_key},
-        {"baudRate", item.settings.baud_rate},
-        {"dataBits", item.settings.data_bits},
-        {"parity", item.settings.parity},
-        {"stopBits", item.settings.stop_bits},
-        {"flowControl", item.settings.flow_control},
-        {"relFolderPath", relative_folder(item.log_folder, root)},
-        {"status", item.status == serial::SessionStatus::Connected ? "connected" : "waiting"},
+  std::vector<records::OpenSession> sessions;
+  for (auto& item : serial::session_list(state)) {
+    sessions.push_back({
+        .port_name = std::move(item.session_key),
+        .baud_rate = item.settings.baud_rate,
+        .data_bits = item.settings.data_bits,
+        .parity = std::move(item.settings.parity),
+        .stop_bits = item.settings.stop_bits,
+        .flow_control = std::move(item.settings.flow_control),
+        .rel_folder_path = vault::relative_recording_folder(item.log_folder, root),
+        .status = item.status == serial::SessionStatus::Connected ? "connected" : "waiting",
     });
   }
-  return json_answer(list);
+  return records::open_session_list_to_json(sessions);
 }
 
 }  // namespace

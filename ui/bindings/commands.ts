@@ -1,7 +1,7 @@
 // One wrapper per native command, each with the decoder of its answer. Each returns the call's promise
 // unchanged: callers decide between the error bar, the console and silence. An answer that is not what
 // the command answers rejects the call (see `invoke`).
-import { anything, listOf, none, nullable, text } from "./decode";
+import { listOf, none, nullable, text } from "./decode";
 import {
   type Comment,
   commentList,
@@ -11,6 +11,7 @@ import {
   logEntryList,
   type Macro,
   macroList,
+  notice,
   openSessionList,
   portList,
   type PortSettings,
@@ -130,7 +131,7 @@ export async function open_external_url(url: string): Promise<void> {
 }
 
 /** The maker's current notice, or null; never rejects on the native side. */
-export const get_notice = () => invoke("get_notice", {}, anything);
+export const get_notice = () => invoke("get_notice", {}, nullable(notice));
 /** Ends the program and starts it again; never answers. */
 export const restart_app = () => invoke("restart_app", {}, none);
 

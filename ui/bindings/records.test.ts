@@ -142,6 +142,12 @@ const cases: Record<string, RecordCase> = {
       status: "open",
     },
   },
+  notice: {
+    decoder: records.notice,
+    good: { id: "n1", severity: "warning", title: "Title", body: "Body", url: "https://example.com", link_label: "Read", confirm_label: "Done" },
+    alsoGood: [{ id: "n2", severity: "critical", title: "T", body: "", url: null, link_label: null, confirm_label: null }],
+    wrong: { id: 1, severity: "urgent", title: null, body: [], url: 5, link_label: {}, confirm_label: false },
+  },
   updaterOffer: {
     decoder: records.updaterOffer,
     good: { version: "1.0.6", currentVersion: "1.0.5", date: "2025-03-01T10:00:00Z", body: "Fixes" },

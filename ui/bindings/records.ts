@@ -213,6 +213,18 @@ export const openSession = record("an open session", {
 export type OpenSession = DecodedBy<typeof openSession>;
 export const openSessionList = listOf(openSession, "a list of open sessions");
 
+/** The notice the notice endpoint holds for this version (`get_notice`); the three labels are null when not given. */
+export const notice = record("a notice", {
+  id: text,
+  severity: oneOf("critical", "warning", "info"),
+  title: text,
+  body: text,
+  url: nullable(text),
+  link_label: nullable(text),
+  confirm_label: nullable(text),
+});
+export type Notice = DecodedBy<typeof notice>;
+
 /** An update the updater facility found: the offered version and what it knows of it. */
 export const updaterOffer = record("an update offer", {
   version: text,

@@ -14,7 +14,7 @@ import { useVaultStore } from "../vault/vaultStore";
 import { followVaultMoves } from "../vault/followVaultMoves";
 import { useMacroStore } from "../macros/macroStore";
 import { useShellStore } from "./shellStore";
-import { removeKey } from "../common/storage";
+import { removeKeysStartingWith } from "../common/storage";
 import { subscriptions } from "../common/subscriptions";
 import { applyStoredWsChoice } from "./settings/wsActions";
 
@@ -42,16 +42,7 @@ export async function startVault(isGone: () => boolean): Promise<void> {
  * A starting main window has no detached window waiting, so every record left is stale.
  */
 export function removeStaleHandovers(): void {
-  try {
-    const stale: string[] = [];
-    for (let i = 0; i < localStorage.length; i++) {
-      const key = localStorage.key(i);
-      if (key?.startsWith(PANE_SNAPSHOT_PREFIX)) stale.push(key);
-    }
-    stale.forEach(removeKey);
-  } catch {
-    // no storage: nothing to clean
-  }
+  removeKeysStartingWith(PANE_SNAPSHOT_PREFIX);
 }
 
 /** Runs the start sequence; returns the function that undoes subscriptions and timers. */
