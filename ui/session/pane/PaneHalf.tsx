@@ -4,7 +4,6 @@
 import type { ReactNode } from "react";
 import { ModeButtons } from "./ModeButtons";
 import { effectiveMode, viewFor, type PaneViewContext, type ViewModeId } from "../views/registry";
-import { PlacedView } from "./PlacedView";
 
 interface PaneHalfProps {
   mode: ViewModeId;
@@ -13,8 +12,6 @@ interface PaneHalfProps {
   filterRow: ReactNode;
   showLive: boolean;
   onGoLive: () => void;
-  /** The session shown, as Clear Screen marks name it. */
-  markKey: string;
   viewContext: Omit<PaneViewContext, "placement">;
 }
 
@@ -32,9 +29,7 @@ export function PaneHalf(props: PaneHalfProps) {
           </button>
         )}
       </div>
-      <div className="vx-half-body">
-        <PlacedView markKey={props.markKey} placement={props.placement} mode={mode} context={props.viewContext} />
-      </div>
+      <div className="vx-half-body">{view.render({ ...props.viewContext, placement: props.placement })}</div>
     </div>
   );
 }

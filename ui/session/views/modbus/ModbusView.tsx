@@ -3,7 +3,7 @@
 
 import { useCallback, useState } from "react";
 import type { RawChunk } from "../../store/sessionTypes";
-import { ByteRowList, useByteViewPlace } from "../ByteRowList";
+import { ByteRowList } from "../ByteRowList";
 import { ByteViewEmpty, HISTORICAL_DETAIL } from "../ByteViewEmpty";
 import { useStreamRows } from "../useStreamRows";
 import { modbusFrameRows, type ModbusFrame } from "./modbusDecode";
@@ -31,8 +31,7 @@ const COLUMNS = ["Time", "Dir", "Addr", "Function", "Details", "CRC", ""];
 
 export function ModbusView(props: ModbusViewProps) {
   const { chunks, baudRate, autoScroll, isHistorical, onAutoScrollChange } = props;
-  const place = useByteViewPlace(autoScroll, onAutoScrollChange);
-  const list = useStreamRows(chunks, baudRate, place.following, modbusFrameRows);
+  const list = useStreamRows(chunks, baudRate, autoScroll, modbusFrameRows);
   // Open rows by key, so a detail panel stays with its frame while older frames leave.
   const [open, setOpen] = useState<ReadonlySet<number>>(() => new Set());
   const toggle = useCallback((key: number) => {
@@ -74,7 +73,8 @@ export function ModbusView(props: ModbusViewProps) {
         list={list}
         estimateSize={estimateSize}
         overscan={OVERSCAN_ROWS}
-        place={place}
+        autoScroll={autoScroll}
+        onAutoScrollChange={onAutoScrollChange}
         hidden={chunks.length === 0}
         renderRow={renderRow}
       />
