@@ -5,6 +5,7 @@
 #include "serial/open_session.hpp"
 #include "serial/port_commands.hpp"
 #include "serial/port_lister.hpp"
+#include "serial/session_events.hpp"
 #include "serial/session_list.hpp"
 #include "vault/recording_places.hpp"
 #include "vault/session_logging.hpp"
@@ -28,23 +29,49 @@ Answer announcing(Call& call, const std::string& port, const Result<>& outcome) 
   return to_answer(outcome);
 }
 
-// [{portName, baudRate, dataBits, parity, stopBits, flowControl, relFolderPath, status}]
+// What a page shows a session by: {portName, baudRate, dataBits, parity,
+// stopBits, flowControl, relFolderPath, lastRelFolderPath, status, openingId,
+// openedAt}, its keys in sorted order.
+nlohmann::json open_session_record(const serial::SessionListItem& item,
+                                   const std::optional<std::filesystem::path>& root) {
+  return {
+      {"portName", item.session_key},
+      {"baudRate", item.settings.baud_rate},
+      {"dataBits", item.settings.data_bits},
+      {"parity", item.settings.parity},
+      {"stopBits", item.settings.stop_bits},
+      {"flowControl", item.settings.flow_control},
+      {"relFolderPath", relative_folder(item.log_folder, root)},
+      {"lastRelFolderPath", relative_folder(item.last_log_folder, root)},
+      {"status", item.status == serial::SessionStatus::Connected ? "connected" : "waiting"},
+      {"openingId", item.opening.id},
+      {"openedAt", item.opening.opened_at},
+  };
+}
+
 Answer session_list_answer(const AppState& state,
                            const std::optional<std::filesystem::path>& root) {
   auto list = nlohmann::json::array();
-  for (const auto& item : serial::session_list(state)) {
-    list.push_back({
-        {"portName", item.session_key},
-        {"baudRate", item.settings.baud_rate},
-        {"dataBits", item.settings.data_bits},
-        {"parity", item.settings.parity},
-        {"stopBits", item.settings.stop_bits},
-        {"flowControl", item.settings.flow_control},
-        {"relFolderPath", relative_folder(item.log_folder, root)},
-        {"status", item.status == serial::SessionStatus::Connected ? "connected" : "waiting"},
-    });
-  }
+  for (const auto& item : serial::session_list(state))
+    list.push_back(open_session_record(item, root));
   return json_answer(list);
+}
+
+// Every window hears of a port opened, before any of its data.
+std::function<void(const serial::SessionListItem&)> announce_opening(Call& call) {
+  return
+      [&app = call.app(), root = call.vault_state().root()](const serial::SessionListItem& item) {
+        app.emit(serial::kSessionOpened, open_session_record(item, root).dump());
+      };
+}
+
+// Every window hears that the opening a close ended is over.
+Result<> announce_close(Call& call, const std::string& port,
+                        const Result<serial::Opening>& closed) {
+  if (!closed) return closed.error();
+  call.app().emit(serial::kSessionClosed,
+                  serial::session_closed_payload(port, closed->id, serial::SessionEnd::Closed));
+  return {};
 }
 
 }  // namespace
@@ -73,10 +100,11 @@ void register_serial_commands(CommandTable& table) {
         return announcing(
             call, port,
             serial::open_port(call.app(), call.app_state(), *serial::current_port_lister(), port,
-                              std::move(settings), std::move(folder)));
+                              std::move(settings), std::move(folder), announce_opening(call)));
       });
   table.add("close_port", {"portName"}, [](Call& call, std::string port) -> Answer {
-    return announcing(call, port, serial::close_port(call.app_state(), port));
+    return announcing(call, port,
+                      announce_close(call, port, serial::close_port(call.app_state(), port)));
   });
   table.add("reset_port", {"portName"}, [](Call& call, std::string port) -> Answer {
     return announcing(call, port, serial::reset_port(call.app(), call.app_state(), port));

@@ -10,10 +10,12 @@
 #include <system_error>
 #include <thread>
 
+#include "records/timestamp.hpp"
 #include "serial/chunk_stream.hpp"
 #include "serial/port_reader.hpp"
 #include "serial/port_session.hpp"
 #include "serial/recording_lock.hpp"
+#include "serial/session_events.hpp"
 
 namespace vellox::serial {
 namespace {
@@ -46,6 +48,10 @@ bool still_waiting(const DisconnectedPorts& parked, const std::string& key,
   });
 }
 
+Error already_open(const std::string& session_key) {
+  return Error{fmt::format("Session {} is already open", session_key)};
+}
+
 }  // namespace
 
 std::size_t forget_disconnected_port(std::vector<DisconnectedPort>& ports,
@@ -55,6 +61,7 @@ std::size_t forget_disconnected_port(std::vector<DisconnectedPort>& ports,
 }
 
 Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const SerialState& state) {
+  if (session_of(state, request.session_key) != nullptr) return already_open(request.session_key);
   auto opened = open_with_retries(request.device_path, to_line_settings(request.settings));
   if (!opened) return opened.error();
   auto clone = opened->try_clone();
@@ -63,12 +70,19 @@ Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const Ser
   auto [stop_sender, stop_receiver] = make_stop_channel();
   auto log_folder = std::make_shared<LogFolderSlot>();
   if (request.stream) log_folder->stream = std::move(request.stream);
+  SessionListItem item{request.session_key, request.settings, request.log_folder,
+                       SessionStatus::Connected};
   {
     std::lock_guard folder_lock(log_folder->mutex);
+    log_folder->last_folder = std::move(request.last_log_folder);
     set_log_folder_locked(*log_folder, std::move(request.log_folder));
+    item.last_log_folder = log_folder->last_folder;
   }
+  const uint64_t id = ++last_session_id;
+  item.opening = request.continues.value_or(Opening{id, records::now_unix_millis()});
   auto session = std::make_shared<PortSession>(PortSession{
-      .id = ++last_session_id,
+      .id = id,
+      .opening = item.opening,
       .stop_signal = std::move(stop_sender),
       .settings = request.settings,
       .usb_id = request.usb_id,
@@ -83,9 +97,7 @@ Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const Ser
   {
     std::lock_guard sessions_lock(state.port_sessions->mutex);
     auto& sessions = state.port_sessions->sessions;
-    if (sessions.contains(request.session_key)) {
-      return Error{fmt::format("Session {} is already open", request.session_key)};
-    }
+    if (sessions.contains(request.session_key)) return already_open(request.session_key);
     std::lock_guard parked_lock(state.disconnected_ports->mutex);
     auto& parked = *state.disconnected_ports;
     if (request.reclaims && !still_waiting(parked, request.session_key, *request.reclaims)) {
@@ -94,19 +106,24 @@ Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const Ser
     sessions.emplace(request.session_key, session);
     forget_disconnected_port(parked.ports, request.session_key);
   }
+  if (request.on_opened) request.on_opened(item);
 
   try {
     std::thread(port_reader_thread, std::move(inputs), std::ref(app)).detach();
   } catch (const std::system_error& e) {
     // A session in the map must always have a reader; without one it is taken back.
-    std::lock_guard sessions_lock(state.port_sessions->mutex);
-    auto& sessions = state.port_sessions->sessions;
-    auto it = sessions.find(request.session_key);
-    if (it != sessions.end() && it->second->id == session->id) {
-      sessions.erase(it);
-      std::lock_guard folder_lock(session->log_folder->mutex);
-      session->log_folder->detached = true;
+    {
+      std::lock_guard sessions_lock(state.port_sessions->mutex);
+      auto& sessions = state.port_sessions->sessions;
+      auto it = sessions.find(request.session_key);
+      if (it != sessions.end() && it->second->id == session->id) {
+        sessions.erase(it);
+        std::lock_guard folder_lock(session->log_folder->mutex);
+        session->log_folder->detached = true;
+      }
     }
+    app.emit(kSessionClosed,
+             session_closed_payload(request.session_key, item.opening.id, SessionEnd::Lost));
     return Error{e.what()};
   }
   return Opened::Yes;

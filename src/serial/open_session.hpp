@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,6 +17,7 @@
 #include "records/session_history.hpp"
 #include "serial/port_settings.hpp"
 #include "serial/serial_state.hpp"
+#include "serial/session_list.hpp"
 
 namespace vellox::serial {
 
@@ -39,6 +41,14 @@ struct OpenRequest {
   // The numbering of chunks the session goes on with (a reset or reconnected
   // session's); none: a new session numbers from 1.
   std::shared_ptr<ChunkStream> stream = nullptr;
+  // The opening a reset or a reconnect goes on with; none: a new opening, now.
+  std::optional<Opening> continues = std::nullopt;
+  // The folder the session recorded into last, when it records nowhere now.
+  std::optional<std::filesystem::path> last_log_folder = std::nullopt;
+  // Told what the session is, once it is registered and before its reader
+  // reads (so it comes before any of its data), on the opening thread with
+  // no lock held.
+  std::function<void(const SessionListItem&)> on_opened = nullptr;
 };
 
 enum class Opened { Yes, NoLongerWaiting };
@@ -47,7 +57,9 @@ enum class Opened { Yes, NoLongerWaiting };
 // names a busy, inaccessible, permission or resource problem; no lock is held
 // meanwhile), registers the session under its key, forgets any lost port
 // waiting under that key and starts the session's reader thread. Fails with
-// the device's text, or "Session {key} is already open"; a request that
+// "Session {key} is already open" at once when this program has a session
+// under the key (its own hold on the device is no other program's), else with
+// the device's text; a request that
 // reclaims a lost port which close_port (or another opening) took off the
 // list meanwhile answers NoLongerWaiting and leaves nothing open.
 // Blocks for up to about 4.2 seconds. `app` must outlive the reader thread.

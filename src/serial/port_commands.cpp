@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -128,19 +129,21 @@ Result<std::vector<records::PortListItem>> list_ports(PortLister& lister) {
 
 Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& lister,
                    const std::string& port_name, PortSettings settings,
-                   std::optional<std::filesystem::path> log_folder) {
+                   std::optional<std::filesystem::path> log_folder,
+                   std::function<void(const SessionListItem&)> on_opened) {
   std::optional<UsbDeviceId> usb_id;
   if (auto ports = lister.list_ports()) {
     if (const ListedPort* port = find_port_by_name(*ports, port_name)) usb_id = usb_id_of(*port);
   }
-  auto opened = open_session({port_name, std::move(settings), std::move(usb_id), port_name,
-                              std::move(log_folder), std::nullopt},
-                             app, state);
+  OpenRequest request{port_name, std::move(settings),   std::move(usb_id),
+                      port_name, std::move(log_folder), std::nullopt};
+  request.on_opened = std::move(on_opened);
+  auto opened = open_session(std::move(request), app, state);
   if (!opened) return opened.error();
   return {};
 }
 
-Result<> close_port(const SerialState& state, const std::string& port_name) {
+Result<Opening> close_port(const SerialState& state, const std::string& port_name) {
   std::shared_ptr<PortSession> closed;          // dropped after the locks are released
   std::shared_ptr<const RecordingLock> let_go;  // closed after the locks are released
   std::lock_guard sessions_lock(state.port_sessions->mutex);
@@ -150,13 +153,17 @@ Result<> close_port(const SerialState& state, const std::string& port_name) {
     sessions.erase(it);
     closed->stop_signal.send();
     let_go = let_go_of_recording(*closed);
-    return {};
+    return closed->opening;
   }
   // Checked while the map is still held: a reconnect cannot slip in between.
   std::lock_guard parked_lock(state.disconnected_ports->mutex);
-  if (forget_disconnected_port(state.disconnected_ports->ports, port_name) == 0)
-    return not_open(port_name);
-  return {};
+  auto& parked = state.disconnected_ports->ports;
+  auto lost = std::find_if(parked.begin(), parked.end(),
+                           [&](const DisconnectedPort& p) { return p.session_key == port_name; });
+  if (lost == parked.end()) return not_open(port_name);
+  const Opening ended = lost->opening;
+  forget_disconnected_port(parked, port_name);
+  return ended;
 }
 
 Result<> reset_port(core::AppHandle& app, const SerialState& state, const std::string& port_name) {
@@ -177,16 +184,22 @@ Result<> reset_port(core::AppHandle& app, const SerialState& state, const std::s
       // Kept until the reopened session holds its own: the folder stays marked meanwhile.
       reopen.log_lock = std::move(old->log_folder->lock);
       reopen.stream = old->log_folder->stream;
+      reopen.last_log_folder = old->log_folder->last_folder;
       reopen.settings = old->settings;
     }
+    reopen.continues = old->opening;
     reopen.device_path = old->device_path;
     reopen.usb_id = old->usb_id;
     reopen.session_key = port_name;
   }
   // The old reader sees its stop at its next read time-out (100 ms) and lets go of the device.
   std::this_thread::sleep_for(kResetPause);
+  const Opening opening = *reopen.continues;
   auto opened = open_session(std::move(reopen), app, state);
-  if (!opened) return opened.error();
+  if (!opened) {
+    app.emit(kSessionClosed, session_closed_payload(port_name, opening.id, SessionEnd::Lost));
+    return opened.error();
+  }
   return {};
 }
 

@@ -69,12 +69,24 @@ struct LogFolderSlot {
   // session before then and only now holds `mutex` must look the port up again instead of changing
   // where a closed or lost session records. Guarded by mutex.
   bool detached = false;
+  // The folder it recorded into last, kept when recording stops (what a page offers to resume).
+  // Guarded by mutex.
+  std::optional<std::filesystem::path> last_folder;
+};
+
+// One opening of a port by open_port. A reset and a reconnect go on with the
+// opening they reopen, so every window goes on showing it in the same tab; a
+// port closed and opened again is a new opening.
+struct Opening {
+  uint64_t id = 0;         // unique per opening: the id of its first session
+  uint64_t opened_at = 0;  // milliseconds since the Unix epoch
 };
 
 // One open port, the value of the open-ports map under its session key.
 // Dropping it stops the reader thread and closes the write side.
 struct PortSession {
-  uint64_t id = 0;         // unique per opening; tells a reopened session from the one before
+  uint64_t id = 0;  // unique per session; tells a reset or reconnected session from the one before
+  Opening opening;  // constant after construction
   StopSender stop_signal;  // the reader thread stops when this is sent or dropped
   PortSettings
       settings;  // as opened; the baud rate follows set_baud_rate. Guarded by port_sessions
@@ -96,6 +108,9 @@ struct DisconnectedPort {
   std::shared_ptr<const RecordingLock> log_lock = nullptr;
   // The lost session's numbering of chunks, which the reopened one goes on with.
   std::shared_ptr<ChunkStream> stream = nullptr;
+  Opening opening{};  // the opening a reconnect goes on with
+  // The lost session's last recording folder.
+  std::optional<std::filesystem::path> last_log_folder = std::nullopt;
 };
 
 struct PortSessions {

@@ -50,9 +50,16 @@ void run_reconnect_pass(core::AppHandle& app, const SerialState& state, PortList
     if (!entry.usb_id) continue;
     auto name = find_port_by_usb_id(lister, *entry.usb_id);
     if (!name) continue;
-    auto opened = open_session({*name, entry.settings, entry.usb_id, entry.session_key,
-                                entry.log_folder, entry.lost_session_id, nullptr, entry.stream},
-                               app, state);
+    OpenRequest request{*name,
+                        entry.settings,
+                        entry.usb_id,
+                        entry.session_key,
+                        entry.log_folder,
+                        entry.lost_session_id};
+    request.stream = entry.stream;
+    request.continues = entry.opening;
+    request.last_log_folder = entry.last_log_folder;
+    auto opened = open_session(std::move(request), app, state);
     if (!opened) {
       std::fputs(fmt::format("[hotplug] reconnect failed for {}: {}\n", entry.session_key,
                              opened.error().text)

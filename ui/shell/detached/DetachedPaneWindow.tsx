@@ -15,9 +15,10 @@ import type { PaneSnapshot } from "../paneSnapshot";
 import { SessionPane } from "../../session/pane/SessionPane";
 import { SessionFolderParts } from "../tabs/SessionPanels";
 import { detachedStart, putDetachedStart } from "./handover";
-import { takeInOwnRecordingPlace } from "../openSessions";
+import { takeInOwnSession } from "../openSessions";
+import { followOwnSession } from "./followOwnSession";
 
-function statusClass(status: ReturnType<typeof shownStatus>): string {
+function statusClass(status: ReturnType<typeof shownStatus> | "closed"): string {
   if (status === "waiting") return "vx-head-dot vx-head-dot-waiting vx-pulse";
   if (status === "connected") return "vx-head-dot vx-head-dot-connected";
   return "vx-head-dot vx-head-dot-other";
@@ -31,7 +32,10 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
     return first;
   });
   const record = useFramedRecord(sessionKey) ?? start.record;
-  const status = shownStatus(record.status, useProgramReachable());
+  // Its session was closed (in another window): nothing here acts on the port any more.
+  const [closed, setClosed] = useState(false);
+  const reachable = useProgramReachable();
+  const status = closed ? "closed" : shownStatus(record.status, reachable);
 
   useEffect(() => {
     document.title = `${display_port_name(sessionKey)} — ${PRODUCT_NAME}`;
@@ -42,14 +46,19 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
     defaultVaultPath()
       .then((path) => init_vault(path))
       .catch(() => undefined);
-    const stopFeed = startSessionFeed({ onlySession: sessionKey });
-    // The feed follows every later change of the recording; this takes in one made since the hand-over.
-    void takeInOwnRecordingPlace(sessionKey, () => gone);
+    const close = () => setClosed(true);
+    const stopFeed = startSessionFeed({ onlySession: sessionKey, follow: followOwnSession(sessionKey, close, () => gone) });
+    // The feed follows every later change; this takes in the session as it is now (its recording place,
+    // its opening and when it opened), or finds it closed before the window could hear it.
+    const live = start.record.status !== "historical";
+    void takeInOwnSession(sessionKey, () => gone).then((held) => {
+      if (held === undefined && live && !gone) close();
+    });
     return () => {
       gone = true;
       stopFeed();
     };
-  }, [sessionKey]);
+  }, [sessionKey, start]);
 
   return (
     <div className="vx-app vx-detached">
@@ -70,11 +79,17 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
       <ProgramLinkBanner />
       <ErrorBar />
       <div className="vx-main-area">
-        <ErrorBoundary name="Session view">
-          <SessionFolderParts sessionKey={sessionKey}>
-            <SessionPane paneId="detached" sessionKey={sessionKey} />
-          </SessionFolderParts>
-        </ErrorBoundary>
+        {closed ? (
+          <div className="vx-empty">
+            <div className="vx-empty-title">This session was closed in another window.</div>
+          </div>
+        ) : (
+          <ErrorBoundary name="Session view">
+            <SessionFolderParts sessionKey={sessionKey}>
+              <SessionPane paneId="detached" sessionKey={sessionKey} />
+            </SessionFolderParts>
+          </ErrorBoundary>
+        )}
       </div>
     </div>
   );
