@@ -150,6 +150,19 @@ TEST_F(LiveRecordingsTest, NoCommandListsDiscardsDeletesRenamesOrMovesALiveRecor
   }
 }
 
+// A stopped recording that its session may resume is of this run: a page that
+// starts meanwhile offers it as Resume, not as an orphan of an earlier run.
+TEST_F(LiveRecordingsTest, ARecordingItsSessionMayResumeIsNoOrphanUntilTheSessionCloses) {
+  PtyPair pty;
+  const std::string rel = new_recording(pty.path());
+  open_recording(pty.path(), rel);
+  ok("stop_logging", {{"portName", pty.path()}});
+  EXPECT_EQ(orphans(), std::vector<std::string>{});
+  ok("close_port", {{"portName", pty.path()}});
+  opened_.clear();
+  EXPECT_EQ(orphans(), std::vector<std::string>{rel}) << "closed, nothing resumes it";
+}
+
 TEST_F(LiveRecordingsTest, APageThatStartsLaterReadsEverySessionWithItsRecording) {
   PtyPair recorded;
   PtyPair plain;
