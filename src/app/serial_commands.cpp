@@ -1,26 +1,20 @@
 #include "app/serial_commands.hpp"
 
 #include "app/command_table.hpp"
+#include "records/open_session.hpp"
 #include "records/session_history.hpp"
 #include "serial/open_session.hpp"
 #include "serial/port_commands.hpp"
 #include "serial/port_lister.hpp"
 #include "serial/session_events.hpp"
 #include "serial/session_list.hpp"
+#include "vault/autolog_open.hpp"
 #include "vault/recording_places.hpp"
 #include "vault/session_logging.hpp"
 #include "vault/vault_state.hpp"
 
 namespace vellox::app {
 namespace {
-
-// The vault-relative form of a recording folder; none outside the vault.
-nlohmann::json relative_folder(const std::optional<std::filesystem::path>& folder,
-                               const std::optional<std::filesystem::path>& vault_root) {
-  auto rel = vault::relative_recording_folder(folder, vault_root);
-  if (!rel) return nullptr;
-  return *rel;
-}
 
 // After a command that may have changed where the session records: every
 // window hears where it records now.
@@ -29,39 +23,39 @@ Answer announcing(Call& call, const std::string& port, const Result<>& outcome) 
   return to_answer(outcome);
 }
 
-// What a page shows a session by: {portName, baudRate, dataBits, parity,
-// stopBits, flowControl, relFolderPath, lastRelFolderPath, status, openingId,
-// openedAt}, its keys in sorted order.
-nlohmann::json open_session_record(const serial::SessionListItem& item,
-                                   const std::optional<std::filesystem::path>& root) {
+// What a page shows a session by.
+records::OpenSession open_session_record(serial::SessionListItem item,
+                                         const std::optional<std::filesystem::path>& root) {
   return {
-      {"portName", item.session_key},
-      {"baudRate", item.settings.baud_rate},
-      {"dataBits", item.settings.data_bits},
-      {"parity", item.settings.parity},
-      {"stopBits", item.settings.stop_bits},
-      {"flowControl", item.settings.flow_control},
-      {"relFolderPath", relative_folder(item.log_folder, root)},
-      {"lastRelFolderPath", relative_folder(item.last_log_folder, root)},
-      {"status", item.status == serial::SessionStatus::Connected ? "connected" : "waiting"},
-      {"openingId", item.opening.id},
-      {"openedAt", item.opening.opened_at},
+      .port_name = std::move(item.session_key),
+      .baud_rate = item.settings.baud_rate,
+      .data_bits = item.settings.data_bits,
+      .parity = std::move(item.settings.parity),
+      .stop_bits = item.settings.stop_bits,
+      .flow_control = std::move(item.settings.flow_control),
+      .rel_folder_path = vault::relative_recording_folder(item.log_folder, root),
+      .last_rel_folder_path = vault::relative_recording_folder(item.last_log_folder, root),
+      .status = item.status == serial::SessionStatus::Connected ? "connected" : "waiting",
+      .opening_id = item.opening.id,
+      .opened_at = item.opening.opened_at,
   };
 }
 
+// The sessions as the `get_open_sessions` answer lists them.
 Answer session_list_answer(const AppState& state,
                            const std::optional<std::filesystem::path>& root) {
-  auto list = nlohmann::json::array();
-  for (const auto& item : serial::session_list(state))
-    list.push_back(open_session_record(item, root));
-  return json_answer(list);
+  std::vector<records::OpenSession> sessions;
+  for (auto& item : serial::session_list(state))
+    sessions.push_back(open_session_record(std::move(item), root));
+  return records::open_session_list_to_json(sessions);
 }
 
 // Every window hears of a port opened, before any of its data.
 std::function<void(const serial::SessionListItem&)> announce_opening(Call& call) {
   return
       [&app = call.app(), root = call.vault_state().root()](const serial::SessionListItem& item) {
-        app.emit(serial::kSessionOpened, open_session_record(item, root).dump());
+        app.emit(serial::kSessionOpened,
+                 records::open_session_to_json(open_session_record(item, root)));
       };
 }
 
@@ -100,8 +94,25 @@ void register_serial_commands(CommandTable& table) {
         return announcing(
             call, port,
             serial::open_port(call.app(), call.app_state(), *serial::current_port_lister(), port,
-                              std::move(settings), std::move(folder), announce_opening(call)));
+                              std::move(settings), std::move(folder), nullptr,
+                              announce_opening(call)));
       });
+  // With automatic recording: the device first, then its new Auto Log folder, so that a port that
+  // cannot be opened leaves nothing in the vault. Answers the folder, or null when none could be
+  // made.
+  table.add("open_port_with_autolog",
+            {"portName", "baudRate", "dataBits", "parity", "stopBits", "flowControl"},
+            [](Call& call, std::string port, uint32_t baud, uint8_t data_bits, std::string parity,
+               uint8_t stop_bits, std::string flow) -> Answer {
+              serial::PortSettings settings{baud, data_bits, std::move(parity), stop_bits,
+                                            std::move(flow)};
+              auto opened = vault::open_port_with_autolog(
+                  call.app(), call.app_state(), call.vault_state(), *serial::current_port_lister(),
+                  port, std::move(settings), announce_opening(call));
+              if (!opened) return opened.error();
+              vault::announce_recording(call.app(), call.app_state(), call.vault_state(), port);
+              return json_answer(*opened ? nlohmann::json(**opened) : nlohmann::json(nullptr));
+            });
   table.add("close_port", {"portName"}, [](Call& call, std::string port) -> Answer {
     return announcing(call, port,
                       announce_close(call, port, serial::close_port(call.app_state(), port)));
@@ -150,8 +161,8 @@ void register_serial_commands(CommandTable& table) {
   // Each may wait on its device (a write, a break, a reset's pause, an open's retries), so none
   // holds up the window; one port's calls still run in the order they came.
   for (std::string_view name :
-       {"open_port", "close_port", "reset_port", "set_baud_rate", "send_data", "send_bytes",
-        "send_break", "start_logging", "stop_logging"}) {
+       {"open_port", "open_port_with_autolog", "close_port", "reset_port", "set_baud_rate",
+        "send_data", "send_bytes", "send_break", "start_logging", "stop_logging"}) {
     table.run_on_port_writer(name);
   }
 }

@@ -1,6 +1,7 @@
 #include "app/vault_commands.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_table.hpp"
@@ -52,6 +53,23 @@ Answer comments_at_answer(const vault::CommentsAt& at) {
   return out;
 }
 
+// Tells every window that the item at `from` now lives at `to`, when it moved.
+void tell_item_moved(Call& call, std::string_view from, std::string_view to) {
+  if (from != to) call.app().emit(vault::kVaultItemMoved, vault::item_moved_payload(from, to));
+}
+
+// The same for a recording folder `from` that a command answering its new place moved.
+void tell_recording_moved(Call& call, std::string_view from, const Result<std::string>& moved) {
+  if (moved) tell_item_moved(call, from, std::string_view(*moved));
+}
+
+// Null after a rename or move, which every window is told.
+Answer moved_answer(Call& call, const Result<vault::ItemMoved>& moved) {
+  if (!moved) return moved.error();
+  tell_item_moved(call, moved->from, moved->to);
+  return null_answer();
+}
+
 // The USB identity of `port_name` in the program's port list, if any.
 std::optional<std::string> device_id_of(const std::string& port_name) {
   return serial::port_device_id(*serial::current_port_lister(), port_name);
@@ -78,24 +96,24 @@ void register_vault(CommandTable& table) {
   table.add("rename_item", {"relPath", "newName"},
             [](Call& call, std::string rel, std::string name) -> Answer {
               if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                                      vault::kCannotRenameLive);
+                                                      vault::kRenameLive);
                   !live) {
                 return live.error();
               }
-              return to_answer(vault::rename_item(call.vault_state(), rel, name));
+              return moved_answer(call, vault::rename_item(call.vault_state(), rel, name));
             });
   table.add("move_item", {"relPath", "newParent"},
             [](Call& call, std::string rel, std::string parent) -> Answer {
               if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                                      vault::kCannotMoveLive);
+                                                      vault::kMoveLive);
                   !live) {
                 return live.error();
               }
-              return to_answer(vault::move_item(call.vault_state(), rel, parent));
+              return moved_answer(call, vault::move_item(call.vault_state(), rel, parent));
             });
   table.add("delete_item", {"relPath"}, [](Call& call, std::string rel) -> Answer {
-    if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                            vault::kCannotDeleteLive);
+    if (auto live =
+            vault::refuse_live_item(call.app_state(), call.vault_state(), rel, vault::kDeleteLive);
         !live) {
       return live.error();
     }
@@ -118,9 +136,21 @@ void register_session_files(CommandTable& table) {
   table.add("read_notes", {"relFolderPath"}, [](Call& call, std::string rel) -> Answer {
     return text_answer(vault::read_notes(call.vault_state(), rel));
   });
+  // Every window showing the folder's notes reads them again.
   table.add("write_notes", {"relFolderPath", "content"},
             [](Call& call, std::string rel, std::string content) -> Answer {
-              return to_answer(vault::write_notes(call.vault_state(), rel, content));
+              auto written = vault::write_notes(call.vault_state(), rel, content);
+              if (!written) return written.error();
+              call.app().emit(vault::kNotesChanged, vault::folder_changed_payload(*written));
+              return null_answer();
+            });
+  // The notes saved over the text the page last read there: answers the folder written.
+  table.add("edit_notes", {"relFolderPath", "readText", "content"},
+            [](Call& call, std::string rel, std::string read_text, std::string content) -> Answer {
+              auto written = vault::edit_notes(call.vault_state(), rel, read_text, content);
+              if (!written) return written.error();
+              call.app().emit(vault::kNotesChanged, vault::folder_changed_payload(*written));
+              return text_answer(written);
             });
   table.add("read_comments", {"relFolderPath"}, [](Call& call, std::string rel) -> Answer {
     return answer_with(vault::read_comments(call.vault_state(), rel),
@@ -131,17 +161,18 @@ void register_session_files(CommandTable& table) {
             [](Call& call, std::string rel, std::vector<records::Comment> comments) -> Answer {
               auto written = vault::write_comments(call.vault_state(), rel, comments);
               if (!written) return written.error();
-              call.app().emit(vault::kCommentsChanged, vault::comments_changed_payload(*written));
+              call.app().emit(vault::kCommentsChanged, vault::folder_changed_payload(*written));
               return null_answer();
             });
   // One edit applied to the comments as they are now: {relFolderPath, comments}.
-  table.add("edit_comments", {"relFolderPath", "put", "remove"},
+  // `seen`: the comments it changes or removes as the page last saw them.
+  table.add("edit_comments", {"relFolderPath", "put", "remove", "seen"},
             [](Call& call, std::string rel, std::vector<records::Comment> put,
-               std::vector<std::string> remove) -> Answer {
-              auto edited = vault::edit_comments(call.vault_state(), rel, put, remove);
+               std::vector<std::string> remove, std::vector<records::Comment> seen) -> Answer {
+              auto edited = vault::edit_comments(call.vault_state(), rel, put, remove, seen);
               if (!edited) return edited.error();
               call.app().emit(vault::kCommentsChanged,
-                              vault::comments_changed_payload(edited->rel_folder_path));
+                              vault::folder_changed_payload(edited->rel_folder_path));
               return comments_at_answer(*edited);
             });
 }
@@ -164,11 +195,12 @@ void register_autolog(CommandTable& table) {
               if (saved) {
                 vault::announce_recording(call.app(), call.app_state(), call.vault_state(), port);
               }
+              tell_recording_moved(call, old_rel, saved);
               return text_answer(saved);
             });
   table.add("discard_autolog", {"relPath"}, [](Call& call, std::string rel) -> Answer {
-    if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                            vault::kCannotDiscardLive);
+    if (auto live =
+            vault::refuse_live_item(call.app_state(), call.vault_state(), rel, vault::kDiscardLive);
         !live) {
       return live.error();
     }
@@ -187,11 +219,13 @@ void register_autolog(CommandTable& table) {
   table.add("recover_autolog_orphan", {"relPath", "newName"},
             [](Call& call, std::string rel, std::string name) -> Answer {
               if (auto live = vault::refuse_live_item(call.app_state(), call.vault_state(), rel,
-                                                      vault::kCannotMoveLive);
+                                                      vault::kMoveLive);
                   !live) {
                 return live.error();
               }
-              return text_answer(vault::recover_autolog_orphan(call.vault_state(), rel, name));
+              auto recovered = vault::recover_autolog_orphan(call.vault_state(), rel, name);
+              tell_recording_moved(call, rel, recovered);
+              return text_answer(recovered);
             });
 }
 

@@ -33,6 +33,15 @@ Result<> integer_from_value(const nlohmann::json& value, Int& out, std::string_v
   return {};
 }
 
+template <class Int>
+bool take_integer(const JsonScalar& found, Int& out) {
+  if (found.kind != JsonScalar::Kind::Number) return false;
+  auto value = integer_in_range<Int>(found.number, "");
+  if (!value) return false;
+  out = *value;
+  return true;
+}
+
 }  // namespace
 
 template <class Int>
@@ -78,19 +87,34 @@ JsonNumber to_json_number(const nlohmann::json& value) {
   return number;
 }
 
+bool take_scalar(JsonScalar& found, std::string& out) {
+  if (found.kind != JsonScalar::Kind::String) return false;
+  out = std::move(found.text);
+  return true;
+}
+
+bool take_scalar(JsonScalar& found, bool& out) {
+  if (found.kind != JsonScalar::Kind::Boolean) return false;
+  out = found.boolean;
+  return true;
+}
+
+bool take_scalar(JsonScalar& found, uint8_t& out) { return take_integer(found, out); }
+bool take_scalar(JsonScalar& found, uint32_t& out) { return take_integer(found, out); }
+bool take_scalar(JsonScalar& found, uint64_t& out) { return take_integer(found, out); }
+bool take_scalar(JsonScalar& found, int64_t& out) { return take_integer(found, out); }
+
 Result<> read_field(JsonTextReader& reader, std::string& out) {
   auto found = reader.read_scalar();
   if (!found) return found.error();
-  if (found->kind != JsonScalar::Kind::String) return reader.invalid_type(*found, "a string");
-  out = std::move(found->text);
+  if (!take_scalar(*found, out)) return reader.invalid_type(*found, "a string");
   return {};
 }
 
 Result<> read_field(JsonTextReader& reader, bool& out) {
   auto found = reader.read_scalar();
   if (!found) return found.error();
-  if (found->kind != JsonScalar::Kind::Boolean) return reader.invalid_type(*found, "a boolean");
-  out = found->boolean;
+  if (!take_scalar(*found, out)) return reader.invalid_type(*found, "a boolean");
   return {};
 }
 

@@ -39,6 +39,30 @@ template <class Int>
 [[nodiscard]] Result<> read_field(const nlohmann::json& value, uint64_t& out);
 [[nodiscard]] Result<> read_field(const nlohmann::json& value, int64_t& out);
 
+// Takes `found` into `out` when it is of the field's kind (a text, a boolean,
+// an integer literal within the width; for an optional one also null, which
+// reads as absent); false leaves `out` as it was. For tolerant readers, which
+// keep a field's default where a value does not fit.
+[[nodiscard]] bool take_scalar(JsonScalar& found, std::string& out);
+[[nodiscard]] bool take_scalar(JsonScalar& found, bool& out);
+[[nodiscard]] bool take_scalar(JsonScalar& found, uint8_t& out);
+[[nodiscard]] bool take_scalar(JsonScalar& found, uint32_t& out);
+[[nodiscard]] bool take_scalar(JsonScalar& found, uint64_t& out);
+[[nodiscard]] bool take_scalar(JsonScalar& found, int64_t& out);
+
+template <class T>
+requires requires(JsonScalar& found, T& value) { take_scalar(found, value); }
+[[nodiscard]] bool take_scalar(JsonScalar& found, std::optional<T>& out) {
+  if (found.kind == JsonScalar::Kind::Null) {
+    out.reset();
+    return true;
+  }
+  T value{};
+  if (!take_scalar(found, value)) return false;
+  out = std::move(value);
+  return true;
+}
+
 template <class T>
 [[nodiscard]] Result<> read_field(JsonTextReader& reader, std::optional<T>& out) {
   if (reader.peek() == 'n') {

@@ -34,6 +34,9 @@ struct FieldShape {
   Result<> (*from_value)(const nlohmann::json&, R&);
   void (*to_json)(JsonWriter&, const R&);
   bool (*has_value)(const R&);
+  // Takes a value of the field's kind for the tolerant reader (false: not of
+  // its kind); null for a kind that has no `take_scalar`.
+  bool (*from_scalar)(JsonScalar&, R&);
 };
 
 template <class R, std::size_t N>
@@ -79,6 +82,23 @@ bool member_has_value(const R& record) {
   return field_has_value(record.*Member);
 }
 
+template <class R, auto Member>
+bool member_from_scalar(JsonScalar& found, R& record) {
+  return take_scalar(found, record.*Member);
+}
+
+template <class R>
+using ScalarTaker = bool (*)(JsonScalar&, R&);
+
+template <class R, auto Member>
+constexpr ScalarTaker<R> scalar_taker() {
+  if constexpr (requires(JsonScalar & found, R & record) { take_scalar(found, record.*Member); }) {
+    return &member_from_scalar<R, Member>;
+  } else {
+    return nullptr;
+  }
+}
+
 }  // namespace detail
 
 // One field of record R stored in `Member`, read and written by the kind of its type.
@@ -89,7 +109,8 @@ constexpr FieldShape<R> field(std::string_view key, Presence presence) {
           &detail::member_from_text<R, Member>,
           &detail::member_from_value<R, Member>,
           &detail::member_to_json<R, Member>,
-          &detail::member_has_value<R, Member>};
+          &detail::member_has_value<R, Member>,
+          detail::scalar_taker<R, Member>()};
 }
 
 }  // namespace vellox::records

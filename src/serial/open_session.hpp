@@ -24,44 +24,61 @@ namespace vellox::serial {
 // The read time-out of every session's port.
 inline constexpr std::chrono::milliseconds kReadTimeout{100};
 
+// A folder a new session records into from its first chunk on, and the
+// folder's recording lock when its maker already holds it.
+struct NewRecording {
+  std::filesystem::path folder;
+  std::shared_ptr<const RecordingLock> lock = nullptr;
+};
+
+// Makes the recording a new session starts with, once its device is open and
+// before its first chunk is read; none when it cannot (the session then opens
+// unrecorded). Runs on the opening thread with no lock held.
+using RecordingMaker = std::function<std::optional<NewRecording>()>;
+
+// Told of a session opened (serial/session_list.hpp says what it is).
+using OpeningListener = std::function<void(const SessionListItem&)>;
+
 struct OpenRequest {
   std::string device_path;  // what is opened
   PortSettings settings;
   std::optional<UsbDeviceId> usb_id;
   std::string session_key;  // what the session is registered and announced under
-  // The folder the session records into from its first chunk on (a reset or a
-  // reconnect of a session that was recording); none: not logging.
+  // The folder the session records into from its first chunk on; none: not logging.
   std::optional<std::filesystem::path> log_folder;
   // Set by the reconnect task: register the session only while the lost port
-  // with this session id is still waiting under the key.
+  // with this session id is still waiting under the key. The session carries
+  // on that port's recording as it is then.
   std::optional<uint64_t> reclaims;
-  // The recording lock of `log_folder` held so far (a reset session's), let
-  // go of once the new session holds its own.
-  std::shared_ptr<const RecordingLock> log_lock = nullptr;
-  // The numbering of chunks the session goes on with (a reset or reconnected
-  // session's); none: a new session numbers from 1.
-  std::shared_ptr<ChunkStream> stream = nullptr;
-  // The opening a reset or a reconnect goes on with; none: a new opening, now.
+  // Set by reset_port: the recording of the session it closed, waiting in
+  // PortSessions::resetting; the session carries it on as it is then.
+  std::shared_ptr<LogFolderSlot> carries = nullptr;
+  // Makes the folder the session records into once the device is open (in
+  // place of `log_folder`), so that a device that cannot be opened leaves no
+  // folder behind.
+  RecordingMaker make_recording = nullptr;
+  // The opening a reset goes on with; none: a new opening, now (a reconnect
+  // goes on with the opening of the lost port it reclaims).
   std::optional<Opening> continues = std::nullopt;
-  // The folder the session recorded into last, when it records nowhere now.
-  std::optional<std::filesystem::path> last_log_folder = std::nullopt;
   // Told what the session is, once it is registered and before its reader
   // reads (so it comes before any of its data), on the opening thread with
   // no lock held.
-  std::function<void(const SessionListItem&)> on_opened = nullptr;
+  OpeningListener on_opened = nullptr;
 };
 
 enum class Opened { Yes, NoLongerWaiting };
 
 // Opens the device (up to 15 attempts 300 ms apart while the failure text
 // names a busy, inaccessible, permission or resource problem; no lock is held
-// meanwhile), registers the session under its key, forgets any lost port
-// waiting under that key and starts the session's reader thread. Fails with
-// "Session {key} is already open" at once when this program has a session
+// meanwhile), makes its recording, registers the session under its key,
+// forgets any lost port waiting under that key (ending its recording, unless
+// the session carries it on) and starts the session's reader thread. Fails
+// with "Session {key} is already open" at once when this program has a session
 // under the key (its own hold on the device is no other program's), else with
 // the device's text; a request that
 // reclaims a lost port which close_port (or another opening) took off the
-// list meanwhile answers NoLongerWaiting and leaves nothing open.
+// list meanwhile answers NoLongerWaiting and leaves nothing open. A request
+// that carries a recording leaves it where it waits when it fails.
 // Blocks for up to about 4.2 seconds. `app` must outlive the reader thread.
 [[nodiscard]] Result<Opened> open_session(OpenRequest request, core::AppHandle& app,
                                           const SerialState& state);
@@ -71,8 +88,9 @@ enum class Opened { Yes, NoLongerWaiting };
                                                       const std::string& session_key);
 
 // The latest chunks after `after_seq` of the session open under
-// `session_key`, or of its lost USB port waiting to come back, with where its
-// numbering stands (chunk_stream.hpp). Fails with "Port {key} is not open".
+// `session_key` (through a reset too), or of its lost USB port waiting to come
+// back, with where its numbering stands (chunk_stream.hpp). Fails with "Port
+// {key} is not open".
 [[nodiscard]] Result<records::SessionHistory> session_history(const SerialState& state,
                                                               const std::string& session_key,
                                                               uint64_t after_seq);

@@ -15,6 +15,7 @@
 #include "serial/recording_lock.hpp"
 #include "serial/session_events.hpp"
 #include "serial/session_log.hpp"
+#include "serial/session_recording.hpp"
 
 namespace vellox::serial {
 namespace {
@@ -64,29 +65,18 @@ Result<> send(core::AppHandle& app, const SerialState& state, const std::string&
   return written;
 }
 
-// A session that leaves the open-ports map no longer marks its folder as
-// recorded, though its reader may still write the last chunk it read, and a
-// command that found it before must look again. The caller holds
-// port_sessions and drops the recording lock answered once it let go of it.
-[[nodiscard]] std::shared_ptr<const RecordingLock> let_go_of_recording(PortSession& session) {
-  std::lock_guard folder_lock(session.log_folder->mutex);
-  session.log_folder->detached = true;
-  return std::move(session.log_folder->lock);
-}
-
-// Runs `change` on the log folder slot of the session open under `port_name`,
-// with the slot's lock held and the open-ports map's not: the map is held for
+// Runs `change` on the recording of the session open under `port_name`, with
+// the recording's lock held and the open-ports map's not: the map is held for
 // the look-up only, so the file work of `change` holds up no other port. A
-// session that left the map between the look-up and the slot's lock (its
-// device was lost) is looked up again. Fails with "Port {} is not open".
+// recording that ended between the look-up and its lock (the device was lost)
+// is looked up again. Fails with "Port {} is not open".
 Result<> change_recording(const SerialState& state, const std::string& port_name,
                           const std::function<Result<>(LogFolderSlot&)>& change) {
-  for (;;) {
-    const std::shared_ptr<PortSession> session = session_of(state, port_name);
-    if (session == nullptr) return not_open(port_name);
-    std::lock_guard folder_lock(session->log_folder->mutex);
-    if (!session->log_folder->detached) return change(*session->log_folder);
-  }
+  Result<> outcome;
+  const bool found = with_recording(state, port_name, Carrier::OpenSession,
+                                    [&](LogFolderSlot& slot) { outcome = change(slot); });
+  if (!found) return not_open(port_name);
+  return outcome;
 }
 
 // Records the baud rate a session's device was set to, in its settings or,
@@ -129,14 +119,15 @@ Result<std::vector<records::PortListItem>> list_ports(PortLister& lister) {
 
 Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& lister,
                    const std::string& port_name, PortSettings settings,
-                   std::optional<std::filesystem::path> log_folder,
-                   std::function<void(const SessionListItem&)> on_opened) {
+                   std::optional<std::filesystem::path> log_folder, RecordingMaker make_recording,
+                   OpeningListener on_opened) {
   std::optional<UsbDeviceId> usb_id;
   if (auto ports = lister.list_ports()) {
     if (const ListedPort* port = find_port_by_name(*ports, port_name)) usb_id = usb_id_of(*port);
   }
   OpenRequest request{port_name, std::move(settings),   std::move(usb_id),
                       port_name, std::move(log_folder), std::nullopt};
+  request.make_recording = std::move(make_recording);
   request.on_opened = std::move(on_opened);
   auto opened = open_session(std::move(request), app, state);
   if (!opened) return opened.error();
@@ -146,61 +137,67 @@ Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& l
 Result<Opening> close_port(const SerialState& state, const std::string& port_name) {
   std::shared_ptr<PortSession> closed;          // dropped after the locks are released
   std::shared_ptr<const RecordingLock> let_go;  // closed after the locks are released
-  std::lock_guard sessions_lock(state.port_sessions->mutex);
-  auto& sessions = state.port_sessions->sessions;
-  if (auto it = sessions.find(port_name); it != sessions.end()) {
-    closed = std::move(it->second);
-    sessions.erase(it);
-    closed->stop_signal.send();
-    let_go = let_go_of_recording(*closed);
-    return closed->opening;
+  std::vector<DisconnectedPort> forgotten;      // their recordings end after the locks
+  {
+    std::lock_guard sessions_lock(state.port_sessions->mutex);
+    auto& sessions = state.port_sessions->sessions;
+    if (auto it = sessions.find(port_name); it != sessions.end()) {
+      closed = std::move(it->second);
+      sessions.erase(it);
+      closed->stop_signal.send();
+      // Its reader may still write the last chunk it read; the folder is no longer marked.
+      let_go = end_recording(*closed->log_folder);
+      return closed->opening;
+    }
+    // Checked while the map is still held: a reconnect cannot slip in between.
+    std::lock_guard parked_lock(state.disconnected_ports->mutex);
+    forgotten = forget_disconnected_port(state.disconnected_ports->ports, port_name);
   }
-  // Checked while the map is still held: a reconnect cannot slip in between.
-  std::lock_guard parked_lock(state.disconnected_ports->mutex);
-  auto& parked = state.disconnected_ports->ports;
-  auto lost = std::find_if(parked.begin(), parked.end(),
-                           [&](const DisconnectedPort& p) { return p.session_key == port_name; });
-  if (lost == parked.end()) return not_open(port_name);
-  const Opening ended = lost->opening;
-  forget_disconnected_port(parked, port_name);
-  return ended;
+  if (forgotten.empty()) return not_open(port_name);
+  for (auto& lost : forgotten) [[maybe_unused]] auto ended = end_recording(*lost.recording);
+  return forgotten.front().opening;
 }
 
 Result<> reset_port(core::AppHandle& app, const SerialState& state, const std::string& port_name) {
   OpenRequest reopen;
   {
-    std::shared_ptr<PortSession> old;
-    {
-      std::lock_guard sessions_lock(state.port_sessions->mutex);
-      auto& sessions = state.port_sessions->sessions;
-      auto it = sessions.find(port_name);
-      if (it == sessions.end()) return not_open(port_name);
-      old = std::move(it->second);
-      sessions.erase(it);
-      old->stop_signal.send();
-      std::lock_guard folder_lock(old->log_folder->mutex);
-      old->log_folder->detached = true;
-      reopen.log_folder = old->log_folder->folder;
-      // Kept until the reopened session holds its own: the folder stays marked meanwhile.
-      reopen.log_lock = std::move(old->log_folder->lock);
-      reopen.stream = old->log_folder->stream;
-      reopen.last_log_folder = old->log_folder->last_folder;
-      reopen.settings = old->settings;
-    }
-    reopen.continues = old->opening;
+    std::shared_ptr<PortSession> old;  // dropped after the map's lock, closing the write side
+    std::lock_guard sessions_lock(state.port_sessions->mutex);
+    auto& sessions = *state.port_sessions;
+    auto it = sessions.sessions.find(port_name);
+    if (it == sessions.sessions.end()) return not_open(port_name);
+    old = std::move(it->second);
+    sessions.sessions.erase(it);
+    old->stop_signal.send();
+    // The recording waits for the reopened session where a save still finds it, its folder still
+    // marked.
+    sessions.resetting[port_name] = old->log_folder;
     reopen.device_path = old->device_path;
+    reopen.settings = old->settings;
     reopen.usb_id = old->usb_id;
     reopen.session_key = port_name;
+    reopen.carries = old->log_folder;
+    reopen.continues = old->opening;
   }
+  const Opening opening = *reopen.continues;
+  const std::shared_ptr<LogFolderSlot> recording = reopen.carries;
   // The old reader sees its stop at its next read time-out (100 ms) and lets go of the device.
   std::this_thread::sleep_for(kResetPause);
-  const Opening opening = *reopen.continues;
+  state.step_holds->reach(Step::ResetReopens);
   auto opened = open_session(std::move(reopen), app, state);
-  if (!opened) {
-    app.emit(kSessionClosed, session_closed_payload(port_name, opening.id, SessionEnd::Lost));
-    return opened.error();
+  if (opened && *opened == Opened::Yes) return {};
+  // Not reopened: the recording ends with the session.
+  {
+    std::lock_guard sessions_lock(state.port_sessions->mutex);
+    auto& resetting = state.port_sessions->resetting;
+    if (auto it = resetting.find(port_name); it != resetting.end() && it->second == recording) {
+      resetting.erase(it);
+    }
   }
-  return {};
+  [[maybe_unused]] auto ended = end_recording(*recording);
+  app.emit(kSessionClosed, session_closed_payload(port_name, opening.id, SessionEnd::Lost));
+  if (!opened) return opened.error();
+  return not_open(port_name);
 }
 
 Result<> set_baud_rate(const SerialState& state, const std::string& port_name, uint32_t baud_rate) {

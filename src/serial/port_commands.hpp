@@ -19,6 +19,7 @@
 #include "core/app_handle.hpp"
 #include "core/result.hpp"
 #include "records/port_list_item.hpp"
+#include "serial/open_session.hpp"
 #include "serial/port_lister.hpp"
 #include "serial/port_settings.hpp"
 #include "serial/serial_state.hpp"
@@ -31,12 +32,14 @@ namespace vellox::serial {
 
 // Opens `port_name` as a session under the same key; a port listed as USB
 // keeps its identity for the reconnect task. A failed listing means no identity.
-// With `log_folder`, the session records into it from its first chunk on.
+// With `log_folder`, the session records into it from its first chunk on; with
+// `make_recording`, into the folder it makes once the device is open.
 // `on_opened` is told the new session before its first chunk is read.
 [[nodiscard]] Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& lister,
                                  const std::string& port_name, PortSettings settings,
                                  std::optional<std::filesystem::path> log_folder = std::nullopt,
-                                 std::function<void(const SessionListItem&)> on_opened = nullptr);
+                                 RecordingMaker make_recording = nullptr,
+                                 OpeningListener on_opened = nullptr);
 
 // Closes the session, or forgets the lost port waiting under that key, and
 // answers the opening that ended. "Port {} is not open" when it is neither.
@@ -44,8 +47,10 @@ namespace vellox::serial {
 
 // Closes the session, waits 150 ms for its reader to let go, and opens the
 // device it was using again with the same settings, identity and recording,
-// as the same opening. When it cannot be opened again the opening is lost and
-// every window is told ("session-closed").
+// as the same opening: the recording waits meanwhile where a save finds it and
+// moves it, and the reopened session goes on into its folder as it is then.
+// When the device cannot be opened again, the recording ends with the session,
+// the opening is lost and every window is told ("session-closed").
 [[nodiscard]] Result<> reset_port(core::AppHandle& app, const SerialState& state,
                                   const std::string& port_name);
 

@@ -9,6 +9,7 @@
 #include "serial/recording_lock.hpp"
 #include "serial/session_events.hpp"
 #include "serial/session_log.hpp"
+#include "serial/session_recording.hpp"
 
 namespace vellox::serial {
 namespace {
@@ -25,7 +26,7 @@ struct Ended {
 // or waiting, never in between.
 Ended end_session(const ReaderInputs& in) {
   std::shared_ptr<PortSession> session;
-  // A port that is not waiting lets go of it, after the map's lock.
+  // A port that does not wait to come back lets go of it, after the map's lock.
   std::shared_ptr<const RecordingLock> lock;
   std::lock_guard sessions_lock(in.state.port_sessions->mutex);
   auto& sessions = in.state.port_sessions->sessions;
@@ -33,22 +34,16 @@ Ended end_session(const ReaderInputs& in) {
   if (it == sessions.end() || it->second->id != in.session_id) return {};
   session = std::move(it->second);
   sessions.erase(it);
-  std::optional<std::filesystem::path> folder;
-  std::optional<std::filesystem::path> last_folder;
-  {
-    std::lock_guard folder_lock(session->log_folder->mutex);
-    session->log_folder->detached = true;
-    folder = session->log_folder->folder;
-    last_folder = session->log_folder->last_folder;
-    lock = std::move(session->log_folder->lock);
+  if (!session->usb_id) {
+    lock = end_recording(*session->log_folder);
+    return {Loss::Announce, session->opening};
   }
-  if (!session->usb_id) return {Loss::Announce, session->opening};
 
-  // The waiting port keeps its folder marked as recorded until it comes back or is closed.
+  // The waiting port keeps the recording, its folder marked, until it comes back or is closed.
   std::lock_guard parked_lock(in.state.disconnected_ports->mutex);
-  in.state.disconnected_ports->ports.push_back(DisconnectedPort{
-      in.session_key, session->settings, session->usb_id, std::move(folder), session->id,
-      std::move(lock), session->log_folder->stream, session->opening, std::move(last_folder)});
+  in.state.disconnected_ports->ports.push_back(
+      DisconnectedPort{in.session_key, session->settings, session->usb_id, session->id,
+                       session->log_folder, session->opening});
   return {Loss::Park, session->opening};
 }
 
@@ -106,6 +101,12 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
     text.encode(chunk, ts);
 
     holding = *n >= buffer.size() / 2;
+    // Before the windows hear of the chunk: a listener that starts once a window heard of it gets
+    // the chunks after it only.
+    if (broadcast.receiver_count() > 0) {
+      broadcast.send(records::SerialDataPayload{in.session_key, records::decode_utf8_lossy(chunk),
+                                                std::string(text.hex()), ts});
+    }
     // Told to the windows in the order the session's chunks are numbered.
     const auto tell = [&](const records::ChunkMark& mark) {
       app.emit_display_data(
@@ -113,11 +114,6 @@ void port_reader_thread(ReaderInputs in, core::AppHandle& app) {
                                          in.session_key, chunk.size(), ts});
     };
     report(log.append(text.log_line(), holding, chunk, ts, tell));
-
-    if (broadcast.receiver_count() > 0) {
-      broadcast.send(records::SerialDataPayload{in.session_key, records::decode_utf8_lossy(chunk),
-                                                std::string(text.hex()), ts});
-    }
   }
   report(log.flush());
 }

@@ -6,7 +6,8 @@
 // The two lists are held together only to make "is it still open / still
 // waiting" and the change that depends on it one step. PortSessions::mutex is
 // held for look-ups and for taking a session off the map (its recording
-// handed over in the same step, under its log_folder lock), never across file
+// handed on in the same step: to the reset under way, to the lost port's
+// entry, or ended under its log_folder lock), never across file
 // or device work and never while taking a port_handle: a command looks the
 // session up, lets go of the map and then takes the session's own locks. A
 // folder's recording lock (serial/recording_lock.hpp, a file lock between
@@ -40,16 +41,23 @@ struct SharedPort {
   PortDevice device;  // guarded by mutex: every write, baud change, input clear and break
 };
 
-// Where a session records: empty while not logging, else the absolute folder
-// whose log.jsonl receives the received and sent lines. Every append to that
-// log.jsonl (by the reader thread and by the send commands) is made while
-// `mutex` is held, so a holder of `mutex` sees the file complete, but for the
-// received lines still held in `held_lines`, and may move the recording to
-// another folder without losing a line: held lines go to the folder the slot
-// names when they are written. `folder` and `lock` change together
-// (set_log_folder_locked): while its session is open, the slot holds the
-// recording lock of the folder it names, so that other programs leave the
-// folder alone; a session that leaves the open-ports map lets go of it.
+// A session's recording: where it records (empty while not logging, else the
+// absolute folder whose log.jsonl receives the received and sent lines). Every
+// append to that log.jsonl (by the reader thread and by the send commands) is
+// made while `mutex` is held, so a holder of `mutex` sees the file complete,
+// but for the received lines still held in `held_lines`, and may move the
+// recording to another folder without losing a line: held lines go to the
+// folder the slot names when they are written. `folder` and `lock` change
+// together (set_log_folder_locked): while the recording goes on, the slot holds
+// the recording lock of the folder it names, so that other programs leave the
+// folder alone.
+//
+// The recording outlives the session that started it: a reset hands the slot
+// itself to the session that reopens the port, a lost USB port keeps it while
+// it waits and hands it to the session that reopens it, so a move made
+// meanwhile (a save) is where the reopened session goes on recording. Until it
+// ends it is always in one place under its key: its open session, the reset
+// under way (PortSessions::resetting) or the lost port's entry.
 struct LogFolderSlot {
   std::mutex mutex;                             // lock order: last
   std::optional<std::filesystem::path> folder;  // guarded by mutex
@@ -58,16 +66,18 @@ struct LogFolderSlot {
   // of data goes on, to write them with one write; a sent line is written
   // after them. Guarded by mutex.
   std::string held_lines;
-  // The session's one numbering of chunks, which outlives this slot through a
-  // reset or a lost port's wait. Never null; replaced only before the slot is shared.
+  // The session's one numbering of chunks, which goes with the recording
+  // through a reset or a lost port's wait. Never null; never replaced.
   std::shared_ptr<ChunkStream> stream = std::make_shared<ChunkStream>();
   // The last write to the folder's log failed and the user was told; the next
   // one that succeeds clears it. Guarded by mutex.
   bool failing = false;
-  // Set by close, reset and a lost device in the same step as the session
-  // leaves the open-ports map (that map's lock held), and never cleared: a command that found the
-  // session before then and only now holds `mutex` must look the port up again instead of changing
-  // where a closed or lost session records. Guarded by mutex.
+  // Set when the recording ends, in the same step as it leaves the last place
+  // its key had for it (a close, a loss of a port that does not wait to come
+  // back, a reset or reconnect that could not reopen it, a waiting port
+  // forgotten), and never cleared: a command that found the recording before
+  // then and only now holds `mutex` must look the port up again instead of
+  // changing where a closed session records. Guarded by mutex.
   bool detached = false;
   // The folder it recorded into last, kept when recording stops (what a page offers to resume).
   // Guarded by mutex.
@@ -86,7 +96,7 @@ struct Opening {
 // Dropping it stops the reader thread and closes the write side.
 struct PortSession {
   uint64_t id = 0;  // unique per session; tells a reset or reconnected session from the one before
-  Opening opening;  // constant after construction
+  Opening opening;  // constant once the session is in the map
   StopSender stop_signal;  // the reader thread stops when this is sent or dropped
   PortSettings
       settings;  // as opened; the baud rate follows set_baud_rate. Guarded by port_sessions
@@ -101,21 +111,20 @@ struct DisconnectedPort {
   std::string session_key;
   PortSettings settings;
   std::optional<UsbDeviceId> usb_id;  // an entry without one is never reopened
-  std::optional<std::filesystem::path>
-      log_folder;                // the lost session's recording, resumed on reopen
-  uint64_t lost_session_id = 0;  // the id of the session that was lost
-  // The recording lock of `log_folder`, kept while the port is waiting.
-  std::shared_ptr<const RecordingLock> log_lock = nullptr;
-  // The lost session's numbering of chunks, which the reopened one goes on with.
-  std::shared_ptr<ChunkStream> stream = nullptr;
-  Opening opening{};  // the opening a reconnect goes on with
-  // The lost session's last recording folder.
-  std::optional<std::filesystem::path> last_log_folder = std::nullopt;
+  uint64_t lost_session_id = 0;       // the id of the session that was lost
+  // The lost session's recording (never null), kept with its folder's
+  // recording lock while the port waits, and carried on by the session that reopens it.
+  std::shared_ptr<LogFolderSlot> recording;
+  Opening opening{};  // the opening the session that reopens it goes on with
 };
 
 struct PortSessions {
   std::mutex mutex;  // lock order: first; held for look-ups and to take a session off the map
   std::unordered_map<std::string, std::shared_ptr<PortSession>> sessions;  // guarded by mutex
+  // The recording of each session that reset_port took off the map and is
+  // opening again, until the reopened session carries it on (or the reopen
+  // failed and it ended). Guarded by mutex.
+  std::unordered_map<std::string, std::shared_ptr<LogFolderSlot>> resetting;
 };
 
 struct DisconnectedPorts {
@@ -124,8 +133,9 @@ struct DisconnectedPorts {
 };
 
 // Removes every entry under `session_key`, keeping the others in order; the
-// caller holds the list's lock. Answers how many were removed.
-std::size_t forget_disconnected_port(std::vector<DisconnectedPort>& ports,
-                                     const std::string& session_key);
+// caller holds the list's lock. Answers the removed entries, whose recordings
+// the caller ends (serial/session_recording.hpp) once it let go of the list.
+[[nodiscard]] std::vector<DisconnectedPort> forget_disconnected_port(
+    std::vector<DisconnectedPort>& ports, const std::string& session_key);
 
 }  // namespace vellox::serial

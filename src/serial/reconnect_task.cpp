@@ -50,16 +50,12 @@ void run_reconnect_pass(core::AppHandle& app, const SerialState& state, PortList
     if (!entry.usb_id) continue;
     auto name = find_port_by_usb_id(lister, *entry.usb_id);
     if (!name) continue;
-    OpenRequest request{*name,
-                        entry.settings,
-                        entry.usb_id,
-                        entry.session_key,
-                        entry.log_folder,
-                        entry.lost_session_id};
-    request.stream = entry.stream;
-    request.continues = entry.opening;
-    request.last_log_folder = entry.last_log_folder;
-    auto opened = open_session(std::move(request), app, state);
+    // The session carries on the recording and the opening as the waiting entry holds them when it
+    // is registered (a save may move the recording meanwhile), not as this copy of the list saw
+    // them.
+    auto opened = open_session({*name, entry.settings, entry.usb_id, entry.session_key,
+                                std::nullopt, entry.lost_session_id},
+                               app, state);
     if (!opened) {
       std::fputs(fmt::format("[hotplug] reconnect failed for {}: {}\n", entry.session_key,
                              opened.error().text)

@@ -11,6 +11,7 @@
 #include "records/serial_data_payload.hpp"
 #include "serial/port_session.hpp"
 #include "serial/port_writers.hpp"
+#include "serial/step_holds.hpp"
 
 namespace vellox::serial {
 
@@ -22,14 +23,17 @@ struct SerialState {
   std::shared_ptr<core::BroadcastChannel<records::SerialDataPayload>> serial_broadcast;
   // Where the work of a session's commands runs: writes, breaks, resets.
   std::shared_ptr<PortWriters> port_writers;
+  // Where the ordering tests hold a reset or a save; nothing is held otherwise.
+  std::shared_ptr<StepHolds> step_holds;
 
-  // A fresh state: no sessions, no lost ports, no receiver, no job waiting.
+  // A fresh state: no sessions, no lost ports, no receiver, no job waiting, no step held.
   [[nodiscard]] static SerialState create() {
     return SerialState{
         std::make_shared<PortSessions>(),
         std::make_shared<DisconnectedPorts>(),
         core::BroadcastChannel<records::SerialDataPayload>::create(kSerialBroadcastCapacity),
         PortWriters::create(),
+        std::make_shared<StepHolds>(),
     };
   }
 };

@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 
+#include "serial/session_recording.hpp"
+
 namespace vellox::serial {
 
 std::vector<SessionListItem> session_list(const SerialState& state) {
@@ -17,17 +19,18 @@ std::vector<SessionListItem> session_list(const SerialState& state) {
       slots.push_back(session->log_folder);
     }
   }
+  {
+    std::lock_guard parked_lock(state.disconnected_ports->mutex);
+    for (const auto& lost : state.disconnected_ports->ports) {
+      items.push_back(
+          {lost.session_key, lost.settings, std::nullopt, SessionStatus::Waiting, lost.opening});
+      slots.push_back(lost.recording);
+    }
+  }
   for (std::size_t i = 0; i < slots.size(); ++i) {
     std::lock_guard folder_lock(slots[i]->mutex);
     items[i].log_folder = slots[i]->folder;
     items[i].last_log_folder = slots[i]->last_folder;
-  }
-  {
-    std::lock_guard parked_lock(state.disconnected_ports->mutex);
-    for (const auto& lost : state.disconnected_ports->ports) {
-      items.push_back({lost.session_key, lost.settings, lost.log_folder, SessionStatus::Waiting,
-                       lost.opening, lost.log_folder ? lost.log_folder : lost.last_log_folder});
-    }
   }
   // The map keeps no order; the ids of openings rise in the order the ports were opened.
   std::stable_sort(items.begin(), items.end(),
@@ -37,21 +40,10 @@ std::vector<SessionListItem> session_list(const SerialState& state) {
 
 std::optional<std::filesystem::path> recording_folder_of(const SerialState& state,
                                                          const std::string& session_key) {
-  std::shared_ptr<LogFolderSlot> slot;
-  {
-    std::lock_guard sessions_lock(state.port_sessions->mutex);
-    auto found = state.port_sessions->sessions.find(session_key);
-    if (found != state.port_sessions->sessions.end()) slot = found->second->log_folder;
-  }
-  if (slot) {
-    std::lock_guard folder_lock(slot->mutex);
-    return slot->folder;
-  }
-  std::lock_guard parked_lock(state.disconnected_ports->mutex);
-  for (const auto& lost : state.disconnected_ports->ports) {
-    if (lost.session_key == session_key) return lost.log_folder;
-  }
-  return std::nullopt;
+  const std::shared_ptr<LogFolderSlot> slot = recording_of(state, session_key, Carrier::Any);
+  if (slot == nullptr) return std::nullopt;
+  std::lock_guard folder_lock(slot->mutex);
+  return slot->folder;
 }
 
 }  // namespace vellox::serial

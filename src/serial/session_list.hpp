@@ -2,8 +2,8 @@
 // What a page needs to show the sessions the program holds, when it starts
 // beside them (a reload, a second page) or hears one opened elsewhere: each
 // session's key, settings, opening and recording folders, and whether it is
-// open or a lost USB port waiting to come back. Takes port_sessions, then each
-// session's log folder, then disconnected_ports, one at a time.
+// open or a lost USB port waiting to come back. Takes port_sessions, then
+// disconnected_ports, then each recording's lock, one at a time.
 
 #include <filesystem>
 #include <optional>
@@ -32,8 +32,9 @@ struct SessionListItem {
 // The open sessions and the lost USB ports, in the order they were opened.
 [[nodiscard]] std::vector<SessionListItem> session_list(const SerialState& state);
 
-// The folder the session under `session_key` records into (absolute), or the
-// one a lost USB port under that key resumes into; none when neither records.
+// The folder the session under `session_key` records into (absolute), through
+// a reset under way too, or the one a lost USB port under that key resumes
+// into; none when neither records.
 [[nodiscard]] std::optional<std::filesystem::path> recording_folder_of(
     const SerialState& state, const std::string& session_key);
 

@@ -7,15 +7,18 @@
 #include <cerrno>
 #include <utility>
 
+#include "core/open_without_links.hpp"
 #include "records/log_line.hpp"
 #include "serial/system_error_text.hpp"
 
 namespace vellox::serial {
 namespace {
 
-// Read and write, so that the file's last byte can be looked at.
-UniqueFd open_for_append(const std::filesystem::path& path) {
-  return UniqueFd(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+// Read and write, so that the file's last byte can be looked at. The log
+// itself only: a link in its place or on its way is refused, and so is a FIFO
+// or a device, without waiting on it.
+Result<UniqueFd> open_for_append(const std::filesystem::path& path) {
+  return core::open_regular_file(path, O_RDWR | O_APPEND | O_CREAT, 0644);
 }
 
 Error errno_error(int err) { return Error{system_error_text(err)}; }
@@ -124,13 +127,13 @@ LogNews ReceivedLog::write_held_locked() {
 
 Result<> ReceivedLog::use_file(const std::filesystem::path& folder) {
   if (fd_ && open_folder_ == folder) return {};
-  UniqueFd opened = open_for_append(folder / kLogFileName);
-  const int err = errno;
-  fd_ = std::move(opened);
-  if (!fd_) {
+  auto opened = open_for_append(folder / kLogFileName);
+  if (!opened) {
+    fd_.reset();
     open_folder_.reset();
-    return errno_error(err);
+    return opened.error();
   }
+  fd_ = std::move(*opened);
   open_folder_ = folder;
   fresh_line_ = !ends_at_line_end(fd_.get());
   return {};
@@ -138,12 +141,20 @@ Result<> ReceivedLog::use_file(const std::filesystem::path& folder) {
 
 Result<> check_log_writable(const std::filesystem::path& folder) {
   const auto file = folder / kLogFileName;
-  if (UniqueFd existing(::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC)); existing) return {};
+  if (const UniqueFd there = core::open_without_links(file, O_PATH); there) {
+    auto existing = core::open_regular_file(file, O_RDWR | O_APPEND);
+    if (!existing) return existing.error();
+    return {};
+  }
   if (errno != ENOENT) return errno_error(errno);
-  UniqueFd created(::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  const UniqueFd at = core::open_without_links(folder, O_PATH | O_DIRECTORY);
+  if (!at) return errno_error(errno);
+  const std::string name(kLogFileName);
+  UniqueFd created(
+      ::openat(at.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!created) return errno == EEXIST ? Result<>() : errno_error(errno);
   // The first logged line creates the file for real.
-  ::unlink(file.c_str());
+  ::unlinkat(at.get(), name.c_str(), 0);
   return {};
 }
 
@@ -153,13 +164,13 @@ namespace {
 // write; the held lines are let go once written.
 Result<> append_after_held_locked(LogFolderSlot& slot, std::string_view more) {
   if (!slot.folder) return {};
-  UniqueFd fd = open_for_append(*slot.folder / kLogFileName);
-  if (!fd) return errno_error(errno);
+  auto fd = open_for_append(*slot.folder / kLogFileName);
+  if (!fd) return fd.error();
   std::string lines;
-  if (!ends_at_line_end(fd.get())) lines.push_back('\n');
+  if (!ends_at_line_end(fd->get())) lines.push_back('\n');
   lines += slot.held_lines;
   lines += more;
-  auto written = append_whole(fd.get(), lines);
+  auto written = append_whole(fd->get(), lines);
   if (written) slot.held_lines.clear();
   return written;
 }

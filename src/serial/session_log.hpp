@@ -6,6 +6,11 @@
 // while the session's log folder lock is held, so lines never interleave or
 // tear; while data arrives back to back, the reader gathers its lines into
 // fewer, larger writes.
+// The folder is a resolved path (no link in it), and the log is opened
+// following no link (core/open_without_links.hpp): a link in the log's place
+// or on its way, one put there after the recording started included, and a
+// FIFO or a device where the log belongs, fail the write without waiting on
+// anything, and a link that leads nowhere creates nothing.
 // A write that fails part-way (a full disk) is cut back to its last whole
 // line, so the file always ends at a line end and what is written after recovery stays readable.
 // A failed write loses only its own lines: the recording goes on, each later

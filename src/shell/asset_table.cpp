@@ -93,6 +93,7 @@ std::string content_type_of(std::string_view key, std::string_view bytes) {
 }
 
 std::optional<ServedAsset> serve_asset(const AssetTable& table, std::string_view request_path) {
+  if (table.empty()) return ServedAsset{"/index.html", std::string(missing_ui_page()), "text/html"};
   std::string_view path = request_path;
   if (path.ends_with('/')) path.remove_suffix(1);
   std::string decoded = percent_decode(path);

@@ -48,7 +48,8 @@ struct ServedAsset {
 // entry: a trailing "/" is dropped, percent-escapes are decoded, an empty
 // path means "index.html"; then the path itself, the path + ".html", the path
 // + "/index.html", and last the start page. Nothing when even the start page
-// is missing.
+// is missing. An empty table (a program built without the user interface)
+// gives the missing-UI page for every path, in both front-ends.
 [[nodiscard]] std::optional<ServedAsset> serve_asset(const AssetTable& table,
                                                      std::string_view request_path);
 

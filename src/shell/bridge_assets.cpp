@@ -3,9 +3,6 @@
 namespace vellox::shell::bridge {
 
 Response asset_response(const AssetTable& table, const Request& req, std::string_view path) {
-  if (table.empty()) {
-    return text_response(req, http::status::ok, std::string(missing_ui_page()), "text/html");
-  }
   auto served = serve_asset(table, path);
   if (!served) return text_response(req, http::status::not_found, "not found", "text/plain");
   Response res =

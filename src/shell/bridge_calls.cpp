@@ -9,16 +9,15 @@
 #include <optional>
 #include <type_traits>
 
+#include "shell/page_answer.hpp"
+
 namespace vellox::shell::bridge {
 namespace {
 
 namespace asio = boost::asio;
 
 // The reply of one call, carried back from the event-loop thread to the connection.
-struct Reply {
-  bool ok = false;
-  std::string body;
-};
+using Reply = PageAnswer;
 
 // A call waiting for the event-loop thread.
 struct PendingCall {
@@ -41,10 +40,7 @@ void StartCall::operator()(Handler&& handler) const {
   auto shared = std::make_shared<std::decay_t<Handler>>(std::forward<Handler>(handler));
   auto executor = asio::get_associated_executor(*shared);
   core::Responder responder([shared, executor](core::Answer answer) {
-    Reply r =
-        answer ? Reply{true, std::move(*answer)}
-               : Reply{false, nlohmann::json(answer.error().text)
-                                  .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+    Reply r = page_answer(std::move(answer));
     asio::post(executor, [shared, r = std::move(r)]() mutable { (*shared)(std::move(r)); });
   });
   PageCall call{

@@ -2,6 +2,8 @@
 
 #include <boost/asio/post.hpp>
 
+#include <utility>
+
 namespace vellox::shell::bridge {
 
 namespace asio = boost::asio;
@@ -17,12 +19,15 @@ EventSocket::EventSocket(asio::ip::tcp::socket socket, std::string label, bool b
 
 void EventSocket::run(Request req, std::function<void(std::shared_ptr<EventSocket>)> on_open) {
   ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-  ws_.async_accept(req,
-                   [self = shared_from_this(), on_open = std::move(on_open)](beast::error_code ec) {
-                     if (ec) return;
-                     on_open(self);
-                     self->do_read();
-                   });
+  on_open_ = std::move(on_open);
+  ws_.async_accept(req, beast::bind_front_handler(&EventSocket::on_accept, shared_from_this()));
+}
+
+void EventSocket::on_accept(beast::error_code ec) {
+  auto on_open = std::exchange(on_open_, {});
+  if (ec) return;
+  on_open(shared_from_this());
+  do_read();
 }
 
 void EventSocket::send(EventText event) { flush_if(outbox_.push(std::move(event))); }
@@ -42,14 +47,16 @@ void EventSocket::close() {
 }
 
 void EventSocket::do_read() {
-  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-    if (ec) {
-      self->outbox_.close();
-      return self->on_close_(self.get());
-    }
-    self->buffer_.clear();
-    self->do_read();
-  });
+  ws_.async_read(buffer_, beast::bind_front_handler(&EventSocket::on_read, shared_from_this()));
+}
+
+void EventSocket::on_read(beast::error_code ec, std::size_t) {
+  if (ec) {
+    outbox_.close();
+    return on_close_(this);
+  }
+  buffer_.clear();
+  do_read();
 }
 
 void EventSocket::do_write() {
@@ -64,10 +71,12 @@ void EventSocket::do_write() {
   if (batch_) frame_ += ']';
   ws_.text(true);
   ws_.async_write(asio::buffer(frame_),
-                  [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                    if (ec) return self->outbox_.close();
-                    self->do_write();
-                  });
+                  beast::bind_front_handler(&EventSocket::on_write, shared_from_this()));
+}
+
+void EventSocket::on_write(beast::error_code ec, std::size_t) {
+  if (ec) return outbox_.close();
+  do_write();
 }
 
 }  // namespace vellox::shell::bridge

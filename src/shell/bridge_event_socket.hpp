@@ -38,14 +38,18 @@ class EventSocket : public std::enable_shared_from_this<EventSocket> {
   void close();
 
  private:
+  void on_accept(boost::beast::error_code ec);
   void do_read();
+  void on_read(boost::beast::error_code ec, std::size_t);
   void do_write();
+  void on_write(boost::beast::error_code ec, std::size_t);
   void flush_if(bool first);
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
   boost::beast::flat_buffer buffer_;
   const std::string label_;
   const bool batch_;
+  std::function<void(std::shared_ptr<EventSocket>)> on_open_;  // until the upgrade completes
   std::function<void(EventSocket*)> on_close_;
   EventOutbox outbox_;
   std::string frame_;  // the frame being written; on the strand only

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <string>
 
 namespace vellox::shell {
 
@@ -23,5 +24,15 @@ void bound_script_heap();
 // rasteriser and redraw the whole window for every change, even a pulsing
 // dot, so the view draws without compositing.
 void set_drawing_mode(WebKitWebView* view, const std::filesystem::path& dri_dir = "/dev/dri");
+
+// The web context the windows share, owned by the caller: its data (local
+// storage among it) and cache under the user's folders for `identifier`
+// ($XDG_DATA_HOME and $XDG_CACHE_HOME, else ~/.local/share and ~/.cache under
+// `home`), the page language "en-US", and `scheme`, secure and open to CORS,
+// answered by `answer` with `data`.
+[[nodiscard]] WebKitWebContext* make_web_context(const std::string& home,
+                                                 const std::string& identifier, const char* scheme,
+                                                 WebKitURISchemeRequestCallback answer,
+                                                 gpointer data);
 
 }  // namespace vellox::shell

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "serial/recording_lock.hpp"
 #include "vault/make_folders.hpp"
 #include "vault/metadata_name.hpp"
 #include "vault/rename_no_replace.hpp"
@@ -47,9 +48,10 @@ Result<> check_autolog_entry(const std::string& rel_path, std::string_view refus
   return {};
 }
 
-Result<std::string> create_autolog_folder(const VaultState& state, const std::string& port_name,
-                                          std::optional<std::string> device_id,
-                                          uint32_t baud_rate) {
+Result<AutologRecording> create_autolog_recording(const VaultState& state,
+                                                  const std::string& port_name,
+                                                  std::optional<std::string> device_id,
+                                                  uint32_t baud_rate) {
   auto bounds = VaultBounds::of(state);
   if (!bounds) return bounds.error();
   // File-system calls would cut the name at a NUL.
@@ -66,11 +68,21 @@ Result<std::string> create_autolog_folder(const VaultState& state, const std::st
   auto name = create_free_folder(auto_log, base);
   if (!name) return name.error();
   const fs::path folder = auto_log / *name;
+  // Marked before metadata.json makes it a recording that a scan lists.
+  auto lock = serial::RecordingLock::hold(folder);
 
   auto meta = new_session_metadata(new_session_id("al_"), *name, port_name, std::move(device_id),
                                    baud_rate, started_at);
   if (auto written = write_new_session_files(folder, meta); !written) return written.error();
-  return relative_form(folder, bounds->real_root());
+  return AutologRecording{relative_form(folder, bounds->real_root()), std::move(lock)};
+}
+
+Result<std::string> create_autolog_folder(const VaultState& state, const std::string& port_name,
+                                          std::optional<std::string> device_id,
+                                          uint32_t baud_rate) {
+  auto made = create_autolog_recording(state, port_name, std::move(device_id), baud_rate);
+  if (!made) return made.error();
+  return std::move(made->rel_path);
 }
 
 Result<> discard_autolog(const VaultState& state, const std::string& rel_path) {
@@ -93,9 +105,11 @@ Result<> discard_autolog(const VaultState& state, const std::string& rel_path) {
 }
 
 Result<std::vector<std::string>> scan_autolog_orphans(const VaultState& state) {
-  auto root = state.require_root();
-  if (!root) return root.error();
-  const fs::path auto_log = *root / kAutoLogFolder;
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  auto found_auto_log = bounds->folder_at(kAutoLogFolder);
+  if (!found_auto_log) return found_auto_log.error();
+  const fs::path& auto_log = *found_auto_log;
   std::vector<std::string> found;
   if (!exists_at(auto_log)) return found;
   std::error_code ec;
@@ -106,7 +120,7 @@ Result<std::vector<std::string>> scan_autolog_orphans(const VaultState& state) {
     const fs::path folder = auto_log / it->path().filename();
     std::error_code kind_ec;
     if (fs::is_directory(folder, kind_ec) && exists_at(folder / kMetadataFile)) {
-      found.push_back(relative_form(folder, *root));
+      found.push_back(relative_form(folder, bounds->real_root()));
     }
   }
   return found;

@@ -5,12 +5,14 @@
 // the ones an earlier run left behind. Automatic recordings have no index row.
 // Run on the event-loop thread, one at a time.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/result.hpp"
+#include "serial/recording_lock.hpp"
 #include "serial/serial_state.hpp"
 #include "vault/vault_state.hpp"
 
@@ -31,6 +33,18 @@ namespace vellox::vault {
                                                         const std::string& port_name,
                                                         std::optional<std::string> device_id,
                                                         uint32_t baud_rate);
+
+// A new recording folder as create_autolog_folder makes it, and its recording
+// lock (null when it could not be had), taken once the folder exists and
+// before its metadata.json makes it a recording that a scan lists: another
+// program never finds it unmarked while the lock is held.
+struct AutologRecording {
+  std::string rel_path;  // "Auto Log/<label>_<time>[ n]"
+  std::shared_ptr<const serial::RecordingLock> lock;
+};
+[[nodiscard]] Result<AutologRecording> create_autolog_recording(
+    const VaultState& state, const std::string& port_name, std::optional<std::string> device_id,
+    uint32_t baud_rate);
 
 // Names the recording `old_rel_path` and moves it to "Inbox" while the port
 // `port_name` (when open, or lost and waiting to come back) goes on recording

@@ -1,7 +1,10 @@
 #include "vault/init_vault.hpp"
 
+#include <fmt/format.h>
+
 #include <system_error>
 
+#include "core/open_without_links.hpp"
 #include "vault/index_db.hpp"
 #include "vault/vault_files.hpp"
 #include "vault/vault_layout.hpp"
@@ -23,7 +26,14 @@ Result<> init_vault(VaultState& state, core::EventSink& events, const std::strin
   fs::create_directories(root / kAutoLogFolder, ec);
   if (ec) return fs_error(ec);
 
-  auto db = IndexDb::open(root / kOwnFolder / kIndexFile);
+  // The engine would wait on a FIFO or a device in the index's place.
+  const fs::path index = root / kOwnFolder / kIndexFile;
+  const auto kind = fs::status(index, ec).type();
+  if (kind != fs::file_type::not_found && kind != fs::file_type::regular &&
+      kind != fs::file_type::directory) {
+    return Error{fmt::format("{}: {}/{}", core::kNotRegularFile, kOwnFolder, kIndexFile)};
+  }
+  auto db = IndexDb::open(index);
   if (!db) return db.error();
 
   auto watcher = state.watch_hub().subscribe(

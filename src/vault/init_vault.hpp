@@ -4,7 +4,9 @@
 // parent), opens the index database with its schema of version 1, subscribes
 // to the root's shared folder watcher (which emits "vault-changed" through
 // `events`), and only then replaces both slots. A failure leaves the slots as
-// they were. `events` must outlive `state`.
+// they were. An index that is a FIFO, a device or a socket is refused ("Not a
+// regular file: .lumadorix/index.sqlite") before the engine could wait on it.
+// `events` must outlive `state`.
 
 #include <string>
 

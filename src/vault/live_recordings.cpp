@@ -1,6 +1,9 @@
 #include "vault/live_recordings.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -8,6 +11,9 @@
 #include "serial/recording_lock.hpp"
 #include "serial/session_list.hpp"
 #include "vault/autolog.hpp"
+#include "vault/vault_bounds.hpp"
+#include "vault/vault_files.hpp"
+#include "vault/vault_layout.hpp"
 #include "vault/vault_path.hpp"
 
 namespace vellox::vault {
@@ -29,6 +35,29 @@ bool holds_any_live_recording(const fs::path& item, const std::vector<fs::path>&
   return holds_live_recording(item, live) || holds_locked_recording(item);
 }
 
+// The files a recording writes or keeps beside its log.
+constexpr std::array<std::string_view, 4> kRecordingFiles = {kLogFile, kCommentsFile, kMetadataFile,
+                                                             kNotesFile};
+
+// The live recording whose own file the entry `item` is (a resolved entry: a
+// link in its last place is the link itself, and a link is no recording's
+// file), or none.
+std::optional<fs::path> recording_owning_file(const fs::path& item,
+                                              const std::vector<fs::path>& live) {
+  const std::string name = item.filename().string();
+  if (std::find(kRecordingFiles.begin(), kRecordingFiles.end(), name) == kRecordingFiles.end()) {
+    return std::nullopt;
+  }
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(item, ec))) return std::nullopt;
+  const fs::path folder = comparable(item.parent_path());
+  if (std::find(live.begin(), live.end(), folder) != live.end() ||
+      serial::recording_lock_held(folder)) {
+    return folder;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 fs::path comparable_folder(const fs::path& path) { return comparable(path); }
@@ -40,17 +69,16 @@ std::vector<fs::path> live_recording_folders(const serial::SerialState& state) {
     for (const auto& [key, session] : state.port_sessions->sessions) {
       slots.push_back(session->log_folder);
     }
+    for (const auto& [key, recording] : state.port_sessions->resetting) slots.push_back(recording);
+  }
+  {
+    std::lock_guard parked_lock(state.disconnected_ports->mutex);
+    for (const auto& lost : state.disconnected_ports->ports) slots.push_back(lost.recording);
   }
   std::vector<fs::path> live;
   for (const auto& slot : slots) {
     std::lock_guard folder_lock(slot->mutex);
-    if (slot->folder) live.push_back(*slot->folder);
-  }
-  {
-    std::lock_guard parked_lock(state.disconnected_ports->mutex);
-    for (const auto& lost : state.disconnected_ports->ports) {
-      if (lost.log_folder) live.push_back(*lost.log_folder);
-    }
+    if (slot->folder && !slot->detached) live.push_back(*slot->folder);
   }
   for (auto& folder : live) folder = comparable(folder);
   return live;
@@ -89,12 +117,23 @@ Result<> refuse_live_recording(const serial::SerialState& state, const fs::path&
 }
 
 Result<> refuse_live_item(const serial::SerialState& state, const VaultState& vault,
-                          std::string_view rel_path, std::string_view refusal) {
+                          std::string_view rel_path, const LiveRefusal& refusal) {
   const auto root = vault.root();
   if (!root) return {};
   auto item = join_vault_path(*root, rel_path);
   if (!item) return {};
-  return refuse_live_recording(state, *item, refusal);
+  const auto live = live_recording_folders(state);
+  if (holds_any_live_recording(*item, live)) return Error{std::string(refusal.folder)};
+  // A path the bounds refuse is the command's own to answer.
+  const auto bounds = VaultBounds::of(*root);
+  if (!bounds) return {};
+  const auto entry = bounds->entry_at(rel_path);
+  if (!entry) return {};
+  if (const auto recording = recording_owning_file(*entry, live)) {
+    return Error{fmt::format(fmt::runtime(refusal.file),
+                             relative_form(*recording, comparable(bounds->real_root())))};
+  }
+  return {};
 }
 
 Result<> refuse_live_save(const serial::SerialState& state, const VaultState& vault,

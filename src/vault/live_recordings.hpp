@@ -1,12 +1,11 @@
 #pragma once
 // The folders that live sessions record into, and the refusal of commands
 // that would rename, move, delete or discard one of them (or a folder holding
-// one) under the recording's feet. A folder is live when a session of this
-// program records into it (or a lost USB port of this program will resume
-// into it), or when any program holds its recording lock
-// (serial/recording_lock.hpp): another program on the same vault included,
-// whose sessions this one does not know. Locks port_sessions, then each
-// session's log folder, then disconnected_ports, one after the other, never
+// one, or one of the recording's own files) under the recording's feet. A folder is live when a
+// session of this program records into it (through a reset, or a lost USB port of this program will
+// resume into it), or when any program holds its recording lock (serial/recording_lock.hpp):
+// another program on the same vault included, whose sessions this one does not know. Locks
+// port_sessions, then disconnected_ports, then each recording's lock, one after the other, never
 // together.
 
 #include <filesystem>
@@ -20,8 +19,8 @@
 
 namespace vellox::vault {
 
-// Every folder an open session records into, and every folder a lost USB port
-// resumes recording into when it comes back; links resolved.
+// Every folder an open session records into (through a reset, too), and every
+// folder a lost USB port resumes recording into when it comes back; links resolved.
 [[nodiscard]] std::vector<std::filesystem::path> live_recording_folders(
     const serial::SerialState& state);
 
@@ -34,15 +33,26 @@ namespace vellox::vault {
 // or inside.
 [[nodiscard]] bool holds_locked_recording(const std::filesystem::path& item);
 
+// What a command that would change a live recording answers: `folder` for the
+// recording's folder or one holding it; `file`, with "{}" for the recording's
+// folder (vault-relative), for one of its own files (its log, comments,
+// metadata or notes, but not a link in their place).
+struct LiveRefusal {
+  std::string_view folder;
+  std::string_view file;
+};
+
 // Nothing when `item` holds no live recording, else `refusal`.
 [[nodiscard]] Result<> refuse_live_recording(const serial::SerialState& state,
                                              const std::filesystem::path& item,
                                              std::string_view refusal);
 
-// The same for the vault item `rel_path`. Without a vault, or for a path that
-// breaks the vault path rule, nothing: the command itself answers those.
+// The same for the vault item `rel_path` (refusal.folder), and for a file of
+// a live recording (refusal.file). Without a vault, or for a path that breaks
+// the vault path rule or leads out of the vault, nothing: the command itself
+// answers those.
 [[nodiscard]] Result<> refuse_live_item(const serial::SerialState& state, const VaultState& vault,
-                                        std::string_view rel_path, std::string_view refusal);
+                                        std::string_view rel_path, const LiveRefusal& refusal);
 
 // The same for saving the Auto Log entry `rel_path` as the recording of
 // `port_name`: a recording that this program's session of `port_name` writes
@@ -75,5 +85,14 @@ inline constexpr std::string_view kCannotDeleteLive =
     "Cannot delete a folder while it contains an active recording";
 inline constexpr std::string_view kCannotDiscardLive =
     "Cannot discard a recording that is still running";
+
+inline constexpr LiveRefusal kRenameLive = {kCannotRenameLive,
+                                            "Cannot rename a file of an active recording: {}"};
+inline constexpr LiveRefusal kMoveLive = {kCannotMoveLive,
+                                          "Cannot move a file of an active recording: {}"};
+inline constexpr LiveRefusal kDeleteLive = {kCannotDeleteLive,
+                                            "Cannot delete a file of an active recording: {}"};
+inline constexpr LiveRefusal kDiscardLive = {kCannotDiscardLive,
+                                             "Cannot delete a file of an active recording: {}"};
 
 }  // namespace vellox::vault

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "vault/vault_bounds.hpp"
 #include "vault/vault_files.hpp"
 #include "vault/vault_layout.hpp"
 
@@ -32,9 +33,9 @@ Result<> keep_aside(const fs::path& file) {
 }  // namespace
 
 Result<fs::path> macros_path(const VaultState& state) {
-  auto root = state.require_root();
-  if (!root) return root.error();
-  return *root / kOwnFolder / kMacrosFile;
+  auto bounds = VaultBounds::of(state);
+  if (!bounds) return bounds.error();
+  return bounds->real_root() / kOwnFolder / kMacrosFile;
 }
 
 StoredMacros read_macros(const fs::path& file) {

@@ -2,9 +2,10 @@
 // The user's macros: one indented JSON array of Macro in the vault's own
 // folder (.lumadorix/macros.json). Each command reads the whole file, changes
 // the list and writes it back whole (atomically). A file that cannot be read
-// as a list counts as empty; before a write replaces such a file, it is kept
-// beside it as "macros.unreadable-<ms>.json", so the user's data is never lost
-// silently. Run on the event-loop thread.
+// as a list counts as empty (a link, a FIFO or a device in its place too, read
+// by no path and never waited on); before a write replaces such a file, it is
+// kept beside it as "macros.unreadable-<ms>.json", so the user's data is never
+// lost silently. Run on the event-loop thread.
 
 #include <filesystem>
 #include <string>

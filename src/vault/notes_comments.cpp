@@ -5,7 +5,6 @@
 
 #include "vault/index_db.hpp"
 #include "vault/live_recordings.hpp"
-#include "vault/make_folders.hpp"
 #include "vault/recording_places.hpp"
 #include "vault/vault_bounds.hpp"
 #include "vault/vault_files.hpp"
@@ -24,7 +23,9 @@ struct FilesPlace {
   bool moved = false;
 };
 
-// The place to write in (see place_of_session_files).
+// The place to write in (see place_of_session_files). A folder that is not
+// there (renamed, moved or deleted since the page named it) is refused: a
+// write never makes one.
 Result<FilesPlace> write_place(const VaultState& state, const std::string& rel) {
   auto bounds = VaultBounds::of(state);
   if (!bounds) return bounds.error();
@@ -32,8 +33,14 @@ Result<FilesPlace> write_place(const VaultState& state, const std::string& rel) 
   if (!folder) return folder.error();
   auto place = place_of_session_files(state, *bounds, *folder, rel);
   if (!place) return place.error();
-  if (*place == *folder) return FilesPlace{*folder, rel, false};
-  return FilesPlace{*place, relative_form(*place, comparable_folder(bounds->real_root())), true};
+  if (*place != *folder) {
+    return FilesPlace{*place, relative_form(*place, comparable_folder(bounds->real_root())), true};
+  }
+  std::error_code ec;
+  if (fs::symlink_status(*folder, ec).type() == fs::file_type::not_found) {
+    return no_recording_at(rel);
+  }
+  return FilesPlace{*folder, rel, false};
 }
 
 // The folder to read from, vault-relative: where a moved recording went;
@@ -57,10 +64,17 @@ Result<fs::path> session_file(const VaultState& state, const std::string& rel,
   return bounds->file_at(*place, name);
 }
 
-// Creates `folder` with its parents, following no link, then writes `file` in it whole.
+// Writes `file` whole into the folder `folder`, which must be there.
 Result<> write_into(const fs::path& folder, const char* file, const std::string& content) {
-  if (auto made = make_folders(folder); !made) return made.error();
   return write_file_atomically(folder / file, content);
+}
+
+// The notes of the folder `rel` names; "" when it has no notes.md.
+Result<std::string> read_notes_of(const VaultState& state, const std::string& rel) {
+  auto file = session_file(state, rel, kNotesFile);
+  if (!file) return file.error();
+  if (!exists_at(*file)) return std::string();
+  return read_text_file(*file);
 }
 
 Result<std::vector<records::Comment>> read_comments_of(const VaultState& state,
@@ -72,6 +86,36 @@ Result<std::vector<records::Comment>> read_comments_of(const VaultState& state,
   auto text = read_text_file(file);
   if (!text) return text.error();
   return records::comment_list_from_json(*text);
+}
+
+Result<std::string> store_notes(VaultState& state, const FilesPlace& place,
+                                const std::string& content) {
+  if (auto written = write_into(place.folder, kNotesFile, content); !written) {
+    return written.error();
+  }
+  state.with_index([&](IndexDb& db) { db.mark_has_notes(place.rel); });
+  return place.rel;
+}
+
+bool names_id(const std::vector<std::string>& ids, const std::string& id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Each comment the page saw and now changes or removes must still be as it saw
+// it; one it removes may be gone already.
+Result<> check_seen(const std::vector<records::Comment>& now,
+                    const std::vector<records::Comment>& seen,
+                    const std::vector<std::string>& remove) {
+  for (const auto& was : seen) {
+    auto stored = std::find_if(now.begin(), now.end(),
+                               [&](const records::Comment& c) { return c.id == was.id; });
+    if (stored == now.end()) {
+      if (names_id(remove, was.id)) continue;
+      return Error{std::string(kCommentDeletedElsewhere)};
+    }
+    if (*stored != was) return Error{std::string(kCommentChangedElsewhere)};
+  }
+  return {};
 }
 
 Result<> store_comments(VaultState& state, const FilesPlace& place,
@@ -87,20 +131,25 @@ Result<> store_comments(VaultState& state, const FilesPlace& place,
 }  // namespace
 
 Result<std::string> read_notes(const VaultState& state, const std::string& rel_folder_path) {
-  auto file = session_file(state, rel_folder_path, kNotesFile);
-  if (!file) return file.error();
-  if (!exists_at(*file)) return std::string();
-  return read_text_file(*file);
+  return read_notes_of(state, rel_folder_path);
 }
 
-Result<> write_notes(VaultState& state, const std::string& rel_folder_path,
-                     const std::string& content) {
+Result<std::string> write_notes(VaultState& state, const std::string& rel_folder_path,
+                                const std::string& content) {
   // Notes typed for a folder the recording left are the recording's notes: they follow it.
   auto place = write_place(state, rel_folder_path);
   if (!place) return place.error();
-  if (auto written = write_into(place->folder, kNotesFile, content); !written) return written;
-  state.with_index([&](IndexDb& db) { db.mark_has_notes(place->rel); });
-  return {};
+  return store_notes(state, *place, content);
+}
+
+Result<std::string> edit_notes(VaultState& state, const std::string& rel_folder_path,
+                               const std::string& read_text, const std::string& content) {
+  auto place = write_place(state, rel_folder_path);
+  if (!place) return place.error();
+  auto now = read_notes_of(state, place->rel);
+  if (!now) return now.error();
+  if (*now != read_text) return Error{std::string(kNotesChangedElsewhere)};
+  return store_notes(state, *place, content);
 }
 
 Result<std::vector<records::Comment>> read_comments(const VaultState& state,
@@ -119,14 +168,15 @@ Result<std::string> write_comments(VaultState& state, const std::string& rel_fol
 
 Result<CommentsAt> edit_comments(VaultState& state, const std::string& rel_folder_path,
                                  const std::vector<records::Comment>& put,
-                                 const std::vector<std::string>& remove) {
+                                 const std::vector<std::string>& remove,
+                                 const std::vector<records::Comment>& seen) {
   auto place = write_place(state, rel_folder_path);
   if (!place) return place.error();
   auto comments = read_comments_of(state, place->rel);
   if (!comments) return comments.error();
-  std::erase_if(*comments, [&](const records::Comment& comment) {
-    return std::find(remove.begin(), remove.end(), comment.id) != remove.end();
-  });
+  if (auto unchanged = check_seen(*comments, seen, remove); !unchanged) return unchanged.error();
+  std::erase_if(*comments,
+                [&](const records::Comment& comment) { return names_id(remove, comment.id); });
   for (const auto& comment : put) {
     auto same = std::find_if(comments->begin(), comments->end(),
                              [&](const records::Comment& c) { return c.id == comment.id; });
@@ -140,7 +190,7 @@ Result<CommentsAt> edit_comments(VaultState& state, const std::string& rel_folde
   return CommentsAt{place->rel, std::move(*comments)};
 }
 
-std::string comments_changed_payload(std::string_view rel_folder_path) {
+std::string folder_changed_payload(std::string_view rel_folder_path) {
   std::string out;
   records::JsonWriter(out).begin_object().key("relFolderPath").string(rel_folder_path).end_object();
   return out;

@@ -6,8 +6,10 @@
 // vault, or into the vault's own folder, is refused (see VaultBounds). A
 // folder that a recording has left goes where the recording went, and one in
 // "Auto Log" that holds no recording is refused (see recording_places.hpp), so
-// no folder is made beside a recording. Run on the event-loop thread, one at
-// a time: each command's read and write of a file is one step.
+// no folder is made beside a recording. A folder that does not exist (renamed,
+// moved or deleted meanwhile) is refused ("No recording at {rel}"): writes
+// never make a folder. Run on the event-loop thread, one at a time: each
+// command's read and write of a file is one step.
 
 #include <string>
 #include <string_view>
@@ -22,8 +24,16 @@ namespace vellox::vault {
 // The notes text; "" when the folder has no notes.md.
 [[nodiscard]] Result<std::string> read_notes(const VaultState& state,
                                              const std::string& rel_folder_path);
-[[nodiscard]] Result<> write_notes(VaultState& state, const std::string& rel_folder_path,
-                                   const std::string& content);
+// Replaces the notes whatever they are now; answers the folder written (vault-relative).
+[[nodiscard]] Result<std::string> write_notes(VaultState& state, const std::string& rel_folder_path,
+                                              const std::string& content);
+// Replaces the notes only while they are still `read_text`, the text the page
+// last read or saved there (a missing notes.md reads as ""): notes another
+// window saved meanwhile are refused (kNotesChangedElsewhere), never
+// overwritten unseen. Answers the folder written.
+[[nodiscard]] Result<std::string> edit_notes(VaultState& state, const std::string& rel_folder_path,
+                                             const std::string& read_text,
+                                             const std::string& content);
 // The comments in file order; [] when the folder has no comments.json.
 [[nodiscard]] Result<std::vector<records::Comment>> read_comments(
     const VaultState& state, const std::string& rel_folder_path);
@@ -43,15 +53,27 @@ struct CommentsAt {
 
 // One edit of the comments as they are on disk now: the comments with an id in
 // `remove` go, then each of `put` replaces the comment with its id in its place
-// or is added at the end. Two windows' edits of one folder thus never undo each
-// other. Answers the list as written and where.
+// or is added at the end. `seen` holds each existing comment the edit changes or
+// removes as the page last saw it: when one of them has changed since, or is
+// gone while the edit puts it back, the whole edit is refused
+// (kCommentChangedElsewhere, kCommentDeletedElsewhere). Two windows' edits of
+// one folder thus never undo each other. Answers the list as written and where.
 [[nodiscard]] Result<CommentsAt> edit_comments(VaultState& state,
                                                const std::string& rel_folder_path,
                                                const std::vector<records::Comment>& put,
-                                               const std::vector<std::string>& remove);
+                                               const std::vector<std::string>& remove,
+                                               const std::vector<records::Comment>& seen);
 
+inline constexpr std::string_view kNotesChangedElsewhere =
+    "The notes were changed elsewhere since they were read";
+inline constexpr std::string_view kCommentChangedElsewhere =
+    "This comment was changed elsewhere since it was read";
+inline constexpr std::string_view kCommentDeletedElsewhere =
+    "This comment was deleted elsewhere since it was read";
+
+inline constexpr std::string_view kNotesChanged = "notes-changed";
 inline constexpr std::string_view kCommentsChanged = "comments-changed";
-// {"relFolderPath":rel}
-[[nodiscard]] std::string comments_changed_payload(std::string_view rel_folder_path);
+// The payload of both events: {"relFolderPath":rel}
+[[nodiscard]] std::string folder_changed_payload(std::string_view rel_folder_path);
 
 }  // namespace vellox::vault

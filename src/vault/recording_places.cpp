@@ -31,9 +31,12 @@ bool lies_inside(const fs::path& folder, const fs::path& outer) {
 std::optional<std::string> relative_recording_folder(const std::optional<fs::path>& folder,
                                                      const std::optional<fs::path>& vault_root) {
   if (!folder || !vault_root) return std::nullopt;
-  const auto rel = folder->lexically_relative(*vault_root);
-  if (rel.empty() || *rel.begin() == "..") return std::nullopt;
-  return relative_form(*folder, *vault_root);
+  // A recording's folder is kept resolved: under the root as given, or under its resolved form.
+  for (const fs::path& root : {*vault_root, comparable_folder(*vault_root)}) {
+    const auto rel = folder->lexically_relative(root);
+    if (!rel.empty() && *rel.begin() != "..") return relative_form(*folder, root);
+  }
+  return std::nullopt;
 }
 
 void announce_recording(core::EventSink& events, const serial::SerialState& sessions,

@@ -11,15 +11,18 @@
 
 namespace vellox::vault {
 
-// The absolute folder a session records into for `rel_folder_path`: "Vault
-// not initialized" (no root), then "Invalid path".
+// The folder a session records into for `rel_folder_path`, links resolved
+// (VaultBounds), as every command that starts or moves a recording takes it.
+// Checks, in order: "Vault not initialized" (no root), "Invalid path", a
+// folder whose links lead out of the vault or into its own folder, and a
+// log.jsonl that is a link ("Path is a symbolic link: {rel}/log.jsonl"), a
+// folder ("Is a directory") or a FIFO, a device or a socket ("Not a regular
+// file: {rel}/log.jsonl").
 [[nodiscard]] Result<std::filesystem::path> recording_folder(
     const std::optional<std::filesystem::path>& vault_root, std::string_view rel_folder_path);
 
-// Records the session of `port_name` into `vault_root` joined with
-// `rel_folder_path` (the vault path rule applies). Checks, in order: "Vault
-// not initialized" (no root), "Invalid path", a folder whose links lead out
-// of the vault or into its own folder (see VaultBounds), "Port {} is not open".
+// Records the session of `port_name` into the recording_folder() of
+// `rel_folder_path`. Checks those first, then "Port {} is not open".
 [[nodiscard]] Result<> start_logging(const serial::SerialState& state,
                                      const std::optional<std::filesystem::path>& vault_root,
                                      const std::string& port_name,

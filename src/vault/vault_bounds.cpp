@@ -74,6 +74,11 @@ Result<fs::path> resolve_links(fs::path path) {
 
 }  // namespace
 
+std::string shown_file(std::string_view rel, std::string_view name) {
+  while (rel.ends_with('/')) rel.remove_suffix(1);
+  return rel.empty() ? std::string(name) : fmt::format("{}/{}", rel, name);
+}
+
 VaultBounds::VaultBounds(fs::path real_root)
     : real_root_(std::move(real_root)), own_folder_(real_root_ / kOwnFolder) {}
 
@@ -125,9 +130,7 @@ Result<fs::path> VaultBounds::folder_at(std::string_view rel) const {
 Result<fs::path> VaultBounds::file_at(std::string_view rel, std::string_view name) const {
   auto in = folder_at(rel);
   if (!in) return in.error();
-  while (rel.ends_with('/')) rel.remove_suffix(1);
-  const std::string shown = rel.empty() ? std::string(name) : fmt::format("{}/{}", rel, name);
-  return folder(*in / name, shown);
+  return folder(*in / name, shown_file(rel, name));
 }
 
 Result<fs::path> VaultBounds::entry_at(std::string_view rel) const {

@@ -9,12 +9,17 @@
 // make_folders, which follows no link. Reads the disk; thread-safe.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/result.hpp"
 #include "vault/vault_state.hpp"
 
 namespace vellox::vault {
+
+// How the file `name` in the folder `rel` is named in a refusal: "<rel>/<name>",
+// `rel` without trailing separators.
+[[nodiscard]] std::string shown_file(std::string_view rel, std::string_view name);
 
 class VaultBounds {
  public:

@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "core/open_without_links.hpp"
+#include "core/unique_fd.hpp"
 #include "records/utf8_lossy.hpp"
 
 namespace vellox::vault {
@@ -56,8 +58,9 @@ std::string error_text(const std::error_code& ec) { return ec.message(); }
 Error fs_error(const std::error_code& ec) { return Error{error_text(ec)}; }
 
 Result<std::string> read_file_bytes(const fs::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fs_error(std::error_code(errno, std::system_category()));
+  auto opened = core::open_regular_file(file, O_RDONLY);
+  if (!opened) return opened.error();
+  const int fd = opened->get();
   std::string content;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && st.st_size > 0)
@@ -67,14 +70,11 @@ Result<std::string> read_file_bytes(const fs::path& file) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return fs_error(std::error_code(err, std::system_category()));
+      return fs_error(std::error_code(errno, std::system_category()));
     }
     if (n == 0) break;
     content.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return content;
 }
 
@@ -84,36 +84,52 @@ Result<std::string> read_text_file(const fs::path& file) {
   return content;
 }
 
+Result<> check_plain_file(const fs::path& file, std::string_view shown) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    return fs_error(std::error_code(errno, std::system_category()));
+  }
+  if (S_ISLNK(st.st_mode)) return Error{fmt::format("Path is a symbolic link: {}", shown)};
+  if (S_ISDIR(st.st_mode)) return fs_error(std::make_error_code(std::errc::is_a_directory));
+  if (!S_ISREG(st.st_mode)) return Error{fmt::format("{}: {}", core::kNotRegularFile, shown)};
+  return {};
+}
+
 bool is_temporary_name(std::string_view name) {
   return name.find(kTempMarker) != std::string_view::npos;
 }
 
 Result<> write_file_atomically(const fs::path& file, std::string_view content) {
-  if (file.native().find('\0') != std::string::npos) {
+  if (file.native().find('\0') != std::string::npos || !file.has_filename()) {
     return fs_error(std::make_error_code(std::errc::invalid_argument));
   }
-  const fs::path folder = file.parent_path();
-  const fs::path temp =
-      folder / fmt::format(".{}{}{}", file.filename().string(), kTempMarker, random_suffix());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return fs_error(std::error_code(errno, std::system_category()));
-  auto written = write_all(fd, content);
-  if (written && ::fsync(fd) != 0)
+  // Every step names its file in the folder opened here: a link put in the
+  // folder's way later carries nothing elsewhere.
+  const UniqueFd folder = core::open_without_links(file.parent_path(), O_PATH | O_DIRECTORY);
+  if (!folder) return fs_error(std::error_code(errno, std::system_category()));
+  const std::string name = file.filename().string();
+  const std::string temp = fmt::format(".{}{}{}", name, kTempMarker, random_suffix());
+  UniqueFd fd(::openat(folder.get(), temp.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!fd) return fs_error(std::error_code(errno, std::system_category()));
+  auto written = write_all(fd.get(), content);
+  if (written && ::fsync(fd.get()) != 0)
     written = fs_error(std::error_code(errno, std::system_category()));
-  if (::close(fd) != 0 && written)
-    written = fs_error(std::error_code(errno, std::system_category()));
+  if (!fd.close() && written) written = fs_error(std::error_code(errno, std::system_category()));
   if (!written) {
-    ::unlink(temp.c_str());
+    ::unlinkat(folder.get(), temp.c_str(), 0);
     return written;
   }
-  // A new file appears whole through a second name; an existing one is replaced by the rename.
-  if (::link(temp.c_str(), file.c_str()) == 0) {
-    ::unlink(temp.c_str());
+  // A new file appears whole through a second name; an existing one (a link
+  // in its place included, which is replaced, not followed) by the rename.
+  if (::linkat(folder.get(), temp.c_str(), folder.get(), name.c_str(), 0) == 0) {
+    ::unlinkat(folder.get(), temp.c_str(), 0);
     return {};
   }
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
+  if (::renameat(folder.get(), temp.c_str(), folder.get(), name.c_str()) != 0) {
     std::error_code ec(errno, std::system_category());
-    ::unlink(temp.c_str());
+    ::unlinkat(folder.get(), temp.c_str(), 0);
     return fs_error(ec);
   }
   return {};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "records/json_writer.hpp"
 #include "shell/spawn.hpp"
 #include "vault/index_db.hpp"
 #include "vault/make_folders.hpp"
@@ -76,7 +77,8 @@ Result<> create_folder(const VaultState& state, const std::string& parent_path,
   return {};
 }
 
-Result<> rename_item(VaultState& state, const std::string& rel_path, const std::string& new_name) {
+Result<ItemMoved> rename_item(VaultState& state, const std::string& rel_path,
+                              const std::string& new_name) {
   auto bounds = VaultBounds::of(state);
   if (!bounds) return bounds.error();
   auto item = bounds->entry_at(rel_path);
@@ -95,10 +97,11 @@ Result<> rename_item(VaultState& state, const std::string& rel_path, const std::
 
   const std::string new_rel = relative_form(*new_path, bounds->real_root());
   state.with_index([&](IndexDb& db) { db.rename_session(new_rel, new_name, rel_path); });
-  return {};
+  return ItemMoved{relative_form(*item, bounds->real_root()), new_rel};
 }
 
-Result<> move_item(VaultState& state, const std::string& rel_path, const std::string& new_parent) {
+Result<ItemMoved> move_item(VaultState& state, const std::string& rel_path,
+                            const std::string& new_parent) {
   auto bounds = VaultBounds::of(state);
   if (!bounds) return bounds.error();
   auto item = bounds->entry_at(rel_path);
@@ -112,7 +115,7 @@ Result<> move_item(VaultState& state, const std::string& rel_path, const std::st
   auto target = named_entry(*bounds, *target_folder, final_name.string());
   if (!target) return target.error();
   if (auto into_itself = check_not_into_itself(*item, *target_folder); !into_itself) {
-    return into_itself;
+    return into_itself.error();
   }
 
   auto made = make_folders(*target_folder);
@@ -126,7 +129,7 @@ Result<> move_item(VaultState& state, const std::string& rel_path, const std::st
 
   const std::string new_rel = relative_form(*target, bounds->real_root());
   state.with_index([&](IndexDb& db) { db.move_session(new_rel, rel_path); });
-  return {};
+  return ItemMoved{relative_form(*item, bounds->real_root()), new_rel};
 }
 
 Result<> delete_item(VaultState& state, const std::string& rel_path) {
@@ -163,6 +166,18 @@ Result<> open_in_finder(const VaultState& state, const std::string& rel_path) {
   // A path that starts with "-" would read as an option of the handler.
   if (!argument.empty() && argument.front() == '-') argument = "./" + argument;
   return shell::open_with_system_handler(argument);
+}
+
+std::string item_moved_payload(std::string_view from, std::string_view to) {
+  std::string out;
+  records::JsonWriter(out)
+      .begin_object()
+      .key("from")
+      .string(from)
+      .key("to")
+      .string(to)
+      .end_object();
+  return out;
 }
 
 }  // namespace vellox::vault

@@ -10,6 +10,7 @@
 // Run on the event-loop thread, one at a time.
 
 #include <string>
+#include <string_view>
 
 #include "core/result.hpp"
 #include "vault/vault_state.hpp"
@@ -18,12 +19,25 @@ namespace vellox::vault {
 
 [[nodiscard]] Result<> create_folder(const VaultState& state, const std::string& parent_path,
                                      const std::string& name);
-[[nodiscard]] Result<> rename_item(VaultState& state, const std::string& rel_path,
-                                   const std::string& new_name);
-[[nodiscard]] Result<> move_item(VaultState& state, const std::string& rel_path,
-                                 const std::string& new_parent);
+// Where a renamed or moved item was and is now: vault-relative, "/"-separated,
+// the links above it resolved (as the vault tree names it).
+struct ItemMoved {
+  std::string from;
+  std::string to;
+};
+
+[[nodiscard]] Result<ItemMoved> rename_item(VaultState& state, const std::string& rel_path,
+                                            const std::string& new_name);
+[[nodiscard]] Result<ItemMoved> move_item(VaultState& state, const std::string& rel_path,
+                                          const std::string& new_parent);
 [[nodiscard]] Result<> delete_item(VaultState& state, const std::string& rel_path);
 // Opens the item's folder (for a file, or anything but a folder, its parent folder).
 [[nodiscard]] Result<> open_in_finder(const VaultState& state, const std::string& rel_path);
+
+// Told to every window when an item (or a recording saved to the vault) now
+// lives at another path, so a window showing it follows it there.
+inline constexpr std::string_view kVaultItemMoved = "vault-item-moved";
+// {"from":old_rel,"to":new_rel}
+[[nodiscard]] std::string item_moved_payload(std::string_view from, std::string_view to);
 
 }  // namespace vellox::vault

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "records/session_metadata.hpp"
+#include "vault/vault_bounds.hpp"
 #include "vault/vault_files.hpp"
 #include "vault/vault_layout.hpp"
 
@@ -116,7 +117,11 @@ std::vector<records::VaultNode> build_vault_tree(const fs::path& folder, const f
 
 Result<std::vector<records::VaultNode>> get_vault_tree(const VaultState& state) {
   return state.with_root_locked([](const fs::path& root) -> std::vector<records::VaultNode> {
-    return build_vault_tree(root, root);
+    // Walked from the root's resolved form, so that a session's metadata is
+    // read by a path that holds no link.
+    const auto bounds = VaultBounds::of(root);
+    const fs::path& real_root = bounds ? bounds->real_root() : root;
+    return build_vault_tree(real_root, real_root);
   });
 }
 

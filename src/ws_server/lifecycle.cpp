@@ -1,11 +1,10 @@
 #include "ws_server/lifecycle.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <mutex>
 #include <utility>
 
+#include "records/ws_status.hpp"
 #include "ws_server/accept_loop.hpp"
 
 namespace vellox::ws_server {
@@ -44,10 +43,8 @@ void set_ws_port(core::AppHandle& app, ServerState state, uint16_t port) {
 void stop_ws_server(ServerState& state) { signal_running_server(*state.ws_shutdown); }
 
 std::string get_ws_status(const ServerState& state) {
-  nlohmann::json status{{"client_count", state.ws_client_count->load()},
-                        {"port", state.ws_port->load()}};
-  if (auto failure = state.ws_bind_failure->current()) status["bind_error"] = *failure;
-  return status.dump();
+  return records::ws_status_to_json(
+      {state.ws_bind_failure->current(), state.ws_client_count->load(), state.ws_port->load()});
 }
 
 }  // namespace vellox::ws_server

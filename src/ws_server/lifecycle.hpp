@@ -22,9 +22,8 @@ void set_ws_port(core::AppHandle& app, ServerState state, uint16_t port);
 // Signals the running listener to stop; connected clients stay; `ws_port` keeps its value.
 void stop_ws_server(ServerState& state);
 
-// {"client_count":N,"port":P}; while the latest start failed to bind (and was
-// not moved or stopped since), also "bind_error" with that failure's display
-// text, the key first as the keys are sorted.
+// The status record (records/ws_status.hpp): {"client_count":N,"port":P},
+// with "bind_error" first while the latest start failed to bind.
 [[nodiscard]] std::string get_ws_status(const ServerState& state);
 
 }  // namespace vellox::ws_server

@@ -1,5 +1,5 @@
 // Journeys through the macro panel and the Tools drawer over a pseudo-terminal port: what the
-// device receives from text, hex, scheduled and triggered macros, the list kept in the vault across
+// device receives from text, hex, scheduled and triggered macros (a line in pieces included), the list kept in the vault across
 // a reload and a reorder, the CRC calculator's figures and the file sender's chunks and abort.
 
 import type { Page } from "playwright-core";
@@ -35,12 +35,16 @@ const labels = () => page.locator(".vx-macro-panel").first().locator(".vx-macro-
 const txRows = (text: string) => page.locator(".vx-console-row", { hasText: text });
 /** The sent lines showing exactly `text`, as the recording holds them. */
 const sentLines = (text: string) => page.locator(".vx-console-text", { hasText: new RegExp(`^TX${text}$`) });
+/** The received byte count the status bar shows, in bytes while under a kilobyte. */
+const receivedBytes = async () => Number(/^(\d+) B RX$/.exec((await page.locator("[data-testid=status-rx]").textContent()) ?? "")?.[1]);
 
 interface NewMacro {
   label: string;
   payload: string;
   hex?: boolean;
   trigger?: string;
+  /** The trigger is a regular expression. */
+  regex?: boolean;
   schedule?: { interval: string; count: string };
 }
 
@@ -53,6 +57,7 @@ async function addMacro(macro: NewMacro): Promise<void> {
   if (macro.trigger !== undefined) {
     await dialog.getByRole("button", { name: "⚡ Triggered" }).click();
     await dialog.locator('input[placeholder="e.g. login:"]').fill(macro.trigger);
+    if (macro.regex) await dialog.getByLabel("Regex pattern").check();
   }
   if (macro.schedule) {
     await dialog.getByRole("button", { name: "⏱ Scheduled" }).click();
@@ -128,6 +133,25 @@ describe("macro panel", () => {
     await device.write("ERROR 7\r\n");
     expect((await deviceExtra(300)).length).toBe(0);
   });
+
+  it("answers a line that came in two chunks once, when its end arrives", async () => {
+    await addMacro({ label: "Pong", payload: "PONG\\r\\n", trigger: "^PI+NG$", regex: true });
+    await action("Pong").click();
+    const before = await receivedBytes();
+    await device.write("PI");
+    // The piece has reached the window on its own, as a chunk of its own.
+    await expect.poll(receivedBytes).toBe(before + 2);
+    expect((await deviceExtra(300)).length).toBe(0);
+    await device.write("NG\r\n");
+    expect((await deviceTakes(6)).toString("latin1")).toBe("PONG\r\n");
+    await page.locator(".vx-console-row", { hasText: /PING$/ }).first().waitFor();
+    // The answer is shown below the line it answers, where the recording holds it.
+    await sentLines("PONG").first().waitFor();
+    const shown = await page.locator(".vx-console-text").allTextContents();
+    expect(shown.findLastIndex((text) => text.endsWith("PING"))).toBeLessThan(shown.lastIndexOf("TXPONG"));
+    expect((await deviceExtra(300)).length).toBe(0);
+    await action("Pong").click();
+  });
 });
 
 describe("tools drawer", () => {
@@ -159,6 +183,21 @@ describe("tools drawer", () => {
     await width.fill("33");
     await tools.getByText("Invalid parameters").waitFor();
     expect(await tools.locator(".vx-crc-result").count()).toBe(0);
+    await width.fill("16");
+    expect(await result()).toContain("0x29B1");
+    // A value wider than the width is refused and named, not cut down to fit.
+    const field = (label: string) => tools.locator("label", { hasText: label }).locator("input");
+    await width.fill("8");
+    await tools.getByText("Invalid parameters: Poly is wider than 8 bits").waitFor();
+    await field("Poly").fill("0x07");
+    await tools.getByText("Invalid parameters: Init is wider than 8 bits").waitFor();
+    await field("Init").fill("0x00");
+    expect(await result()).toContain("0xF4");
+    await field("Poly").fill("0x1FF");
+    await tools.getByText("Invalid parameters: Poly is wider than 8 bits").waitFor();
+    expect(await tools.locator(".vx-crc-result").count()).toBe(0);
+    await field("Poly").fill("0x1021");
+    await field("Init").fill("0xFFFF");
     await width.fill("16");
     expect(await result()).toContain("0x29B1");
 
@@ -201,11 +240,11 @@ describe("macro list", () => {
   it("keeps a dragged order in the vault across a reload", async () => {
     await showView("Macros");
     const before = await labels();
-    expect(before).toEqual(["Reset", "Hex", "Too big", "Tick", "Ack"]);
+    expect(before).toEqual(["Reset", "Hex", "Too big", "Tick", "Ack", "Pong"]);
     await row("Ack").dragTo(row("Reset"));
-    await expect.poll(labels).toEqual(["Ack", "Reset", "Hex", "Too big", "Tick"]);
+    await expect.poll(labels).toEqual(["Ack", "Reset", "Hex", "Too big", "Tick", "Pong"]);
     await page.reload();
     await showView("Macros");
-    await expect.poll(labels).toEqual(["Ack", "Reset", "Hex", "Too big", "Tick"]);
+    await expect.poll(labels).toEqual(["Ack", "Reset", "Hex", "Too big", "Tick", "Pong"]);
   });
 });

@@ -132,7 +132,7 @@ describe("CRC calculator's custom form", () => {
 });
 
 describe("file sender", () => {
-  it("keeps the bar and the byte count where an aborted send stopped", async () => {
+  it("keeps the bar and the byte count where an aborted send stopped, and says it was aborted", async () => {
     await page.setViewportSize({ width: 1280, height: 800 });
     await showView("Tools");
     const tools = page.locator(".vx-tools");
@@ -150,7 +150,7 @@ describe("file sender", () => {
     expect(await figures.count(), "progress shown after Abort").toBe(1);
 
     const shown = (await figures.textContent()) ?? "";
-    const match = /^(\d+) B \/ 3\.9 KB(\d+)%$/.exec(shown);
+    const match = /^(\d+) B \/ 3\.9 KBAborted · (\d+)%$/.exec(shown);
     expect(match, shown).not.toBeNull();
     const [sent, percent] = [Number(match![1]), Number(match![2])];
     expect(sent % 100).toBe(0);

@@ -1,7 +1,8 @@
 // A live recording is safe from every control that could take it away: a second program started on
 // the same home, the vault browser's Backspace and "Delete…", and a rename from the tree; each refusal
-// reaches the window's error bar, and the recording goes on.
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+// reaches the window's error bar, and the recording goes on. A port the other program holds makes no
+// recording at all.
+import { existsSync, mkdirSync, readdirSync, watch, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -14,6 +15,7 @@ import { receivedText } from "./support/recordedLog";
 
 const LIVE_DELETE = "Delete failed: Cannot delete a folder while it contains an active recording";
 const LIVE_RENAME = "Rename failed: Cannot rename a folder while it contains an active recording";
+const heldBy = (device: string) => `Device or resource busy: another program, or another instance of Vellox, holds ${device}`;
 
 let browser: Browser;
 
@@ -139,7 +141,7 @@ describe("a second program on the same home", () => {
 
     // Its port is held by the first program, and the refusal says so.
     await openPortFromToolbar(pageB, port.device);
-    await errorBarSays(pageB, `Device or resource busy: another program, or another instance of Vellox, holds ${port.device}`, 30_000);
+    await errorBarSays(pageB, heldBy(port.device), 30_000);
     expect(await pageB.locator(`[role="tab"][data-session-key="${port.device}"]`).count()).toBe(0);
 
     // The first program records on, untroubled.
@@ -147,6 +149,53 @@ describe("a second program on the same home", () => {
     await consoleRow(pageA, "after the second program").waitFor();
     expect(await pageA.locator(".vx-recbar", { hasText: "write failed" }).count()).toBe(0);
     expect(await errorBar(pageA).count()).toBe(0);
+  });
+});
+
+describe("a port that another program on the same home holds", () => {
+  let port: PtyPair;
+  let first: Vellox;
+  let second: Vellox;
+
+  beforeAll(async () => {
+    port = await openPtyPair();
+    first = await startVellox({ extraPorts: [port.device] });
+    second = await startVellox({ extraPorts: [port.device], home: first.home });
+  });
+
+  afterAll(async () => {
+    await second?.stop();
+    await first?.stop();
+    await port?.close();
+  });
+
+  it("makes no recording folder at any moment of the refused open, and says who holds it", async () => {
+    const pageA = await newPage(first);
+    const live = await openRecording(pageA, port.device);
+    const autoLog = onDisk(first.home, "Auto Log");
+    const before = readdirSync(autoLog).sort();
+    expect(before).toEqual([live.slice("Auto Log/".length)]);
+
+    const pageB = await newPage(second);
+    // Every name made in Auto Log while the second program tries the port, as the kernel reports it,
+    // and the folder as the disk has it, looked at over and over until the refusal shows.
+    const seen = new Set<string>();
+    const watcher = watch(autoLog, (_event, name) => {
+      if (name !== null) seen.add(name.toString());
+    });
+    try {
+      await openPortFromToolbar(pageB, port.device);
+      await eventually(async () => {
+        for (const name of readdirSync(autoLog)) seen.add(name);
+        return (await errorBar(pageB).allTextContents()).includes(heldBy(port.device));
+      }, "the refusal in the error bar", 30_000);
+    } finally {
+      watcher.close();
+    }
+    expect([...seen].sort()).toEqual(before);
+    expect(readdirSync(autoLog).sort()).toEqual(before);
+    expect(await pageB.locator(`[role="tab"][data-session-key="${port.device}"]`).count()).toBe(0);
+    await stillRecords(port, first.home, live, "after the refused open");
   });
 });
 

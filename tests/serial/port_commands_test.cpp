@@ -4,16 +4,14 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 #include <future>
 
 #include "serial/port_custom_baud.hpp"
 #include "session_fixture.hpp"
+#include "support/waiting_port.hpp"
 #include "tmpfs_mount.hpp"
 
 namespace vellox::serial {
@@ -294,8 +292,9 @@ TEST_F(PortCommandsTest, CloseAndExitStopTheReaderAndReleaseTheDevice) {
 TEST_F(PortCommandsTest, ClosePortForgetsALostPortWaitingUnderItsKey) {
   {
     std::lock_guard lock(state_.disconnected_ports->mutex);
-    state_.disconnected_ports->ports.push_back({"COM5", kSettings, UsbDeviceId{1, 2, {}}, {}, 7});
-    state_.disconnected_ports->ports.push_back({"COM6", kSettings, UsbDeviceId{1, 3, {}}, {}, 8});
+    auto& ports = state_.disconnected_ports->ports;
+    ports.push_back(vellox::testing::waiting_port("COM5", kSettings, UsbDeviceId{1, 2, {}}, {}, 7));
+    ports.push_back(vellox::testing::waiting_port("COM6", kSettings, UsbDeviceId{1, 3, {}}, {}, 8));
   }
   EXPECT_TRUE(close_port(state_, "COM5"));
   ASSERT_EQ(parked().size(), 1u);
@@ -351,10 +350,12 @@ TEST_F(PortCommandsTest, BreakIsClearedByAThreadThatHoldsThePortFor300Ms) {
 }
 
 // A recording change writes the lines the reader held back before it moves or
-// stops the recording. That write is file work: while it waits (here on a
-// log.jsonl that is a FIFO nobody reads yet), the open-ports map stays free
-// and another port's calls go on.
-TEST_F(PortCommandsTest, ARecordingChangeWaitingOnItsFileHoldsUpNoOtherPort) {
+// stops the recording, holding the session's recording (its log folder lock)
+// and not the open-ports map. While it waits for the recording (held here by
+// the test, as the reader holds it through a long write to a slow disk), the
+// map stays free and another port's calls go on; then every held line reaches
+// the log, once.
+TEST_F(PortCommandsTest, ARecordingChangeWaitingOnItsRecordingHoldsUpNoOtherPort) {
   struct Case {
     const char* name;
     std::function<Result<>()> change;
@@ -370,52 +371,37 @@ TEST_F(PortCommandsTest, ARecordingChangeWaitingOnItsFileHoldsUpNoOtherPort) {
   ASSERT_TRUE(open(pty_b.path(), "B"));
   std::filesystem::create_directories(dir_ / "other");
   std::string held;
-  for (int i = 0; i < 4096; ++i) held += fmt::format("{:063}\n", i);  // 256 KiB, past a pipe's room
+  for (int i = 0; i < 4096; ++i) held += fmt::format("{:063}\n", i);  // 256 KiB
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path folder = dir_ / "held";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(vault::start_logging(state_, dir_, "A", "held"));
-    ASSERT_EQ(::mkfifo((folder / "log.jsonl").c_str(), 0644), 0);
-    UniqueFd fifo(::open((folder / "log.jsonl").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    ASSERT_TRUE(fifo);
-    {
-      auto& slot = *session("A").log_folder;
-      std::lock_guard folder_lock(slot.mutex);
-      slot.held_lines = held;
-    }
+    const std::shared_ptr<PortSession> a = session_of(state_, "A");
+    ASSERT_NE(a, nullptr);
+    std::future<Result<>> changed;  // declared before the lock: let go of first on the way out
+    std::unique_lock recording(a->log_folder->mutex);
+    a->log_folder->held_lines = held;
+    const long holders = a->log_folder.use_count();
 
-    auto changed = std::async(std::launch::async, c.change);
-    // Bytes in the FIFO: the change is inside its one write of the held lines,
-    // which cannot end before they are read.
-    ASSERT_TRUE(eventually(
-        [&] {
-          int waiting = 0;
-          return ::ioctl(fifo.get(), FIONREAD, &waiting) == 0 && waiting > 0;
-        },
-        30s));
+    changed = std::async(std::launch::async, c.change);
+    // The change holds the recording once it has found it: it waits for the recording's lock now.
+    ASSERT_TRUE(eventually([&] { return a->log_folder.use_count() > holders; }, 30s));
     const bool map_free = state_.port_sessions->mutex.try_lock();
     if (map_free) state_.port_sessions->mutex.unlock();
-    EXPECT_TRUE(map_free) << "the open-ports map is held across the write";
+    EXPECT_TRUE(map_free) << "the open-ports map is held while the change waits";
     if (map_free) {
       ASSERT_TRUE(send_data(app_, state_, "B", "go on"));
       EXPECT_EQ(pty_b.read_text(5), "go on");
       EXPECT_EQ(serial::open_port_names(state_).size(), 2u);
     }
 
-    // Reads until the change closes its end: every held line arrives, once.
-    std::string written;
-    for (;;) {
-      pollfd ready{fifo.get(), POLLIN, 0};
-      ::poll(&ready, 1, -1);
-      char buffer[65536];
-      const ssize_t n = ::read(fifo.get(), buffer, sizeof buffer);
-      if (n == 0) break;
-      if (n > 0) written.append(buffer, static_cast<std::size_t>(n));
-    }
+    recording.unlock();
     EXPECT_TRUE(changed.get());
-    EXPECT_EQ(written, held);
+    std::ifstream in(folder / "log.jsonl", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == held)
+        << "every held line, once";
     std::filesystem::remove_all(folder);
   }
 }

@@ -261,7 +261,7 @@ TEST_F(PortReaderTest, LossOfAUsbPortParksItWithItsSettingsIdentityAndRecording)
   EXPECT_EQ(waiting[0].session_key, "P");
   EXPECT_EQ(waiting[0].settings, (PortSettings{57600, 7, "even", 2, "none"}));
   EXPECT_EQ(waiting[0].usb_id, id);
-  EXPECT_EQ(waiting[0].log_folder, dir_ / "rec");
+  EXPECT_EQ(waiting[0].recording->folder, dir_ / "rec");
   EXPECT_TRUE(open_port_names(state_).empty());
   EXPECT_TRUE(app_.events("serial-error").empty());
 }

@@ -8,10 +8,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "support/answer_within.hpp"
+#include "support/fifo.hpp"
 #include "tmpfs_mount.hpp"
 
 namespace vellox::serial {
@@ -162,6 +165,64 @@ TEST_F(SessionLogTest, HeldLinesCutShortByAFullDiskKeepTheWholeLinesThatFit) {
   EXPECT_FALSE(kept.empty()) << "the lines that fit are kept";
   EXPECT_EQ(kept.back(), '\n');
   EXPECT_EQ(held.substr(0, kept.size()), kept) << "whole lines, in order";
+}
+
+// What may stand where the log belongs: a link (to a file outside, to nothing
+// yet, or in place of the folder since the recording started) or a FIFO.
+// Neither the received nor the sent lines are ever written through it, no
+// file is created through it, and nothing waits on it: the write fails and
+// the user is told.
+TEST_F(SessionLogTest, ALogThatIsNoRegularFileIsNeitherWrittenThroughNorWaitedOn) {
+  const fs::path log = dir_ / "a" / "log.jsonl";
+  const fs::path outside = dir_ / "outside";
+  struct Case {
+    std::string name;
+    std::function<void()> make;
+    std::string error;
+  };
+  const std::string link_error = "Too many levels of symbolic links";
+  const std::vector<Case> cases = {
+      {"a link to a file outside", [&] { fs::create_symlink(outside / "kept", log); }, link_error},
+      {"a link that leads nowhere", [&] { fs::create_symlink(outside / "new", log); }, link_error},
+      {"the folder swapped for a link",
+       [&] {
+         fs::rename(dir_ / "a", dir_ / "a moved");
+         fs::create_directory_symlink(outside, dir_ / "a");
+       },
+       link_error},
+      {"a FIFO", [&] { vellox::testing::make_fifo(log); }, "Not a regular file"},
+  };
+  // More than a pipe holds, so that a write into a FIFO would wait for a reader.
+  const std::string burst(kHeldLinesLimit, 'x');
+  for (const bool sent : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(sent ? "sent line, " : "received lines, ") + c.name);
+      for (const auto& folder : {dir_ / "a", dir_ / "a moved", outside}) fs::remove_all(folder);
+      fs::create_directories(dir_ / "a");
+      fs::create_directories(outside);
+      std::ofstream(outside / "kept") << "kept\n";
+      c.make();
+      {
+        std::lock_guard lock(slot_->mutex);
+        slot_->failing = false;
+      }
+      ReceivedLog received(slot_);
+      const LogNews written = vellox::testing::answer_within(
+          [&] {
+            if (!sent) return received.append(burst + "\n", false);
+            std::lock_guard lock(slot_->mutex);
+            slot_->held_lines = burst + "\n";  // received lines go out ahead of the sent one
+            return append_sent_line_locked(*slot_, "x", "78", 9);
+          },
+          [&] { vellox::testing::wake_fifo(log); });
+      EXPECT_EQ(written.kind, LogNews::Kind::Failed);
+      EXPECT_EQ(written.error, c.error);
+      std::ifstream in(outside / "kept");
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n");
+      EXPECT_FALSE(fs::exists(outside / "new"));
+      EXPECT_FALSE(fs::exists(outside / "log.jsonl"));
+    }
+  }
 }
 
 }  // namespace

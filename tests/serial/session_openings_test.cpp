@@ -29,7 +29,7 @@ class SessionOpeningsTest : public SessionTest {
   // Opens `path` under the same key through open_port; answers the opening it was told of.
   Opening open_heard(const std::string& path) {
     std::vector<SessionListItem> heard;
-    const auto opened = open_port(app_, state_, *lister_, path, kSettings, std::nullopt,
+    const auto opened = open_port(app_, state_, *lister_, path, kSettings, std::nullopt, nullptr,
                                   [&](const SessionListItem& item) { heard.push_back(item); });
     EXPECT_TRUE(opened) << (opened ? "" : opened.error().text);
     EXPECT_EQ(heard.size(), 1u);
@@ -139,8 +139,7 @@ TEST_F(SessionOpeningsTest, ThePagesReadTheSessionsInTheOrderTheyWereOpened) {
     state_.port_sessions->sessions.erase(keys[1]);
     std::lock_guard parked_lock(state_.disconnected_ports->mutex);
     state_.disconnected_ports->ports.push_back({keys[1], kSettings, UsbDeviceId{1, 2, "S"},
-                                                std::nullopt, second->id, nullptr,
-                                                second->log_folder->stream, second->opening});
+                                                second->id, second->log_folder, second->opening});
   }
   std::vector<std::string> listed;
   for (const auto& item : session_list(state_)) listed.push_back(item.session_key);

@@ -99,6 +99,19 @@ TEST(AssetTableTest, FailsWhenEvenTheStartPageIsMissing) {
   EXPECT_TRUE(serve_asset(builder.table(), "/assets/app.js"));
 }
 
+// Both front-ends serve through serve_asset, so a program built without its user interface says so
+// at every address, in the desktop window as in the browser.
+TEST(AssetTableTest, AnEmptyTableServesTheMissingUiPageEverywhere) {
+  const AssetTable empty{std::span<const EmbeddedAsset>()};
+  for (const char* path : {"/", "/index.html", "/assets/app.js", "/no/such/page"}) {
+    SCOPED_TRACE(path);
+    auto served = serve_asset(empty, path);
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->content_type, "text/html");
+    EXPECT_EQ(served->bytes, missing_ui_page());
+  }
+}
+
 TEST(AssetTableTest, SniffsFontsBeforeTheExtension) {
   EXPECT_EQ(content_type_of("/f.bin", std::string("wOF2\0", 5)), "application/font-woff");
   EXPECT_EQ(content_type_of("/f.woff", "wOFF...."), "application/font-woff");

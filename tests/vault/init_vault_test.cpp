@@ -44,6 +44,7 @@ TEST_F(InitVaultTest, EveryVaultCommandFailsBeforeInitVault) {
       {"read_log", {{"relFolderPath", "a"}}},
       {"read_notes", {{"relFolderPath", "a"}}},
       {"write_notes", {{"relFolderPath", "a"}, {"content", ""}}},
+      {"edit_notes", {{"relFolderPath", "a"}, {"readText", ""}, {"content", ""}}},
       {"read_comments", {{"relFolderPath", "a"}}},
       {"write_comments", {{"relFolderPath", "a"}, {"comments", nlohmann::json::array({comment})}}},
       {"create_session_folder", {{"portName", "COM3"}, {"baudRate", 9600}, {"parentRelPath", ""}}},

@@ -1,7 +1,7 @@
 // Recordings that a session writes right now: a port opened with its folder
 // records from its first chunk, and no command (of this page, another page or
 // another program on the same vault) lists, discards, deletes, renames or
-// moves a folder that a live session records into.
+// moves a folder that a live session records into, or one of its own files.
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,33 @@
 #include "serial/port_session.hpp"
 #include "serial/recording_lock.hpp"
 #include "support/eventually.hpp"
+#include "support/waiting_port.hpp"
 
 namespace vellox::vault::testing {
 namespace {
 
 using vellox::testing::eventually;
 
+// How a folder can be live: an open session records into it, or a lost USB
+// port will go on recording into it when it comes back.
+enum class Live { OpenSession, LostUsbPort };
+
 class LiveRecordingsTest : public RecordingTest {
  protected:
   std::vector<std::string> orphans() {
     return ok("scan_autolog_orphans").get<std::vector<std::string>>();
+  }
+  // Makes `rel` live as `how` says; answers the port that records into it:
+  // `pty` opened with it, or the lost USB port "COM7" waiting to come back.
+  std::string make_live(Live how, const PtyPair& pty, const std::string& rel) {
+    if (how == Live::OpenSession) {
+      open_recording(pty.path(), rel);
+      return pty.path();
+    }
+    std::lock_guard lock(app_state_.disconnected_ports->mutex);
+    app_state_.disconnected_ports->ports.push_back(vellox::testing::waiting_port(
+        "COM7", {115200, 8, "none", 1, "none"}, serial::UsbDeviceId{1, 2, "SN"}, root_ / rel, 1));
+    return "COM7";
   }
 };
 
@@ -83,25 +100,12 @@ struct Refusal {
   std::string text;
 };
 
-// How a folder can be live: an open session records into it, or a lost USB
-// port will go on recording into it when it comes back.
-enum class Live { OpenSession, LostUsbPort };
-
 TEST_F(LiveRecordingsTest, NoCommandListsDiscardsDeletesRenamesOrMovesALiveRecording) {
   for (Live how : {Live::OpenSession, Live::LostUsbPort}) {
     SCOPED_TRACE(how == Live::OpenSession ? "open session" : "lost USB port");
     PtyPair pty;
     const std::string rel = new_recording(pty.path());
-    if (how == Live::OpenSession) {
-      open_recording(pty.path(), rel);
-    } else {
-      std::lock_guard lock(app_state_.disconnected_ports->mutex);
-      app_state_.disconnected_ports->ports.push_back({"COM7",
-                                                      {115200, 8, "none", 1, "none"},
-                                                      serial::UsbDeviceId{1, 2, "SN"},
-                                                      root_ / rel,
-                                                      1});
-    }
+    const std::string port = make_live(how, pty, rel);
     const std::string other = new_recording("COM9");
     EXPECT_EQ(orphans(), std::vector<std::string>{other}) << "idle ones listed, the live one not";
     fs::create_directories(root_ / "Bench");
@@ -137,11 +141,7 @@ TEST_F(LiveRecordingsTest, NoCommandListsDiscardsDeletesRenamesOrMovesALiveRecor
     ok("discard_autolog", {{"relPath", "Auto Log/renamed"}});
 
     // Once nothing records into it, it is an orphan like any other.
-    if (how == Live::OpenSession) {
-      ok("close_port", {{"portName", pty.path()}});
-    } else {
-      ok("close_port", {{"portName", "COM7"}});
-    }
+    ok("close_port", {{"portName", port}});
     EXPECT_EQ(orphans(), std::vector<std::string>{rel});
     ok("discard_autolog", {{"relPath", rel}});
     EXPECT_FALSE(fs::exists(root_ / rel));
@@ -179,22 +179,12 @@ TEST_F(LiveRecordingsTest, APageThatStartsLaterReadsEverySessionWithItsRecording
   {
     std::lock_guard lock(app_state_.disconnected_ports->mutex);
     // Lost after the two were opened, COM8 before COM7.
-    app_state_.disconnected_ports->ports.push_back({"COM7",
-                                                    {57600, 7, "odd", 2, "hardware"},
-                                                    serial::UsbDeviceId{1, 2, "SN"},
-                                                    root_ / "Inbox/run",
-                                                    1,
-                                                    nullptr,
-                                                    nullptr,
-                                                    {kLate, 1700000000000}});
-    app_state_.disconnected_ports->ports.push_back({"COM8",
-                                                    {57600, 8, "none", 1, "none"},
-                                                    serial::UsbDeviceId{1, 3, "SN"},
-                                                    tmp_.path() / "elsewhere",
-                                                    2,
-                                                    nullptr,
-                                                    nullptr,
-                                                    {kLate - 1, 1700000000001}});
+    app_state_.disconnected_ports->ports.push_back(vellox::testing::waiting_port(
+        "COM7", {57600, 7, "odd", 2, "hardware"}, serial::UsbDeviceId{1, 2, "SN"},
+        root_ / "Inbox/run", 1, {kLate, 1700000000000}));
+    app_state_.disconnected_ports->ports.push_back(vellox::testing::waiting_port(
+        "COM8", {57600, 8, "none", 1, "none"}, serial::UsbDeviceId{1, 3, "SN"},
+        tmp_.path() / "elsewhere", 2, {kLate - 1, 1700000000001}));
   }
   auto sessions = ok("get_open_sessions");
   ASSERT_EQ(sessions.size(), 4u);
@@ -263,6 +253,129 @@ TEST_F(LiveRecordingsTest, TheRecordingLockFollowsTheRecording) {
   EXPECT_FALSE(recording_lock_held(root_ / "Bench")) << "let go of as the port closes";
 }
 
+// A live recording's own files are its own: none is deleted, renamed or moved
+// away, named through a link to its folder or not, and the refusal names the
+// recording. Its other files, and a link to one of its files, stay the user's.
+TEST_F(LiveRecordingsTest, NoCommandDeletesRenamesOrMovesTheFilesOfALiveRecording) {
+  for (Live how : {Live::OpenSession, Live::LostUsbPort}) {
+    SCOPED_TRACE(how == Live::OpenSession ? "open session" : "lost USB port");
+    PtyPair pty;
+    const std::string rel = new_recording(pty.path());
+    const std::string port = make_live(how, pty, rel);
+    if (how == Live::OpenSession) {
+      pty.write(std::string("before\n"));
+      ASSERT_TRUE(eventually([&] {
+        return received_bytes(ok("read_log", {{"relFolderPath", rel}})) == "before\n";
+      }));
+    } else {
+      write_file(root_ / rel / "log.jsonl",
+                 "{\"data\":\"a\",\"dir\":\"rx\",\"hex\":\"61\",\"ts\":1}\n");
+    }
+    fs::create_directories(root_ / "Bench");
+    fs::create_directory_symlink(root_ / rel, root_ / "alias");
+    fs::create_symlink(root_ / rel / "log.jsonl", root_ / "Bench" / "log link");
+    write_file(root_ / rel / "export.csv", "x");
+
+    const std::string del = "Cannot delete a file of an active recording: " + rel;
+    const std::string rename = "Cannot rename a file of an active recording: " + rel;
+    const std::string move = "Cannot move a file of an active recording: " + rel;
+    const std::vector<std::string> files = {"log.jsonl", "comments.json", "metadata.json",
+                                            "notes.md"};
+    std::vector<Refusal> refusals = {
+        {"delete_item", {{"relPath", "alias/log.jsonl"}}, del},
+        {"delete_item", {{"relPath", rel + "/./notes.md/."}}, del},
+        {"move_item", {{"relPath", "alias/comments.json"}, {"newParent", "Bench"}}, move},
+    };
+    for (const auto& file : files) {
+      const std::string item = rel + "/" + file;
+      refusals.push_back({"delete_item", {{"relPath", item}}, del});
+      refusals.push_back({"rename_item", {{"relPath", item}, {"newName", "n"}}, rename});
+      refusals.push_back({"move_item", {{"relPath", item}, {"newParent", "Bench"}}, move});
+      refusals.push_back({"recover_autolog_orphan", {{"relPath", item}, {"newName", "n"}}, move});
+    }
+    for (const auto& r : refusals) {
+      SCOPED_TRACE(r.command + " " + r.args.dump());
+      EXPECT_EQ(fails(r.command, r.args), r.text);
+    }
+    for (const auto& file : files) EXPECT_TRUE(fs::is_regular_file(root_ / rel / file)) << file;
+    EXPECT_FALSE(fs::exists(root_ / "Inbox"));
+
+    ok("delete_item", {{"relPath", rel + "/export.csv"}});
+    ok("delete_item", {{"relPath", "Bench/log link"}});
+    EXPECT_TRUE(fs::is_regular_file(root_ / rel / "log.jsonl")) << "only the link went";
+    if (how == Live::OpenSession) {
+      pty.write(std::string("after\n"));
+      EXPECT_TRUE(eventually([&] {
+        return received_bytes(ok("read_log", {{"relFolderPath", rel}})) == "before\nafter\n";
+      })) << "every line in the one log";
+    }
+    ok("close_port", {{"portName", port}});
+    // Once nothing records into it, its files are the user's again.
+    ok("delete_item", {{"relPath", rel + "/log.jsonl"}});
+    for (const char* made : {"Auto Log", "Bench", "alias"}) fs::remove_all(root_ / made);
+  }
+}
+
+// A link put in place of a live recording's folder after the recording
+// started: the lines written after it never go where it leads.
+TEST_F(LiveRecordingsTest, ALinkPutInPlaceOfALiveRecordingsFolderTakesNoLine) {
+  TempDir outside;
+  PtyPair pty;
+  const std::string port = pty.path();
+  const std::string rel = new_recording(port);
+  open_recording(port, rel);
+  ok("send_data", {{"portName", port}, {"data", "first\n"}});
+  EXPECT_EQ(pty.read_text(6), "first\n");
+  ASSERT_EQ(ok("read_log", {{"relFolderPath", rel}}).size(), 1u);
+
+  fs::rename(root_ / rel, root_ / "Auto Log" / "moved away");
+  fs::create_directory_symlink(outside.path(), root_ / rel);
+  ok("send_data", {{"portName", port}, {"data", "second\n"}});
+  EXPECT_EQ(pty.read_text(7), "second\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(outside.path() / "log.jsonl")));
+  const auto errors = app_.payloads("recording-error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(errors[0])["error"], "Too many levels of symbolic links");
+}
+
+// A vault opened by a path through a link (a home folder that is one, say):
+// its files are reached by their resolved paths, so recording, reading,
+// writing and saving work as in any vault, and every answer names its places
+// under the root.
+TEST_F(LiveRecordingsTest, AVaultOpenedThroughALinkRecordsReadsAndSavesAsAnyOther) {
+  TempDir elsewhere;
+  const fs::path linked = elsewhere.path() / "vault link";
+  fs::create_directory_symlink(root_, linked);
+  ok("init_vault", {{"vaultPath", linked.string()}});
+  PtyPair pty;
+  const std::string port = pty.path();
+  const std::string rel = new_recording(port);
+  open_recording(port, rel);
+  pty.write(std::string("first\n"));
+  EXPECT_TRUE(eventually([&] {
+    return received_bytes(ok("read_log", {{"relFolderPath", rel}})) == "first\n";
+  }));
+  EXPECT_EQ(ok("get_open_sessions").at(0)["relFolderPath"], rel);
+
+  ok("write_notes", {{"relFolderPath", rel}, {"content", "notes"}});
+  EXPECT_EQ(ok("read_notes", {{"relFolderPath", rel}}), "notes");
+  ok("save_macro",
+     {{"entry", {{"id", "m_1"}, {"label", "L"}, {"payload", "p"}, {"mode", "text"}}}});
+  EXPECT_EQ(ok("list_macros").size(), 1u);
+  const auto auto_log = ok("get_vault_tree").at(0);
+  ASSERT_EQ(auto_log["children"].size(), 1u);
+  EXPECT_EQ(auto_log["children"][0]["portName"], port) << "its metadata read";
+
+  EXPECT_EQ(ok("save_autolog", {{"portName", port}, {"oldRelPath", rel}, {"newName", "kept"}}),
+            "Inbox/kept");
+  EXPECT_EQ(ok("get_open_sessions").at(0)["relFolderPath"], "Inbox/kept");
+  pty.write(std::string("second\n"));
+  EXPECT_TRUE(eventually([&] {
+    return received_bytes(ok("read_log", {{"relFolderPath", "Inbox/kept"}})) == "first\nsecond\n";
+  }));
+  EXPECT_EQ(read_file(root_ / "Inbox" / "kept" / "notes.md"), "notes");
+}
+
 // A second program on the same vault: the recorder process records a port.
 // This program does not offer that recording as left behind, changes it by no
 // command and cannot open its port; once the recorder is killed, the kernel
@@ -287,11 +400,18 @@ TEST_F(LiveRecordingsTest, AnotherProgramsRecordingIsNeitherOfferedNorChangedWhi
       {"delete_item", {{"relPath", "Auto Log"}}, del},
       {"rename_item", {{"relPath", rel}, {"newName", "n"}}, rename},
       {"move_item", {{"relPath", "Auto Log"}, {"newParent", "Bench"}}, move},
+      {"delete_item",
+       {{"relPath", rel + "/metadata.json"}},
+       "Cannot delete a file of an active recording: " + rel},
+      {"move_item",
+       {{"relPath", rel + "/notes.md"}, {"newParent", "Bench"}},
+       "Cannot move a file of an active recording: " + rel},
   };
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.command + " " + r.args.dump());
     EXPECT_EQ(fails(r.command, r.args), r.text);
     EXPECT_TRUE(fs::exists(root_ / rel / "metadata.json"));
+    EXPECT_TRUE(fs::exists(root_ / rel / "notes.md"));
   }
   EXPECT_FALSE(fs::exists(root_ / "Inbox"));
 

@@ -84,6 +84,11 @@ TEST_F(RecordingPlacesTest, EveryChangeOfWhereASessionRecordsIsAnnounced) {
   // A refused command changes nothing and announces nothing.
   (void)fails("start_logging", start(first));
   EXPECT_EQ(announced().size(), steps.size());
+  // The save moved the folder: windows showing it read-only follow it too.
+  const auto moved = app_.payloads("vault-item-moved");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(moved[0]),
+            (nlohmann::json{{"from", second}, {"to", "Inbox/kept"}}));
 }
 
 // Page 1 records a port; page 2 saves the recording; page 1, not told yet,
@@ -102,13 +107,15 @@ TEST_F(RecordingPlacesTest, WritesAndASaveNamingTheFolderARecordingLeftNeverSpli
             saved);
   ok("edit_comments", {{"relFolderPath", saved},
                        {"put", nlohmann::json::array({comment("c_two", "page two")})},
-                       {"remove", nlohmann::json::array()}});
+                       {"remove", nlohmann::json::array()},
+                       {"seen", nlohmann::json::array()}});
 
   // The stale page's edit lands where the recording went, and the answer says where.
   const auto edited =
       ok("edit_comments", {{"relFolderPath", auto_log},
                            {"put", nlohmann::json::array({comment("c_one", "page one")})},
-                           {"remove", nlohmann::json::array()}});
+                           {"remove", nlohmann::json::array()},
+                           {"seen", nlohmann::json::array()}});
   EXPECT_EQ(edited["relFolderPath"], saved);
   EXPECT_EQ(comment_texts(saved), (std::vector<std::string>{"page two", "page one"}));
   // A whole list read from the old folder would drop page two's comment: refused.
@@ -175,7 +182,8 @@ TEST_F(RecordingPlacesTest, WithNoPortRecordingASaveNeedsARecordingWhereItPoints
             "No recording at Auto Log/gone");
   EXPECT_EQ(fails("edit_comments", {{"relFolderPath", "Auto Log/gone"},
                                     {"put", nlohmann::json::array({comment("c", "x")})},
-                                    {"remove", nlohmann::json::array()}}),
+                                    {"remove", nlohmann::json::array()},
+                                    {"seen", nlohmann::json::array()}}),
             "No recording at Auto Log/gone");
   EXPECT_FALSE(fs::exists(root_ / "Auto Log" / "gone"));
 }
@@ -185,7 +193,8 @@ TEST_F(RecordingPlacesTest, ALostPortWaitingToComeBackResumesWhereItsRecordingWa
   serial::DisconnectedPort lost;
   lost.session_key = "/dev/ttyUSB7";
   lost.usb_id = serial::UsbDeviceId{1, 2, "S"};
-  lost.log_folder = root_ / auto_log;
+  lost.recording = std::make_shared<serial::LogFolderSlot>();
+  lost.recording->folder = root_ / auto_log;
   {
     std::lock_guard lock(app_state_.disconnected_ports->mutex);
     app_state_.disconnected_ports->ports.push_back(std::move(lost));
@@ -195,7 +204,8 @@ TEST_F(RecordingPlacesTest, ALostPortWaitingToComeBackResumesWhereItsRecordingWa
             "Inbox/usb run");
   {
     std::lock_guard lock(app_state_.disconnected_ports->mutex);
-    EXPECT_EQ(app_state_.disconnected_ports->ports.at(0).log_folder, root_ / "Inbox" / "usb run");
+    EXPECT_EQ(app_state_.disconnected_ports->ports.at(0).recording->folder,
+              root_ / "Inbox" / "usb run");
   }
   EXPECT_EQ(announced().back(),
             (nlohmann::json{{"port", "/dev/ttyUSB7"}, {"relFolderPath", "Inbox/usb run"}}));
@@ -203,16 +213,19 @@ TEST_F(RecordingPlacesTest, ALostPortWaitingToComeBackResumesWhereItsRecordingWa
 
 TEST_F(RecordingPlacesTest, CommentEditsOfTwoWindowsAreAppliedToTheListAsItIsNow) {
   const std::string rel = new_recording("COM3");
-  const auto edit = [&](const nlohmann::json& put, const nlohmann::json& remove) {
-    return ok("edit_comments", {{"relFolderPath", rel}, {"put", put}, {"remove", remove}});
-  };
   const auto none = nlohmann::json::array();
+  const auto edit = [&](const nlohmann::json& put, const nlohmann::json& remove,
+                        const nlohmann::json& seen = nlohmann::json::array()) {
+    return ok("edit_comments",
+              {{"relFolderPath", rel}, {"put", put}, {"remove", remove}, {"seen", seen}});
+  };
   // Both windows started from the same (empty) list.
   edit(nlohmann::json::array({comment("c_a", "window A")}), none);
   edit(nlohmann::json::array({comment("c_b", "window B")}), none);
   EXPECT_EQ(comment_texts(rel), (std::vector<std::string>{"window A", "window B"}));
   // An edit replaces its comment in place; a removal takes only its own.
-  edit(nlohmann::json::array({comment("c_a", "window A, edited")}), none);
+  edit(nlohmann::json::array({comment("c_a", "window A, edited")}), none,
+       nlohmann::json::array({comment("c_a", "window A")}));
   const auto answer = edit(none, nlohmann::json::array({"c_b", "c_unknown"}));
   EXPECT_EQ(answer["relFolderPath"], rel);
   ASSERT_EQ(answer["comments"].size(), 1u);
@@ -226,7 +239,8 @@ TEST_F(RecordingPlacesTest, CommentEditsOfTwoWindowsAreAppliedToTheListAsItIsNow
   EXPECT_EQ(app_.count("comments-changed"), 5u);
   // A file that cannot be read is not replaced by an edit.
   write_file(root_ / rel / "comments.json", "{");
-  (void)fails("edit_comments", {{"relFolderPath", rel}, {"put", none}, {"remove", none}});
+  (void)fails("edit_comments",
+              {{"relFolderPath", rel}, {"put", none}, {"remove", none}, {"seen", none}});
   EXPECT_EQ(read_file(root_ / rel / "comments.json"), "{");
 }
 

@@ -187,6 +187,49 @@ TEST_F(VaultItemsTest, MoveCreatesTheNewParentAndUpdatesTheExactRow) {
   EXPECT_TRUE(fs::exists(root_ / "Work" / "s2" / "metadata.json"));
 }
 
+// Every window showing an item follows it: each rename or move that changed a
+// path says where the item went, as the vault tree names it; one that changed
+// nothing or was refused says nothing.
+TEST_F(VaultItemsTest, RenamesAndMovesTellEveryWindowWhereTheItemWent) {
+  make_session("Inbox/reopen-1");
+  fs::create_directories(root_ / "Work");
+  struct Step {
+    const char* command;
+    nlohmann::json args;
+    nlohmann::json told;  // the payload, or null for none
+  };
+  const std::vector<Step> steps = {
+      {"rename_item",
+       {{"relPath", "Inbox/reopen-1"}, {"newName", "run: 2"}},
+       {{"from", "Inbox/reopen-1"}, {"to", "Inbox/run- 2"}}},
+      {"move_item",
+       {{"relPath", "Inbox/run- 2"}, {"newParent", "Work"}},
+       {{"from", "Inbox/run- 2"}, {"to", "Work/run- 2"}}},
+      {"move_item",
+       {{"relPath", "Work/"}, {"newParent", "Archive"}},
+       {{"from", "Work"}, {"to", "Archive/Work"}}},
+      {"rename_item", {{"relPath", "Archive"}, {"newName", " Archive "}}, nullptr},
+      {"move_item", {{"relPath", "Archive/Work"}, {"newParent", "Archive"}}, nullptr},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.args.dump());
+    app_.clear();
+    ok(step.command, step.args);
+    const auto told = app_.payloads("vault-item-moved");
+    if (step.told.is_null()) {
+      EXPECT_TRUE(told.empty());
+    } else {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(nlohmann::json::parse(told[0]), step.told);
+    }
+  }
+  app_.clear();
+  fs::create_directories(root_ / "Taken");
+  (void)fails("rename_item", {{"relPath", "Archive"}, {"newName", "Taken"}});
+  (void)fails("move_item", {{"relPath", "Gone"}, {"newParent", "Taken"}});
+  EXPECT_EQ(app_.count("vault-item-moved"), 0u);
+}
+
 TEST_F(VaultItemsTest, RenameOfAFolderKeepsTheRowsOfSessionsInside) {
   make_session("Work/s1");
   insert_row("Work/s1", "one");

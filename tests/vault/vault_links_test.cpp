@@ -68,6 +68,15 @@ class VaultLinksTest : public VaultTest {
 
 const std::string kOutside = "Path leads outside the vault: ";
 const std::string kReserved = "Path is reserved for the vault's index: ";
+const std::string kLink = "Path is a symbolic link: ";
+
+// The arguments of open_port for a port that does not exist, recording into `rel`: the
+// folder is checked before the port is opened.
+nlohmann::json open_port_into(const std::string& rel) {
+  return {{"portName", "/dev/none"}, {"baudRate", 9600}, {"dataBits", 8},
+          {"parity", "none"},        {"stopBits", 1},    {"flowControl", "none"},
+          {"relFolderPath", rel}};
+}
 
 TEST_F(VaultLinksTest, EveryCommandRefusesAPathThroughALinkOutOfTheVault) {
   const nlohmann::json comments = nlohmann::json::array();
@@ -98,6 +107,8 @@ TEST_F(VaultLinksTest, EveryCommandRefusesAPathThroughALinkOutOfTheVault) {
       {"start_logging",
        {{"portName", "/dev/none"}, {"relFolderPath", "link/sub"}},
        kOutside + "link/sub"},
+      {"open_port", open_port_into("link/sub"), kOutside + "link/sub"},
+      {"open_port", open_port_into("link/new"), kOutside + "link/new"},
   });
 }
 
@@ -109,7 +120,12 @@ TEST_F(VaultLinksTest, LinksThatLeadNowhereYetAreResolvedToWhereTheyWouldLead) {
       {"create_folder", {{"parentPath", "dangling"}, {"name", "x"}}, kOutside + "dangling"},
       {"move_item", {{"relPath", "Work/s1"}, {"newParent", "dangling"}}, kOutside + "dangling"},
   });
-  // One that stays inside the vault is followed like any other link.
+  // One that stays inside the vault is followed like any other link: a write
+  // makes no folder where it leads, and goes there once the folder is there.
+  EXPECT_EQ(fails("write_notes", {{"relFolderPath", "inside later"}, {"content", "here"}}),
+            "No recording at inside later");
+  EXPECT_FALSE(fs::exists(root_ / "Work" / "later"));
+  fs::create_directories(root_ / "Work" / "later");
   ok("write_notes", {{"relFolderPath", "inside later"}, {"content", "here"}});
   EXPECT_EQ(read_file(root_ / "Work" / "later" / "notes.md"), "here");
   EXPECT_TRUE(fs::is_symlink(root_ / "inside later"));
@@ -129,6 +145,42 @@ TEST_F(VaultLinksTest, TheAutoLogCommandsRefuseAnAutoLogFolderLeadingOut) {
       {"save_autolog",
        {{"portName", "/dev/none"}, {"oldRelPath", "Auto Log/run"}, {"newName", "x"}},
        kOutside + "Auto Log/run"},
+      {"scan_autolog_orphans", nlohmann::json::object(), kOutside + "Auto Log"},
+      {"open_port", open_port_into("Auto Log/run"), kOutside + "Auto Log/run"},
+  });
+}
+
+TEST_F(VaultLinksTest, ALogThatIsALinkIsNeverRecordedThrough) {
+  fs::create_directories(root_ / "S");
+  fs::create_directories(root_ / "Dangling");
+  fs::create_directories(root_ / "Inside");
+  fs::create_symlink(outside_.path() / "sub" / "precious", root_ / "S" / "log.jsonl");
+  fs::create_symlink(outside_.path() / "later.jsonl", root_ / "Dangling" / "log.jsonl");
+  fs::create_symlink("../Work/s1/metadata.json", root_ / "Inside" / "log.jsonl");
+  std::vector<Refusal> refusals;
+  for (const std::string folder : {"S", "Dangling/", "Inside"}) {
+    const std::string shown = kLink + (folder == "Dangling/" ? "Dangling" : folder) + "/log.jsonl";
+    refusals.push_back(
+        {"start_logging", {{"portName", "/dev/none"}, {"relFolderPath", folder}}, shown});
+    refusals.push_back({"open_port", open_port_into(folder), shown});
+  }
+  expect_refused_changing_nothing(refusals);
+}
+
+TEST_F(VaultLinksTest, ARecordingWithALinkAmongItsFilesIsNotSaved) {
+  for (const char* run : {"Auto Log/run", "Auto Log/run 2"}) {
+    write_file(root_ / run / "metadata.json", kSessionMetadata);
+    write_file(root_ / run / "log.jsonl", "");
+  }
+  fs::create_symlink(outside_.path() / "sub" / "notes.md", root_ / "Auto Log/run/notes.md");
+  fs::create_symlink("../../Work/s1/metadata.json", root_ / "Auto Log/run 2/comments.json");
+  expect_refused_changing_nothing({
+      {"save_autolog",
+       {{"portName", "/dev/none"}, {"oldRelPath", "Auto Log/run"}, {"newName", "x"}},
+       kLink + "Auto Log/run/notes.md"},
+      {"save_autolog",
+       {{"portName", "/dev/none"}, {"oldRelPath", "Auto Log/run 2/"}, {"newName", "x"}},
+       kLink + "Auto Log/run 2/comments.json"},
   });
 }
 
@@ -227,6 +279,7 @@ TEST_F(VaultLinksTest, TheVaultsOwnFolderIsNoTargetOfAnyCommand) {
       {"start_logging",
        {{"portName", "/dev/none"}, {"relFolderPath", ".lumadorix"}},
        kReserved + ".lumadorix"},
+      {"open_port", open_port_into("index link"), kReserved + "index link"},
   });
   // The index still takes new sessions.
   const std::string made =

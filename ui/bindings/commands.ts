@@ -1,7 +1,7 @@
 // One wrapper per native command, each with the decoder of its answer. Each returns the call's promise
 // unchanged: callers decide between the error bar, the console and silence. An answer that is not what
 // the command answers rejects the call (see `invoke`).
-import { anything, listOf, none, nullable, text } from "./decode";
+import { listOf, none, nullable, text } from "./decode";
 import {
   type Comment,
   commentList,
@@ -11,6 +11,7 @@ import {
   logEntryList,
   type Macro,
   macroList,
+  notice,
   openSessionList,
   portList,
   type PortSettings,
@@ -41,6 +42,24 @@ export const open_port = (portName: string, settings: PortSettings, relFolderPat
     flowControl: settings.flowControl,
     relFolderPath,
   }, none);
+/**
+ * Opens the port recording into a new "Auto Log" folder from its first received byte on; the folder is
+ * made only once the device is open, so a port that cannot be opened leaves nothing in the vault.
+ * Answers the folder, or null when none could be made (the port is then open, unrecorded).
+ */
+export const open_port_with_autolog = (portName: string, settings: PortSettings) =>
+  invoke(
+    "open_port_with_autolog",
+    {
+      portName,
+      baudRate: settings.baudRate,
+      dataBits: settings.dataBits,
+      parity: settings.parity,
+      stopBits: settings.stopBits,
+      flowControl: settings.flowControl,
+    },
+    nullable(text),
+  );
 export const get_open_sessions = () => invoke("get_open_sessions", {}, openSessionList);
 /** The session's latest chunks numbered after `afterSeq`, for a window that missed them. */
 export const get_session_chunks = (portName: string, afterSeq: number) =>
@@ -70,12 +89,24 @@ export const read_log = (relFolderPath: string) => invoke("read_log", { relFolde
 export const read_notes = (relFolderPath: string) => invoke("read_notes", { relFolderPath }, text);
 export const write_notes = (relFolderPath: string, content: string) =>
   invoke("write_notes", { relFolderPath, content }, none);
+/**
+ * Saves `content` over `readText`, the notes as this window last read or saved them there; refused
+ * (`NOTES_CHANGED_ELSEWHERE`) when they changed since. Answers the folder written.
+ */
+export const edit_notes = (relFolderPath: string, readText: string, content: string) =>
+  invoke("edit_notes", { relFolderPath, readText, content }, text);
+/** The refusal of `edit_notes` for notes that another window (or program) saved since they were read. */
+export const NOTES_CHANGED_ELSEWHERE = "The notes were changed elsewhere since they were read";
 export const read_comments = (relFolderPath: string) => invoke("read_comments", { relFolderPath }, commentList);
 export const write_comments = (relFolderPath: string, comments: Comment[]) =>
   invoke("write_comments", { relFolderPath, comments }, none);
-/** One edit applied to the comments as they are now: `put` replaces by id or adds, `remove` drops by id. */
-export const edit_comments = (relFolderPath: string, put: Comment[], remove: string[]) =>
-  invoke("edit_comments", { relFolderPath, put, remove }, commentsAt);
+/**
+ * One edit applied to the comments as they are now: `put` replaces by id or adds, `remove` drops by id.
+ * `seen` holds the existing comments it changes or removes as this window last saw them: the edit is
+ * refused when one of them changed since, or is gone while the edit puts it back.
+ */
+export const edit_comments = (relFolderPath: string, put: Comment[], remove: string[], seen: Comment[]) =>
+  invoke("edit_comments", { relFolderPath, put, remove, seen }, commentsAt);
 
 export const create_autolog_folder = (portName: string, baudRate: number) =>
   invoke("create_autolog_folder", { portName, baudRate }, text);
@@ -100,7 +131,7 @@ export async function open_external_url(url: string): Promise<void> {
 }
 
 /** The maker's current notice, or null; never rejects on the native side. */
-export const get_notice = () => invoke("get_notice", {}, anything);
+export const get_notice = () => invoke("get_notice", {}, nullable(notice));
 /** Ends the program and starts it again; never answers. */
 export const restart_app = () => invoke("restart_app", {}, none);
 

@@ -4,8 +4,10 @@
 import { type Decoder, none, number } from "./decode";
 import { receivedChunk } from "./receivedChunk";
 import {
-  type CommentsChangedPayload,
-  commentsChangedPayload,
+  type FolderChangedPayload,
+  folderChangedPayload,
+  type VaultItemMovedPayload,
+  vaultItemMovedPayload,
   type ReceivedChunk,
   type RecordingChangedPayload,
   type RecordingErrorPayload,
@@ -63,8 +65,13 @@ export const on_recording_error = (handler: (payload: RecordingErrorPayload) => 
 /** Where a session records changed, whichever window (or command) changed it. */
 export const on_recording_changed = (handler: (payload: RecordingChangedPayload) => void) =>
   subscribe("recording-changed", recordingChangedPayload, handler);
-export const on_comments_changed = (handler: (payload: CommentsChangedPayload) => void) =>
-  subscribe("comments-changed", commentsChangedPayload, handler);
+export const on_comments_changed = (handler: (payload: FolderChangedPayload) => void) =>
+  subscribe("comments-changed", folderChangedPayload, handler);
+export const on_notes_changed = (handler: (payload: FolderChangedPayload) => void) =>
+  subscribe("notes-changed", folderChangedPayload, handler);
+/** A vault item was renamed or moved (a recording saved to the vault too), whichever window did it. */
+export const on_vault_item_moved = (handler: (payload: VaultItemMovedPayload) => void) =>
+  subscribe("vault-item-moved", vaultItemMovedPayload, handler);
 export const on_recording_resumed = (handler: (payload: RecordingResumedPayload) => void) =>
   subscribe("recording-resumed", recordingResumedPayload, handler);
 export const on_vault_changed = (handler: () => void) => listen("vault-changed", none, () => handler());

@@ -101,10 +101,15 @@ const cases: Record<string, RecordCase> = {
     alsoGood: [{ openingId: 3, port: "COM3", reason: "lost" }],
     wrong: { openingId: null, port: 3, reason: "gone" },
   },
-  commentsChangedPayload: {
-    decoder: records.commentsChangedPayload,
+  folderChangedPayload: {
+    decoder: records.folderChangedPayload,
     good: { relFolderPath: "Bench/run 1" },
     wrong: { relFolderPath: null },
+  },
+  vaultItemMovedPayload: {
+    decoder: records.vaultItemMovedPayload,
+    good: { from: "Inbox/reopen-1", to: "Inbox/run 2" },
+    wrong: { from: 3, to: null },
   },
   commentsAt: {
     decoder: records.commentsAt,
@@ -155,6 +160,12 @@ const cases: Record<string, RecordCase> = {
       openingId: "7",
       openedAt: null,
     },
+  },
+  notice: {
+    decoder: records.notice,
+    good: { id: "n1", severity: "warning", title: "Title", body: "Body", url: "https://example.com", link_label: "Read", confirm_label: "Done" },
+    alsoGood: [{ id: "n2", severity: "critical", title: "T", body: "", url: null, link_label: null, confirm_label: null }],
+    wrong: { id: 1, severity: "urgent", title: null, body: [], url: 5, link_label: {}, confirm_label: false },
   },
   updaterOffer: {
     decoder: records.updaterOffer,

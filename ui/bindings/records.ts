@@ -163,9 +163,13 @@ export type RecordingErrorPayload = DecodedBy<typeof recordingErrorPayload>;
 export const recordingChangedPayload = record("a recording place", { port: text, relFolderPath: nullable(text) });
 export type RecordingChangedPayload = DecodedBy<typeof recordingChangedPayload>;
 
-/** A folder's comments were written: windows showing them read them again. */
-export const commentsChangedPayload = record("a comments notice", { relFolderPath: text });
-export type CommentsChangedPayload = DecodedBy<typeof commentsChangedPayload>;
+/** A folder's comments or notes were written: windows showing them read them again. */
+export const folderChangedPayload = record("a changed folder", { relFolderPath: text });
+export type FolderChangedPayload = DecodedBy<typeof folderChangedPayload>;
+
+/** A vault item (a folder, a recording) now lives at `to`: windows showing it follow it there. */
+export const vaultItemMovedPayload = record("a moved vault item", { from: text, to: text });
+export type VaultItemMovedPayload = DecodedBy<typeof vaultItemMovedPayload>;
 
 /** The comments of a folder after an edit, and the folder they were written in. */
 export const commentsAt = record("a folder's comments", {
@@ -222,6 +226,18 @@ export const sessionClosedPayload = record("an ended session", {
   reason: oneOf("closed", "lost"),
 });
 export type SessionClosedPayload = DecodedBy<typeof sessionClosedPayload>;
+
+/** The notice the notice endpoint holds for this version (`get_notice`); the three labels are null when not given. */
+export const notice = record("a notice", {
+  id: text,
+  severity: oneOf("critical", "warning", "info"),
+  title: text,
+  body: text,
+  url: nullable(text),
+  link_label: nullable(text),
+  confirm_label: nullable(text),
+});
+export type Notice = DecodedBy<typeof notice>;
 
 /** An update the updater facility found: the offered version and what it knows of it. */
 export const updaterOffer = record("an update offer", {

@@ -28,6 +28,20 @@ export function removeKey(key: string): void {
   }
 }
 
+/** Removes every stored key that starts with `prefix`. */
+export function removeKeysStartingWith(prefix: string): void {
+  try {
+    const found: string[] = [];
+    for (let i = 0; i < localStorage.length; i++) {
+      const key = localStorage.key(i);
+      if (key?.startsWith(prefix)) found.push(key);
+    }
+    found.forEach(removeKey);
+  } catch {
+    // no storage: nothing to remove
+  }
+}
+
 /**
  * A leading decimal integer (white space and a sign allowed, reading stops at the first non-digit),
  * or null when the text does not start with one.

@@ -1,33 +1,25 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Macro } from "../bindings/records";
 import { MacroEditorDialog } from "./MacroEditorDialog";
+import { useViewRoot } from "../common/viewRootTestKit";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
+const view = useViewRoot({ laidOut: false });
 let onSave: ReturnType<typeof vi.fn<(macro: Macro) => void>>;
 let onClose: ReturnType<typeof vi.fn<() => void>>;
 
 beforeEach(() => {
-  host = document.createElement("div");
-  document.body.appendChild(host);
-  root = createRoot(host);
   onSave = vi.fn<(macro: Macro) => void>();
   onClose = vi.fn<() => void>();
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.useRealTimers();
 });
 
 function open(macro: Macro | null, groups: string[] = []) {
-  act(() => root.render(<MacroEditorDialog macro={macro} groups={groups} onSave={onSave} onClose={onClose} />));
+  view.render(<MacroEditorDialog macro={macro} groups={groups} onSave={onSave} onClose={onClose} />);
 }
 
 function type(element: HTMLInputElement | HTMLTextAreaElement, value: string) {
@@ -38,17 +30,17 @@ function type(element: HTMLInputElement | HTMLTextAreaElement, value: string) {
   });
 }
 
-const button = (label: string) => [...host.querySelectorAll("button")].find((b) => b.textContent === label)!;
+const button = (label: string) => [...view.container.querySelectorAll("button")].find((b) => b.textContent === label)!;
 const click = (element: HTMLElement) => act(() => element.click());
-const byPlaceholder = (text: string) => host.querySelector<HTMLInputElement>(`[placeholder="${text}"]`)!;
+const byPlaceholder = (text: string) => view.container.querySelector<HTMLInputElement>(`[placeholder="${text}"]`)!;
 const label = () => byPlaceholder("e.g. Reset device");
-const numbers = () => host.querySelectorAll<HTMLInputElement>("input[type=number]");
+const numbers = () => view.container.querySelectorAll<HTMLInputElement>("input[type=number]");
 const saved = () => onSave.mock.calls.at(-1)?.[0];
 
 describe("MacroEditorDialog", () => {
   it("cannot save a blank label and saves a label trimmed, by button or Enter", () => {
     open(null);
-    expect(host.textContent).toContain("New macro");
+    expect(view.container.textContent).toContain("New macro");
     type(label(), "   ");
     expect(button("Save").disabled).toBe(true);
     act(() => label().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })));
@@ -76,8 +68,8 @@ describe("MacroEditorDialog", () => {
 
   it("keeps the id of an edited macro and drops the fields of the mode left", () => {
     open({ id: "keep", label: "Poll", payload: "p", mode: "hex", runMode: "scheduled", intervalMs: 200, repeatCount: 3 });
-    expect(host.textContent).toContain("Edit macro");
-    expect(host.textContent).toContain("(hex bytes e.g. 03 0A FF)");
+    expect(view.container.textContent).toContain("Edit macro");
+    expect(view.container.textContent).toContain("(hex bytes e.g. 03 0A FF)");
     click(button("Button"));
     click(button("Save"));
     expect(saved()).toEqual({ id: "keep", label: "Poll", payload: "p", mode: "hex" });
@@ -86,14 +78,14 @@ describe("MacroEditorDialog", () => {
   it("saves a trigger without the regex key unless it is ticked, and keeps the other mode's text", () => {
     open(null);
     type(label(), "Login");
-    type(host.querySelector("textarea")!, "root\\r\\n");
+    type(view.container.querySelector("textarea")!, "root\\r\\n");
     click(button("⚡ Triggered"));
     type(byPlaceholder("e.g. login:"), "login:");
     click(button("⏱ Scheduled"));
     click(button("⚡ Triggered"));
     click(button("Save"));
     expect(saved()).toEqual({ id: saved()!.id, label: "Login", payload: "root\\r\\n", mode: "text", runMode: "triggered", triggerPattern: "login:" });
-    click(host.querySelector<HTMLInputElement>("input[type=checkbox]")!);
+    click(view.container.querySelector<HTMLInputElement>("input[type=checkbox]")!);
     expect(byPlaceholder("e.g. ERROR|FAULT")).not.toBeNull();
     click(button("Save"));
     expect(saved()).toMatchObject({ triggerIsRegex: true });
@@ -102,11 +94,11 @@ describe("MacroEditorDialog", () => {
   it("saves the chosen channel colour and group, and none after –", () => {
     open(null);
     type(label(), "x");
-    click(host.querySelector<HTMLButtonElement>('[title="Channel 7"]')!);
+    click(view.container.querySelector<HTMLButtonElement>('[title="Channel 7"]')!);
     type(byPlaceholder("e.g. ESP32, AT Commands…"), "  Board ");
     click(button("Save"));
     expect(saved()).toMatchObject({ color: 7, group: "Board" });
-    click(host.querySelector<HTMLButtonElement>('[title="None"]')!);
+    click(view.container.querySelector<HTMLButtonElement>('[title="None"]')!);
     click(button("Save"));
     expect(saved()!.color).toBeUndefined();
   });
@@ -115,7 +107,7 @@ describe("MacroEditorDialog", () => {
     vi.useFakeTimers();
     open(null, ["ESP32", "Esp-Tools", "AT"]);
     const group = byPlaceholder("e.g. ESP32, AT Commands…");
-    const options = () => [...host.querySelectorAll("[role=option]")].map((o) => o.textContent);
+    const options = () => [...view.container.querySelectorAll("[role=option]")].map((o) => o.textContent);
     act(() => group.focus());
     expect(options()).toEqual(["ESP32", "Esp-Tools", "AT"]);
     type(group, "esp");
@@ -124,7 +116,7 @@ describe("MacroEditorDialog", () => {
     expect(options()).toEqual([]);
     type(group, "es");
     act(() => {
-      host.querySelector("[role=option]")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+      view.container.querySelector("[role=option]")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
     });
     expect(group.value).toBe("ESP32");
     expect(options()).toEqual([]);
@@ -138,7 +130,7 @@ describe("MacroEditorDialog", () => {
 
   it("closes without saving on the backdrop and on Escape", () => {
     open(null);
-    act(() => host.querySelector(".vx-macro-layer")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })));
+    act(() => view.container.querySelector(".vx-macro-layer")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })));
     act(() => label().dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
     expect(onClose).toHaveBeenCalledTimes(2);
     expect(onSave).not.toHaveBeenCalled();

@@ -196,7 +196,8 @@ describe("MacroPanel sending", () => {
     emitData("/dev/ttyB", "ERROR\n");
     await act(async () => emitData("/dev/ttyA", "OK\nERROR 5\n"));
     expect(sent).toEqual(['/dev/ttyA text "fix"']);
-    expect(native.calls.filter((c) => c.cmd === "plugin:event|listen")).toHaveLength(1);
+    const listened = native.calls.filter((c) => c.cmd === "plugin:event|listen").map((c) => c.args.event);
+    expect(listened).toEqual(["serial-data", "serial-data-dropped"]);
   });
 
   it("disarms everything when the connection goes and stays idle when it returns", async () => {

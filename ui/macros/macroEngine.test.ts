@@ -108,7 +108,12 @@ describe("triggered macros", () => {
   it.each<[string, Macro, string[], number]>([
     ["a line among others", trigger("t", "error"), ["OK\r\nERROR 5\r\n"], 1],
     ["each later chunk again", trigger("t", "error"), ["ERROR\n", "x\n", "ERROR\n"], 2],
-    ["not a word split over two chunks", trigger("t", "ERROR"), ["ERR", "OR\n"], 0],
+    ["a line whose pieces came in two chunks, once it ends", trigger("t", "^PI+NG$", true), ["PI", "NG\r\n"], 1],
+    ["a line in three chunks, CR LF split too", trigger("t", "^ping$", true), ["P", "IN", "G\r", "\n"], 1],
+    ["not a line whose end has not come", trigger("t", "^ERROR$", true), ["ERR", "OR"], 0],
+    ["a line once, though a piece of it matched before", trigger("t", "login:"), ["login: ", "user\n"], 1],
+    ["each line again, pieces or whole", trigger("t", "ok"), ["o", "k\no", "k\n", "ok\n"], 3],
+    ["a line whose colour sequence came in pieces", trigger("t", "^FAULT$", true), ["\x1b[3", "1mFAULT\x1b[0", "m\n"], 1],
     ["coloured text", trigger("t", "FAULT"), ["\x1b[31mFA\x1b[0mULT\n"], 1],
     ["a literal pattern with special characters", trigger("t", "a.b"), ["axb\n", "a.b\n"], 1],
     ["a regular expression", trigger("t", "^err|fault$", true), ["Fault\n"], 1],
@@ -130,6 +135,40 @@ describe("triggered macros", () => {
     engine.receive({ port: "/dev/ttyB", data: "go\n" });
     engine.receive({ port: "/dev/ttyA", data: "go\n" });
     expect(sent).toEqual(["a:a\\n", "b:b\\n"]);
+  });
+
+  it("joins each port's pieces on their own, also those of a port that became active mid-line", () => {
+    const macro = trigger("t", "^ready$", true);
+    const { engine, state, sent } = fixture([macro]);
+    engine.arm(macro);
+    engine.receive({ port: "/dev/ttyB", data: "rea" });
+    engine.receive({ port: "/dev/ttyA", data: "rea" });
+    engine.receive({ port: "/dev/ttyB", data: "dy\n" });
+    expect(sent).toEqual([]);
+    state.port = "/dev/ttyB";
+    engine.receive({ port: "/dev/ttyB", data: "rea" });
+    engine.receive({ port: "/dev/ttyA", data: "dy\n" });
+    engine.receive({ port: "/dev/ttyB", data: "dy\n" });
+    expect(sent).toEqual(["t:t\\n"]);
+  });
+
+  it("sees the whole line when it was armed after the line began", () => {
+    const macro = trigger("t", "^PING$", true);
+    const { engine, sent } = fixture([macro]);
+    engine.receive({ port: "/dev/ttyA", data: "PI" });
+    engine.arm(macro);
+    engine.receive({ port: "/dev/ttyA", data: "NG\r\n" });
+    expect(sent).toEqual(["t:t\\n"]);
+  });
+
+  it("does not join pieces across lost bytes", () => {
+    const macro = trigger("t", "^PING$", true);
+    const { engine, sent } = fixture([macro]);
+    engine.arm(macro);
+    engine.receive({ port: "/dev/ttyA", data: "PI" });
+    engine.lineCut("/dev/ttyA");
+    engine.receive({ port: "/dev/ttyA", data: "NG\n" });
+    expect(sent).toEqual([]);
   });
 
   it("uses the saved pattern from the next chunk on and follows the active port", () => {

@@ -1,11 +1,13 @@
 // Runs the armed macros of one panel: triggers fire on received lines of the
-// active port, schedules send on their interval a given number of times. No
-// React here; the panel owns one engine and tells it what changes.
+// active port (a line in pieces once it is whole), schedules send on their
+// interval a given number of times. No React here; the panel owns one engine
+// and tells it what changes.
 
 import type { Macro, ReceivedChunk } from "../bindings/records";
 import { macroRunMode } from "./macroModes";
 import { scheduleDelay, scheduleDone } from "./macroSchedules";
 import { firedTriggers } from "./macroTriggers";
+import { TriggerLines } from "./triggerLines";
 
 export interface MacroEngineHost {
   /** Whether the panel can send right now (an active, connected session). */
@@ -28,6 +30,9 @@ interface Schedule {
 export class MacroEngine {
   private readonly armedIds = new Set<string>();
   private readonly schedules = new Map<string, Schedule>();
+  // Every port's text, armed or not, so that a line begun before arming or before its port became
+  // active is whole when it ends.
+  private readonly lines = new TriggerLines();
 
   constructor(private readonly host: MacroEngineHost) {}
 
@@ -84,10 +89,18 @@ export class MacroEngine {
 
   /** One received chunk ("serial-data"); only the active port's data is tested. */
   receive(payload: Pick<ReceivedChunk, "port" | "data">): void {
+    const chunk = this.lines.take(payload.port, payload.data);
     if (this.armedIds.size === 0 || !this.host.canSend()) return;
     const port = this.host.activePort();
     if (port === null || payload.port !== port) return;
-    for (const macro of firedTriggers(this.host.macros(), this.armedIds, payload.data)) this.host.send(macro);
+    const { fired, onOpenLine } = firedTriggers(this.host.macros(), this.armedIds, chunk);
+    this.lines.firedOnOpenLine(port, onOpenLine);
+    for (const macro of fired) this.host.send(macro);
+  }
+
+  /** The port's unfinished line will not be completed: bytes of it were lost, or its session closed. */
+  lineCut(port: string): void {
+    this.lines.cut(port);
   }
 
   /** Stops every timer; the panel is going away. */

@@ -1,15 +1,14 @@
 // The timing of a scheduled macro, and how its row shows it.
 
 import type { Macro } from "../bindings/records";
+import { timerDelay } from "../common/timerDelay";
 
 export const DEFAULT_INTERVAL_MS = 1000;
-/** Browser timers take a 32-bit signed delay; a longer one would fire at once, over and over. */
-export const MAX_TIMER_DELAY_MS = 2 ** 31 - 1;
 
 /** The period of a schedule: its interval (1000 ms when absent) within what a browser timer can wait. */
 export function scheduleDelay(macro: Pick<Macro, "intervalMs">): number {
   const interval = macro.intervalMs ?? DEFAULT_INTERVAL_MS;
-  return Math.min(Math.max(interval, 0), MAX_TIMER_DELAY_MS);
+  return timerDelay(interval);
 }
 
 /** Whether a schedule has sent its last time; a count of 0 (or none) repeats until stopped. */

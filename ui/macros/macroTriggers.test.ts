@@ -1,13 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { Macro } from "../bindings/records";
-import { firedTriggers, triggerMatches, triggerParts, triggerSummary } from "./macroTriggers";
+import { firedTriggers, triggerMatches, triggerSummary } from "./macroTriggers";
 import { macro } from "./macroTestKit";
+import { TriggerLines, triggerParts } from "./triggerLines";
 
 describe("triggers", () => {
-  it("splits a chunk at LF and CR LF and removes ANSI sequences", () => {
-    expect(triggerParts("OK\r\n\x1b[31mERROR 5\x1b[0m\nrest")).toEqual(["OK", "ERROR 5", "rest"]);
-  });
-
   it.each<[string, Partial<Macro>, string, boolean]>([
     ["literal", { triggerPattern: "error" }, "OK\r\nERROR 5\r\n", true],
     ["literal with regex characters", { triggerPattern: "a.b(1)" }, "xa.b(1)", true],
@@ -29,8 +26,9 @@ describe("triggers", () => {
       macro("c", { runMode: "scheduled", triggerPattern: "ok" }),
       macro("d", { runMode: "triggered", triggerPattern: "o" }),
     ];
-    expect(firedTriggers(list, new Set(["d", "a", "c"]), "OK").map((m) => m.id)).toEqual(["a", "d"]);
-    expect(firedTriggers(list, new Set(), "OK")).toEqual([]);
+    const chunk = new TriggerLines().take("p", "OK");
+    expect(firedTriggers(list, new Set(["d", "a", "c"]), chunk).fired.map((m) => m.id)).toEqual(["a", "d"]);
+    expect(firedTriggers(list, new Set(), chunk).fired).toEqual([]);
   });
 
   it.each<[Partial<Macro>, string]>([

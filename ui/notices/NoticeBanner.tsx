@@ -1,6 +1,7 @@
 import { open_external_url } from "../bindings/commands";
 import { rememberDismissedNotice } from "./dismissedNotices";
-import { type Notice, bannerLook } from "./noticeRules";
+import type { Notice } from "../bindings/records";
+import { bannerLook } from "./noticeRules";
 import "./notices.css";
 
 /** The notice under the toolbar; title and body are drawn as plain text. */

@@ -4,7 +4,6 @@ import "./notices.css";
 
 export function OnboardingWalkthrough({ onDone, isHelp }: { onDone: () => void; isHelp: boolean }) {
   const [index, setIndex] = useState(0);
-  const card = onboardingCards[index] ?? onboardingCards[0]!;
   const footer = walkthroughFooter(index, isHelp);
   const finish = () => {
     markOnboarded();
@@ -13,13 +12,24 @@ export function OnboardingWalkthrough({ onDone, isHelp }: { onDone: () => void; 
   return (
     <div className="vx-modal-layer vx-walkthrough-layer">
       <div className="vx-modal vx-walkthrough" role="dialog" aria-modal="true" aria-label="Walkthrough">
-        <div className="vx-walkthrough-card">
-          <div className="vx-walkthrough-icon" aria-hidden="true">
-            {card.icon}
-          </div>
-          <h2 className="vx-modal-title">{card.title}</h2>
-          {card.body.map((paragraph) => (
-            <p key={paragraph}>{paragraph}</p>
+        {/* Every card is laid out in one place, the others unseen, so the dialog keeps the height of the
+            tallest and its buttons stay put from card to card. */}
+        <div className="vx-walkthrough-cards">
+          {onboardingCards.map((c, i) => (
+            <div
+              key={c.title}
+              className={i === index ? "vx-walkthrough-card" : "vx-walkthrough-card vx-walkthrough-card-away"}
+              aria-hidden={i !== index}
+              inert={i !== index}
+            >
+              <div className="vx-walkthrough-icon" aria-hidden="true">
+                {c.icon}
+              </div>
+              <h2 className="vx-modal-title">{c.title}</h2>
+              {c.body.map((paragraph) => (
+                <p key={paragraph}>{paragraph}</p>
+              ))}
+            </div>
           ))}
         </div>
         <div className="vx-walkthrough-dots">

@@ -1,12 +1,14 @@
 import { afterEach, describe, expect, it } from "vitest";
 import {
-  DISMISSED_NOTICES_KEY,
   isNoticeDismissed,
   readDismissedNotices,
   rememberDismissedNotice,
 } from "./dismissedNotices";
 
 afterEach(() => localStorage.clear());
+
+// The key earlier versions wrote.
+const DISMISSED_NOTICES_KEY = "vellox_dismissed_notices";
 
 const stored = () => JSON.parse(localStorage.getItem(DISMISSED_NOTICES_KEY) ?? "null") as unknown;
 

@@ -1,13 +1,18 @@
 // The notices the user dismissed, newest first, kept across starts in local storage.
-import { readJson, writeText } from "../common/storage";
+import { jsonSetting, parseJson } from "../common/storage";
 
-export const DISMISSED_NOTICES_KEY = "vellox_dismissed_notices";
 export const MAX_DISMISSED_NOTICES = 30;
 
 /** The stored ids; anything unreadable counts as none, and elements that are not texts are skipped. */
+export function parseDismissedNotices(stored: string | null): string[] {
+  const ids = parseJson(stored);
+  return Array.isArray(ids) ? ids.filter((id): id is string => typeof id === "string") : [];
+}
+
+export const DISMISSED_NOTICES_SETTING = jsonSetting("vellox_dismissed_notices", parseDismissedNotices);
+
 export function readDismissedNotices(): string[] {
-  const stored = readJson(DISMISSED_NOTICES_KEY);
-  return Array.isArray(stored) ? stored.filter((id): id is string => typeof id === "string") : [];
+  return DISMISSED_NOTICES_SETTING.read();
 }
 
 export function isNoticeDismissed(notice: { id: string }): boolean {
@@ -17,5 +22,5 @@ export function isNoticeDismissed(notice: { id: string }): boolean {
 /** Puts `id` first (moving it when already there) and keeps the 30 newest; a failed write is ignored. */
 export function rememberDismissedNotice(id: string): void {
   const ids = [id, ...readDismissedNotices().filter((known) => known !== id)].slice(0, MAX_DISMISSED_NOTICES);
-  writeText(DISMISSED_NOTICES_KEY, JSON.stringify(ids));
+  DISMISSED_NOTICES_SETTING.write(ids);
 }

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DelayedCheck } from "./delayedCheck";
-import { bannerLook, fetchNotice, NOTICE_FETCH_DELAY_MS, noticeAfterFetch, readNotice, type Notice } from "./noticeRules";
+import type { Notice } from "../bindings/records";
+import { bannerLook, fetchNotice, NOTICE_FETCH_DELAY_MS, noticeAfterFetch } from "./noticeRules";
 import { UPDATE_CHECK_DELAY_MS } from "./updateFlow";
 
 const notice = (over: Partial<Notice> = {}): Notice => ({
@@ -14,22 +15,12 @@ const notice = (over: Partial<Notice> = {}): Notice => ({
   ...over,
 });
 
-describe("reading the answer of get_notice", () => {
-  const full = { ...notice({ url: "https://example.com", link_label: "Read" }) };
-  it.each<[string, unknown, Notice | null]>([
-    ["a full notice", full, full],
-    ["absent optional keys as null", { id: "n1", severity: "info", title: "Title", body: "Body" }, notice()],
-    ["no notice", null, null],
-    ["an unknown severity", { ...full, severity: "urgent" }, null],
-    ["a missing title", { id: "n1", severity: "info", body: "" }, null],
-    ["a url that is not a text", { ...full, url: 5 }, null],
-    ["not an object", ["n1", "info"], null],
-  ])("%s", (_name, answer, result) => expect(readNotice(answer)).toEqual(result));
-
-  it("counts a rejected call as no notice", async () => {
-    expect(await fetchNotice(() => Promise.reject(new Error("offline")))).toBeNull();
-    expect(await fetchNotice(() => Promise.resolve(full))).toEqual(full);
-  });
+describe("fetching the notice", () => {
+  it.each<[string, () => Promise<Notice | null>, Notice | null]>([
+    ["a notice", () => Promise.resolve(notice()), notice()],
+    ["no notice", () => Promise.resolve(null), null],
+    ["a rejected call, as when the answer is not a notice", () => Promise.reject(new Error("offline")), null],
+  ])("%s", async (_name, getNotice, result) => expect(await fetchNotice(getNotice)).toEqual(result));
 });
 
 describe("which notice shows", () => {

@@ -1,49 +1,15 @@
 // When the notice banner shows a notice, and how it presents each severity.
-export type NoticeSeverity = "critical" | "warning" | "info";
-
-export interface Notice {
-  id: string;
-  severity: NoticeSeverity;
-  title: string;
-  body: string;
-  url: string | null;
-  link_label: string | null;
-  confirm_label: string | null;
-}
+import type { Notice } from "../bindings/records";
 
 export const NOTICE_FETCH_DELAY_MS = 9_000;
 
-const SEVERITIES: readonly string[] = ["critical", "warning", "info"];
-
-const optionalText = (value: unknown): string | null | undefined =>
-  value === undefined || value === null ? null : typeof value === "string" ? value : undefined;
-
-/** A notice as `get_notice` answers it, or null for no notice or an answer of another shape. */
-export function readNotice(value: unknown): Notice | null {
-  if (typeof value !== "object" || value === null || Array.isArray(value)) return null;
-  const v = value as Record<string, unknown>;
-  const { id, severity, title, body } = v;
-  if (typeof id !== "string" || typeof title !== "string" || typeof body !== "string") return null;
-  if (typeof severity !== "string" || !SEVERITIES.includes(severity)) return null;
-  const url = optionalText(v.url);
-  const linkLabel = optionalText(v.link_label);
-  const confirmLabel = optionalText(v.confirm_label);
-  if (url === undefined || linkLabel === undefined || confirmLabel === undefined) return null;
-  return {
-    id,
-    severity: severity as NoticeSeverity,
-    title,
-    body,
-    url,
-    link_label: linkLabel,
-    confirm_label: confirmLabel,
-  };
-}
-
-/** The current notice, or null; a rejected call counts as no notice. */
-export async function fetchNotice(getNotice: () => Promise<unknown>): Promise<Notice | null> {
+/**
+ * The current notice, or null; a rejected call counts as no notice, as does an answer its record's
+ * field list refuses (the call rejects then).
+ */
+export async function fetchNotice(getNotice: () => Promise<Notice | null>): Promise<Notice | null> {
   try {
-    return readNotice(await getNotice());
+    return await getNotice();
   } catch {
     return null;
   }

@@ -1,7 +1,7 @@
 // Notices, updates and help: what the main window knows of its own version, what it has been told
 // and which of its notice, update, help and walkthrough layers are showing.
 import { create } from "zustand";
-import type { Notice } from "./noticeRules";
+import type { Notice } from "../bindings/records";
 import type { UpdateInfo } from "./updateFlow";
 
 export type WalkthroughMode = "closed" | "first-run" | "help";

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { UpdatesSection } from "../shell/settings/UpdatesSection";
 import { DelayedCheck } from "./delayedCheck";
 import { NoticeBanner } from "./NoticeBanner";
-import type { Notice } from "./noticeRules";
+import type { Notice } from "../bindings/records";
 import { useNoticeStore } from "./noticeStore";
 import { OnboardingWalkthrough } from "./OnboardingWalkthrough";
 

@@ -1,8 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import {
-  AUTO_UPDATE_CHECK_KEY,
   autoUpdateCheckEnabled,
-  DISMISSED_VERSION_KEY,
   formatDownloadSize,
   hasLiveSession,
   installedLine,
@@ -22,6 +20,10 @@ import {
 } from "./updateFlow";
 
 afterEach(() => localStorage.clear());
+
+// The keys earlier versions wrote: a user's choices read on as they were.
+const AUTO_UPDATE_CHECK_KEY = "serial_auto_update_check";
+const DISMISSED_VERSION_KEY = "serial_update_dismissed_version";
 
 /** An update as the shell's updater hands it over, downloading by replaying `events`. */
 function update(events: DownloadEvent[], failure?: string, over: Partial<UpdateHandle> = {}): UpdateHandle {

@@ -1,13 +1,20 @@
 // The update flow without its views: checks through the shell's updater with the one pending
 // update, the progress of a download and install, the stored choices and the dialog's texts.
 import type { DownloadEvent } from "../bindings/records";
-import { readText, writeText } from "../common/storage";
+import { flagSetting, storedSetting } from "../common/storage";
 import type { SessionStatus } from "../session/store/sessionTypes";
 import { errorText } from "../common/errorText";
 
 export const UPDATE_CHECK_DELAY_MS = 8_000;
-export const AUTO_UPDATE_CHECK_KEY = "serial_auto_update_check";
-export const DISMISSED_VERSION_KEY = "serial_update_dismissed_version";
+/** "Check automatically": on unless stored as "false". */
+export const AUTO_UPDATE_CHECK_SETTING = flagSetting("serial_auto_update_check", true);
+/** The version the user skipped in the update dialog, or null. */
+export const SKIPPED_VERSION_SETTING = storedSetting<string | null>(
+  "serial_update_dismissed_version",
+  null,
+  (text) => text,
+  (version) => version ?? "",
+);
 export const NO_PENDING_UPDATE_TEXT = "No update is pending. Check again.";
 
 export interface UpdateInfo {
@@ -106,19 +113,19 @@ export class UpdateFlow {
 }
 
 export function autoUpdateCheckEnabled(): boolean {
-  return readText(AUTO_UPDATE_CHECK_KEY) !== "false";
+  return AUTO_UPDATE_CHECK_SETTING.read();
 }
 
 export function setAutoUpdateCheck(enabled: boolean): void {
-  writeText(AUTO_UPDATE_CHECK_KEY, enabled ? "true" : "false");
+  AUTO_UPDATE_CHECK_SETTING.write(enabled);
 }
 
 export function isUpdateVersionSkipped(version: string): boolean {
-  return readText(DISMISSED_VERSION_KEY) === version;
+  return SKIPPED_VERSION_SETTING.read() === version;
 }
 
 export function skipUpdateVersion(version: string): void {
-  writeText(DISMISSED_VERSION_KEY, version);
+  SKIPPED_VERSION_SETTING.write(version);
 }
 
 /** After the automatic check the dialog opens by itself unless the user skipped that version. */

@@ -1,7 +1,10 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { markOnboarded, ONBOARDED_KEY, onboardingCards, showWalkthroughAtStart, walkthroughFooter } from "./walkthrough";
+import { markOnboarded, onboardingCards, showWalkthroughAtStart, walkthroughFooter } from "./walkthrough";
 
 afterEach(() => localStorage.clear());
+
+// The key earlier versions wrote.
+const ONBOARDED_KEY = "serial_onboarded";
 
 describe("first-run walkthrough", () => {
   it.each<[string | null, boolean]>([

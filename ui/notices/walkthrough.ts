@@ -1,7 +1,13 @@
 // The first-run walkthrough: its cards, when it opens by itself and how its footer moves.
-import { readText, writeText } from "../common/storage";
+import { storedSetting } from "../common/storage";
 
-export const ONBOARDED_KEY = "serial_onboarded";
+/** Stored as "1" once the walkthrough was finished or skipped; any text but "" counts. */
+export const ONBOARDED_SETTING = storedSetting(
+  "serial_onboarded",
+  false,
+  (text) => text !== "",
+  (done) => (done ? "1" : ""),
+);
 
 export interface OnboardingCard {
   icon: string;
@@ -54,12 +60,11 @@ export const onboardingCards: readonly OnboardingCard[] = [
 
 /** The walkthrough opens by itself until it was finished or skipped once. */
 export function showWalkthroughAtStart(): boolean {
-  const stored = readText(ONBOARDED_KEY);
-  return stored === null || stored === "";
+  return !ONBOARDED_SETTING.read();
 }
 
 export function markOnboarded(): void {
-  writeText(ONBOARDED_KEY, "1");
+  ONBOARDED_SETTING.write(true);
 }
 
 export interface WalkthroughFooter {

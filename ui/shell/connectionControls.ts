@@ -6,7 +6,7 @@ import type { PortSettings } from "../bindings/records";
 import { max_sessions } from "./constants";
 import { errorText } from "../common/errorText";
 import { showError } from "../common/windowError";
-import { dropAutoLogFolder, newAutoLogFolder, startAutoLog } from "../vault/autoLogFolder";
+import { openWithAutoLog, startAutoLog } from "../vault/autoLogFolder";
 import { useShellStore } from "./shellStore";
 import { recallPortSettings, rememberPortSettings } from "./portMemory";
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
@@ -76,18 +76,18 @@ export async function connectPort(): Promise<void> {
   showError(null);
   const { baudRate, dataBits, parity, stopBits, flowControl } = shell();
   const settings: PortSettings = { baudRate, dataBits, parity, stopBits, flowControl };
-  // The recording's folder exists before the port opens, so the port records from its first byte.
-  const folder = shell().autoLogEnabled ? await newAutoLogFolder(port, baudRate) : null;
   // The port streams from the moment it opens, which may be heard before the answer comes: its first
   // chunks wait for the tab rather than being dropped.
   awaitChunks(port);
   beginOwnOpening(port);
+  let folder: string | null = null;
   try {
-    await open_port(port, settings, folder);
+    // With automatic recording, the native side makes the recording's folder once the device is open.
+    if (shell().autoLogEnabled) folder = await openWithAutoLog(port, settings);
+    else await open_port(port, settings);
   } catch (failure) {
     takeAwaitedChunks(port);
     endOwnOpening(port);
-    if (folder !== null) dropAutoLogFolder(folder);
     // Another window of this program opened it first: that session is shown here instead.
     if (errorText(failure) === alreadyOpenText(port) && (await showHeldSession(port))) return;
     showError(errorText(failure));

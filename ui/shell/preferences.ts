@@ -1,7 +1,8 @@
-// The stored preferences of the main window: each one declared once here (its key and default), read
-// once when the window starts and written by the control that changes it.
+// The stored preferences of the main window: each one declared once here (its key, its default and how
+// the window holds it); the shell store's fields, their first values and the reading at start all come
+// from these declarations. Written by the control that changes it.
 import { CHANNEL_COUNT, channelColour } from "../common/channelColours";
-import { flagSetting, intSetting, readText, storedSetting } from "../common/storage";
+import { flagSetting, intSetting, readText, storedSetting, type StoredSetting } from "../common/storage";
 
 export type Theme = "dark" | "light";
 export type RailView = "vault" | "conn" | "macros" | "tools";
@@ -17,72 +18,87 @@ export function clampSidebar(width: number): number {
 
 const positive = (n: number) => n > 0;
 
-/** Every stored preference of the main window. */
-export const shellSettings = {
-  /** Null: none chosen, the system's choice is followed. */
-  theme: storedSetting<Theme | null>(
-    "serial_theme",
-    null,
-    (text) => (text === "dark" || text === "light" ? text : undefined),
-    (theme) => theme ?? "",
-  ),
-  /** A channel colour 1–12, 0 white or -1 black. */
-  rxColourChannel: intSetting("serial_terminal_rx_ch", 3, (n) => n >= -1 && n <= CHANNEL_COUNT),
-  terminalFontSize: intSetting("serial_font_size", 13, positive),
-  defaultBaudRate: intSetting("serial_default_baud", DEFAULT_BAUD, positive),
-  /** Stored as "" while the side panel is closed. */
-  railView: storedSetting<RailView | null>(
-    "serial_rail_view",
-    "vault",
-    (text) => (text === "" ? null : RAIL_VIEWS.find((v) => v === text)),
-    (view) => view ?? "",
-  ),
-  sidebarWidth: intSetting("serial_sidebar_width", 260),
-  autoLogEnabled: flagSetting("serial_autolog_enabled", true),
-  wsEnabled: flagSetting("serial_ws_enabled", true),
-  wsPort: intSetting("serial_ws_port", 7825, (n) => n >= 1 && n <= 65535),
-};
-
-export interface Preferences {
-  theme: Theme;
-  rxColourChannel: number;
-  terminalFontSize: number;
-  defaultBaudRate: number;
-  railView: RailView | null;
-  sidebarWidth: number;
-  autoLogEnabled: boolean;
-  wsEnabled: boolean;
-  wsPort: number;
-  wsPortInput: string;
+/**
+ * A main-window preference: the setting it is kept in, the value the window holds before the stored
+ * one is read (`initial`) and how it reads it when the window starts (`load`). Written back through
+ * the setting by the control that changes it.
+ */
+export interface Preference<S, T> extends StoredSetting<S> {
+  readonly initial: T;
+  load(): T;
 }
 
-function systemPrefersDark(): boolean {
+/** A preference the window holds as it is stored. */
+function preference<T>(setting: StoredSetting<T>): Preference<T, T>;
+/** A preference the window holds as `load` reads it, `initial` before that. */
+function preference<S, T>(setting: StoredSetting<S>, initial: T, load: () => T): Preference<S, T>;
+function preference<S, T>(setting: StoredSetting<S>, initial?: T, load?: () => T): Preference<S, T | S> {
+  return {
+    key: setting.key,
+    fallback: setting.fallback,
+    read: () => setting.read(),
+    write: (value) => setting.write(value),
+    initial: load ? (initial as T) : setting.fallback,
+    load: load ?? (() => setting.read()),
+  };
+}
+
+function systemTheme(): Theme {
   try {
-    return window.matchMedia("(prefers-color-scheme: dark)").matches;
+    return window.matchMedia("(prefers-color-scheme: dark)").matches ? "dark" : "light";
   } catch {
-    return false;
+    return "light";
   }
 }
 
-function readTheme(): Theme {
-  return shellSettings.theme.read() ?? (systemPrefersDark() ? "dark" : "light");
+/** Null: none chosen, the system's choice is followed. */
+const theme = storedSetting<Theme | null>(
+  "serial_theme",
+  null,
+  (text) => (text === "dark" || text === "light" ? text : undefined),
+  (chosen) => chosen ?? "",
+);
+const sidebarWidth = intSetting("serial_sidebar_width", 260);
+const wsPort = intSetting("serial_ws_port", 7825, (n) => n >= 1 && n <= 65535);
+
+/** Every stored preference of the main window; each is a field of the shell store of the same name. */
+export const shellSettings = {
+  theme: preference(theme, "dark" as Theme, () => theme.read() ?? systemTheme()),
+  /** A channel colour 1–12, 0 white or -1 black. */
+  rxColourChannel: preference(intSetting("serial_terminal_rx_ch", 3, (n) => n >= -1 && n <= CHANNEL_COUNT)),
+  terminalFontSize: preference(intSetting("serial_font_size", 13, positive)),
+  defaultBaudRate: preference(intSetting("serial_default_baud", DEFAULT_BAUD, positive)),
+  /** Stored as "" while the side panel is closed. */
+  railView: preference(
+    storedSetting<RailView | null>(
+      "serial_rail_view",
+      "vault",
+      (text) => (text === "" ? null : RAIL_VIEWS.find((v) => v === text)),
+      (view) => view ?? "",
+    ),
+  ),
+  sidebarWidth: preference(sidebarWidth, clampSidebar(sidebarWidth.fallback), () => clampSidebar(sidebarWidth.read())),
+  autoLogEnabled: preference(flagSetting("serial_autolog_enabled", true)),
+  wsEnabled: preference(flagSetting("serial_ws_enabled", true)),
+  wsPort: preference(wsPort),
+  /** The port box's text: the stored text as it is. */
+  wsPortInput: preference(wsPort, String(wsPort.fallback), () => readText(wsPort.key) ?? String(wsPort.fallback)),
+};
+
+type ShellSettings = typeof shellSettings;
+
+/** The preferences as the window holds them: one field per entry of `shellSettings`. */
+export type Preferences = { [K in keyof ShellSettings]: ShellSettings[K]["initial"] };
+
+function eachPreference(value: (preference: ShellSettings[keyof ShellSettings]) => unknown): Preferences {
+  return Object.fromEntries(Object.entries(shellSettings).map(([name, p]) => [name, value(p)])) as Preferences;
 }
 
+/** What the window holds before it reads the stored preferences. */
+export const initialPreferences: Preferences = eachPreference((p) => p.initial);
+
 export function readPreferences(): Preferences {
-  const { wsPort } = shellSettings;
-  return {
-    theme: readTheme(),
-    rxColourChannel: shellSettings.rxColourChannel.read(),
-    terminalFontSize: shellSettings.terminalFontSize.read(),
-    defaultBaudRate: shellSettings.defaultBaudRate.read(),
-    railView: shellSettings.railView.read(),
-    sidebarWidth: clampSidebar(shellSettings.sidebarWidth.read()),
-    autoLogEnabled: shellSettings.autoLogEnabled.read(),
-    wsEnabled: shellSettings.wsEnabled.read(),
-    wsPort: wsPort.read(),
-    // The port box shows the stored text as it is.
-    wsPortInput: readText(wsPort.key) ?? String(wsPort.fallback),
-  };
+  return eachPreference((p) => p.load());
 }
 
 /** The colour set on --terminal-rx-color for a received-text colour choice. */

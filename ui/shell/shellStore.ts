@@ -1,10 +1,10 @@
 // State of the main window's chrome: toolbar choices, appearance, side panel and the WebSocket
 // server (the error bar is `common/windowError.ts`). Stored preferences are put in once, when the
-// root view is created.
+// root view is created; each is a field of its own name (`shellSettings` in `preferences.ts`).
 import { create } from "zustand";
-import { DEFAULT_BAUD, shellSettings, type Preferences, type RailView, type Theme } from "./preferences";
+import { DEFAULT_BAUD, initialPreferences, type Preferences } from "./preferences";
 
-export interface ShellState {
+export interface ShellState extends Preferences {
   // toolbar
   selectedPort: string;
   baudRate: number;
@@ -13,20 +13,10 @@ export interface ShellState {
   stopBits: number;
   flowControl: string;
   // window
-  railView: RailView | null;
-  sidebarWidth: number;
   settingsOpen: boolean;
-  // appearance and settings
-  theme: Theme;
-  rxColourChannel: number;
-  terminalFontSize: number;
-  defaultBaudRate: number;
-  autoLogEnabled: boolean;
+  // the scripting server as it runs
   wsClientCount: number;
   wsBindError: string | null;
-  wsEnabled: boolean;
-  wsPort: number;
-  wsPortInput: string;
 }
 
 export interface ShellActions {
@@ -35,42 +25,21 @@ export interface ShellActions {
 }
 
 export const initialShellState: ShellState = {
+  ...initialPreferences,
   selectedPort: "",
   baudRate: DEFAULT_BAUD,
   dataBits: 8,
   parity: "none",
   stopBits: 1,
   flowControl: "none",
-  railView: shellSettings.railView.fallback,
-  sidebarWidth: shellSettings.sidebarWidth.fallback,
   settingsOpen: false,
-  theme: "dark",
-  rxColourChannel: shellSettings.rxColourChannel.fallback,
-  terminalFontSize: shellSettings.terminalFontSize.fallback,
-  defaultBaudRate: shellSettings.defaultBaudRate.fallback,
-  autoLogEnabled: shellSettings.autoLogEnabled.fallback,
   wsClientCount: 0,
   wsBindError: null,
-  wsEnabled: shellSettings.wsEnabled.fallback,
-  wsPort: shellSettings.wsPort.fallback,
-  wsPortInput: String(shellSettings.wsPort.fallback),
 };
 
 export const useShellStore = create<ShellState & ShellActions>()((set) => ({
   ...initialShellState,
-  hydrate: (prefs) =>
-    set({
-      baudRate: prefs.defaultBaudRate,
-      theme: prefs.theme,
-      rxColourChannel: prefs.rxColourChannel,
-      terminalFontSize: prefs.terminalFontSize,
-      defaultBaudRate: prefs.defaultBaudRate,
-      railView: prefs.railView,
-      sidebarWidth: prefs.sidebarWidth,
-      autoLogEnabled: prefs.autoLogEnabled,
-      wsEnabled: prefs.wsEnabled,
-      wsPort: prefs.wsPort,
-      wsPortInput: prefs.wsPortInput,
-    }),
+  // The toolbar's baud rate starts at the stored default.
+  hydrate: (prefs) => set({ ...prefs, baudRate: prefs.defaultBaudRate }),
   patch: (partial) => set(partial),
 }));

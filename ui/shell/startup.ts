@@ -11,9 +11,10 @@ import { appVersion, defaultVaultPath } from "./facilities";
 import { PANE_SNAPSHOT_PREFIX } from "./paneSnapshot";
 import { useNoticeStore } from "../notices/noticeStore";
 import { useVaultStore } from "../vault/vaultStore";
+import { followVaultMoves } from "../vault/followVaultMoves";
 import { useMacroStore } from "../macros/macroStore";
 import { useShellStore } from "./shellStore";
-import { removeKey } from "../common/storage";
+import { removeKeysStartingWith } from "../common/storage";
 import { subscriptions } from "../common/subscriptions";
 import { applyStoredWsChoice } from "./settings/wsActions";
 
@@ -41,16 +42,7 @@ export async function startVault(isGone: () => boolean): Promise<void> {
  * A starting main window has no detached window waiting, so every record left is stale.
  */
 export function removeStaleHandovers(): void {
-  try {
-    const stale: string[] = [];
-    for (let i = 0; i < localStorage.length; i++) {
-      const key = localStorage.key(i);
-      if (key?.startsWith(PANE_SNAPSHOT_PREFIX)) stale.push(key);
-    }
-    stale.forEach(removeKey);
-  } catch {
-    // no storage: nothing to clean
-  }
+  removeKeysStartingWith(PANE_SNAPSHOT_PREFIX);
 }
 
 /** Runs the start sequence; returns the function that undoes subscriptions and timers. */
@@ -69,6 +61,7 @@ export function startMainWindow(): () => void {
   let dataLive: () => void = () => undefined;
   const heard = new Promise<void>((resolve) => (dataLive = resolve));
   add(startSessionFeed({ onDataLive: () => dataLive(), follow: followSessions(isGone) }));
+  add(followVaultMoves());
   void takeInHeldSessions(isGone, heard);
   keep(on_ws_client_count_changed((count) => shell().patch({ wsClientCount: count })));
   keep(on_ws_bind_error((payload) => shell().patch({ wsBindError: payload.error })));

@@ -1,23 +1,15 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CrcCalculator } from "./CrcCalculator";
+import { useViewRoot } from "../common/viewRootTestKit";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
+const view = useViewRoot({ laidOut: false });
 
 beforeEach(() => {
-  host = document.createElement("div");
-  document.body.appendChild(host);
-  root = createRoot(host);
-  act(() => root.render(<CrcCalculator />));
+  view.render(<CrcCalculator />);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.useRealTimers();
 });
 
@@ -30,7 +22,7 @@ function type(element: HTMLInputElement | HTMLTextAreaElement, text: string) {
 }
 
 function choose(label: string) {
-  const select = host.querySelector("select")!;
+  const select = view.container.querySelector("select")!;
   const index = [...select.options].findIndex((o) => o.text === label);
   act(() => {
     select.value = String(index);
@@ -39,18 +31,18 @@ function choose(label: string) {
 }
 
 function button(text: string): HTMLButtonElement {
-  return [...host.querySelectorAll("button")].find((b) => b.textContent === text)!;
+  return [...view.container.querySelectorAll("button")].find((b) => b.textContent === text)!;
 }
 
-const text = () => host.textContent ?? "";
-const input = () => host.querySelector("textarea")!;
+const text = () => view.container.textContent ?? "";
+const input = () => view.container.querySelector("textarea")!;
 
 describe("CrcCalculator", () => {
   it("computes CRC-16/Modbus of typed text by default", () => {
     expect(text()).toContain("Enter data above to compute");
     expect(text()).toContain('Check (CRC of "123456789"): 0x4B37');
     type(input(), "123456789");
-    expect(host.querySelector(".vx-crc-value")?.textContent).toBe("0x4B37");
+    expect(view.container.querySelector(".vx-crc-value")?.textContent).toBe("0x4B37");
     expect(text()).toContain("Decimal19255");
     expect(text()).toContain("Bytes4B 37");
     expect(text()).toContain("Input9 B");
@@ -81,14 +73,20 @@ describe("CrcCalculator", () => {
   it("computes with custom parameters and refuses bad ones", () => {
     choose("Custom");
     type(input(), "123456789");
-    expect(host.querySelector(".vx-crc-value")?.textContent).toBe("0x29B1");
-    const width = host.querySelector<HTMLInputElement>("input")!;
+    expect(view.container.querySelector(".vx-crc-value")?.textContent).toBe("0x29B1");
+    const [width, poly] = [...view.container.querySelectorAll<HTMLInputElement>(".vx-crc-custom input")];
     type(width, "0");
-    expect(text()).toContain("Invalid parameters");
+    expect(text()).toContain("Invalid parameters: Width must be 1 to 32 bits");
     expect(text()).not.toContain("Check (CRC");
-    expect(host.querySelector(".vx-crc-value")).toBeNull();
+    expect(view.container.querySelector(".vx-crc-value")).toBeNull();
+    type(width, "8");
+    type(poly, "0x1FF");
+    expect(text()).toContain("Invalid parameters: Poly is wider than 8 bits");
+    expect([...view.container.querySelectorAll('[aria-invalid="true"]')]).toEqual([poly]);
+    type(poly, "0x1021");
     type(width, "16");
-    const [refIn] = [...host.querySelectorAll("button")].filter((b) => b.textContent === "false");
+    expect(view.container.querySelector('[aria-invalid="true"]')).toBeNull();
+    const [refIn] = [...view.container.querySelectorAll("button")].filter((b) => b.textContent === "false");
     act(() => refIn.click());
     expect(text()).toContain("RefIntrue");
   });

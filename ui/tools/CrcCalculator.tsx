@@ -7,7 +7,9 @@ import { copy_to_clipboard } from "../bindings/clipboard";
 import {
   CRC_CHECK_INPUT,
   CRC_MENU_LABELS,
+  CUSTOM_FIELD_LABELS,
   DEFAULT_CUSTOM_FIELDS,
+  INVALID_PARAMETERS,
   DEFAULT_PRESET_INDEX,
   chosenParams,
   computeCrc,
@@ -16,6 +18,7 @@ import {
   parseCrcInput,
   type CrcInputMode,
   type CrcParams,
+  type CustomCrcField,
   type CustomCrcFields,
 } from "./crc";
 import "./crcCalculator.css";
@@ -49,7 +52,7 @@ export function CrcCalculator() {
         </select>
       </label>
       {isCustom ? (
-        <CustomFields fields={fields} onChange={setFields} invalid={!choice.ok} />
+        <CustomFields fields={fields} onChange={setFields} refused={choice.ok ? null : choice} />
       ) : (
         choice.ok && <PresetFigures params={choice.params} />
       )}
@@ -102,25 +105,22 @@ function ToggleButton({ on, onClick, children }: { on: boolean; onClick: () => v
 interface CustomFieldsProps {
   fields: CustomCrcFields;
   onChange: (fields: CustomCrcFields) => void;
-  invalid: boolean;
+  /** The field the parameters were refused for and why, or null while they are valid. */
+  refused: { field: CustomCrcField; reason: string } | null;
 }
 
-const TEXT_FIELDS: readonly { key: "width" | "poly" | "init" | "xorOut"; label: string }[] = [
-  { key: "width", label: "Width (bits)" },
-  { key: "poly", label: "Poly" },
-  { key: "init", label: "Init" },
-  { key: "xorOut", label: "XorOut" },
-];
+const TEXT_FIELDS = Object.entries(CUSTOM_FIELD_LABELS) as [CustomCrcField, string][];
 
-function CustomFields({ fields, onChange, invalid }: CustomFieldsProps) {
+function CustomFields({ fields, onChange, refused }: CustomFieldsProps) {
   return (
     <div className="vx-crc-custom">
-      {TEXT_FIELDS.map(({ key, label }) => (
+      {TEXT_FIELDS.map(([key, label]) => (
         <label key={key} className="vx-crc-label">
           {label}
           <input
-            className="vx-crc-mono"
+            className={refused?.field === key ? "vx-crc-mono vx-crc-invalid" : "vx-crc-mono"}
             spellCheck={false}
+            aria-invalid={refused?.field === key}
             value={fields[key]}
             onChange={(event) => onChange({ ...fields, [key]: event.target.value })}
           />
@@ -134,7 +134,7 @@ function CustomFields({ fields, onChange, invalid }: CustomFieldsProps) {
           </ToggleButton>
         </div>
       ))}
-      {invalid && <div className="vx-crc-error">Invalid parameters</div>}
+      {refused !== null && <div className="vx-crc-error" role="alert">{`${INVALID_PARAMETERS}: ${refused.reason}`}</div>}
     </div>
   );
 }

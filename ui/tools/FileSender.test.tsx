@@ -1,25 +1,17 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FileSender, type FileSenderProps } from "./FileSender";
 import { ToolsDrawer } from "./ToolsDrawer";
+import { useViewRoot } from "../common/viewRootTestKit";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let host: HTMLDivElement;
-let root: Root;
+const view = useViewRoot({ laidOut: false });
 
 beforeEach(() => {
   vi.useFakeTimers();
-  host = document.createElement("div");
-  document.body.appendChild(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
   vi.useRealTimers();
 });
 
@@ -34,12 +26,12 @@ function port(fail?: { call: number; text: string }) {
 }
 
 function render(props: FileSenderProps) {
-  act(() => root.render(<FileSender {...props} />));
+  view.render(<FileSender {...props} />);
 }
 
 async function chooseFile(size: number) {
   const bytes = Uint8Array.from({ length: size }, (_, i) => i % 256);
-  const input = host.querySelector<HTMLInputElement>("input[type=file]")!;
+  const input = view.container.querySelector<HTMLInputElement>("input[type=file]")!;
   Object.defineProperty(input, "files", { value: [new File([bytes], "fw.bin")], configurable: true });
   await act(async () => {
     input.dispatchEvent(new Event("change", { bubbles: true }));
@@ -47,7 +39,7 @@ async function chooseFile(size: number) {
 }
 
 function button(label: string): HTMLButtonElement | undefined {
-  return [...host.querySelectorAll("button")].find((b) => b.textContent === label);
+  return [...view.container.querySelectorAll("button")].find((b) => b.textContent === label);
 }
 
 async function click(label: string) {
@@ -62,7 +54,7 @@ async function advance(ms: number) {
   });
 }
 
-const text = () => host.textContent ?? "";
+const text = () => view.container.textContent ?? "";
 
 describe("FileSender", () => {
   it("sends 150 bytes as 64, 64 and 22 with a pause between chunks, then reads Complete", async () => {
@@ -97,7 +89,7 @@ describe("FileSender", () => {
     expect(button("Send File")).toBeDefined();
   });
 
-  it("sends nothing more after Abort in the pause, with neither Complete nor an error", async () => {
+  it("sends nothing more after Abort in the pause, says Aborted, and shows neither Complete nor an error", async () => {
     const { chunks, sendBytes } = port();
     render({ portName: "/dev/ttyA", connected: true, sendBytes });
     await chooseFile(5 * 64);
@@ -109,11 +101,11 @@ describe("FileSender", () => {
     expect(chunks).toHaveLength(2);
     expect(button("Send File")).toBeDefined();
     expect(text()).not.toContain("Complete");
-    expect(host.querySelector(".vx-filesend-error")).toBeNull();
+    expect(view.container.querySelector(".vx-filesend-error")).toBeNull();
     // The progress stays where the transfer stopped.
-    expect(host.querySelector('[role="progressbar"]')?.getAttribute("aria-valuenow")).toBe("40");
-    expect(text()).toContain("128 B / 320 B");
-    expect(text()).toContain("40%");
+    expect(view.container.querySelector('[role="progressbar"]')?.getAttribute("aria-valuenow")).toBe("40");
+    // …and says it was aborted beside what was sent.
+    expect(view.container.querySelector(".vx-filesend-figures")?.textContent).toBe("128 B / 320 BAborted · 40%");
   });
 
   it("completes an empty file at once", async () => {
@@ -141,7 +133,7 @@ describe("FileSender", () => {
 describe("ToolsDrawer", () => {
   it("opens on CRC and starts each tab afresh", async () => {
     const { sendBytes } = port();
-    act(() => root.render(<ToolsDrawer portName="/dev/ttyA" connected sendBytes={sendBytes} />));
+    view.render(<ToolsDrawer portName="/dev/ttyA" connected sendBytes={sendBytes} />);
     expect(text()).toContain("Tools");
     expect(text()).toContain("Algorithm preset");
     await click("File Send");

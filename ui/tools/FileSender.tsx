@@ -148,7 +148,7 @@ export function FileSender({ portName, connected, sendBytes }: FileSenderProps) 
               aria-valuenow={percent}
               style={{
                 width: `${percent}%`,
-                background: complete ? "var(--vellox-success)" : "var(--vellox-accent)",
+                background: complete ? "var(--vellox-success)" : aborted ? "var(--vellox-warn)" : "var(--vellox-accent)",
               }}
             />
           </div>
@@ -156,7 +156,15 @@ export function FileSender({ portName, connected, sendBytes }: FileSenderProps) 
             <span className="vx-tools-mono">
               {format_byte_count(sent)} / {format_byte_count(size)}
             </span>
-            <span>{complete ? "Complete" : `${percent}%`}</span>
+            {complete ? (
+              <span>Complete</span>
+            ) : aborted ? (
+              <span>
+                <span className="vx-filesend-aborted">Aborted</span> · {percent}%
+              </span>
+            ) : (
+              <span>{percent}%</span>
+            )}
           </div>
         </div>
       )}

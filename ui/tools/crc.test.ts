@@ -46,10 +46,9 @@ describe("custom parameters", () => {
     ["CRC-3/GSM", { width: "3", poly: "0x3", init: "0", xorOut: "0x7" }, "0x4"],
     ["CRC-5/USB", { width: "5", poly: "0x05", init: "0x1F", xorOut: "0x1F", refIn: true, refOut: true }, "0x19"],
     ["init is not reflected", { init: "0xB2AA", xorOut: "0", refIn: true, refOut: true }, "0xDB52"],
-    ["polynomial with its top term", { width: "8", poly: "0x107", init: "0", xorOut: "0" }, "0xF4"],
+    ["leading zeros beyond the width", { width: "8", poly: "0x0007", init: "0x00", xorOut: "000000000" }, "0xF4"],
     ["width read from its leading digits", { width: "16abc" }, "0x29B1"],
     ["upper-case prefix and spaces after it", { poly: "0X 1021 " }, "0x29B1"],
-    ["only the low 32 bits of a long value", { poly: "0xFFFF1021" }, "0x29B1"],
     ["CRC-32 typed in", { width: "32", poly: "04C11DB7", init: "FFFFFFFF", xorOut: "FFFFFFFF", refIn: true, refOut: true }, "0xCBF43926"],
     ["refIn without refOut", { width: "16", poly: "8005", init: "0", xorOut: "0", refIn: true }, "0xBCDD"],
   ])("%s", (_name, change, expected) => {
@@ -58,17 +57,23 @@ describe("custom parameters", () => {
     expect(crcHex(checkValue(parsed.params), parsed.params.width)).toBe(expected);
   });
 
-  it.each<[string, Partial<CustomCrcFields>]>([
-    ["width 0", { width: "0" }],
-    ["width 33", { width: "33" }],
-    ["width abc", { width: "abc" }],
-    ["negative width", { width: "-8" }],
-    ["white space before 0x", { poly: " 0x1021" }],
-    ["empty init", { init: "" }],
-    ["bare prefix", { xorOut: "0x" }],
-    ["not hexadecimal", { poly: "0x10G1" }],
-  ])("%s is refused", (_name, change) => {
-    expect(parseCustomParams(custom(change))).toEqual({ ok: false, reason: "Invalid parameters" });
+  // A refusal names its field; a value wider than the width is refused, never cut down to fit.
+  it.each<[string, Partial<CustomCrcFields>, string, string]>([
+    ["width 0", { width: "0" }, "width", "Width must be 1 to 32 bits"],
+    ["width 33", { width: "33" }, "width", "Width must be 1 to 32 bits"],
+    ["width abc", { width: "abc" }, "width", "Width must be 1 to 32 bits"],
+    ["negative width", { width: "-8" }, "width", "Width must be 1 to 32 bits"],
+    ["white space before 0x", { poly: " 0x1021" }, "poly", "Poly is not a hexadecimal number"],
+    ["empty init", { init: "" }, "init", "Init is not a hexadecimal number"],
+    ["bare prefix", { xorOut: "0x" }, "xorOut", "XorOut is not a hexadecimal number"],
+    ["not hexadecimal", { poly: "0x10G1" }, "poly", "Poly is not a hexadecimal number"],
+    ["a 9-bit polynomial at width 8", { width: "8", poly: "0x1FF", init: "0", xorOut: "0" }, "poly", "Poly is wider than 8 bits"],
+    ["the top term written out", { width: "8", poly: "0x107", init: "0", xorOut: "0" }, "poly", "Poly is wider than 8 bits"],
+    ["a 16-bit init left at width 8", { width: "8", poly: "0x07", xorOut: "0" }, "init", "Init is wider than 8 bits"],
+    ["xorOut one bit too wide", { width: "3", poly: "0x3", init: "0", xorOut: "0x8" }, "xorOut", "XorOut is wider than 3 bits"],
+    ["more than 32 bits", { width: "32", poly: "0x104C11DB7" }, "poly", "Poly is wider than 32 bits"],
+  ])("%s is refused", (_name, change, field, reason) => {
+    expect(parseCustomParams(custom(change))).toEqual({ ok: false, field, reason });
   });
 });
 

@@ -132,31 +132,55 @@ export const DEFAULT_CUSTOM_FIELDS: CustomCrcFields = {
   refOut: false,
 };
 
-/** A hexadecimal field: "0x" only at the very start, then white space trimmed; the low 32 bits count. */
-function parseHexField(text: string): number | null {
+/** The custom form's fields that can be refused, with the labels that name them. */
+export type CustomCrcField = "width" | "poly" | "init" | "xorOut";
+
+export const CUSTOM_FIELD_LABELS: Readonly<Record<CustomCrcField, string>> = {
+  width: "Width (bits)",
+  poly: "Poly",
+  init: "Init",
+  xorOut: "XorOut",
+};
+
+type HexFieldName = Exclude<CustomCrcField, "width">;
+
+type HexField = { ok: true; value: number } | { ok: false; reason: string };
+
+/**
+ * A hexadecimal field: "0x" only at the very start, then white space trimmed. Its value must fit in
+ * `width` bits (leading zeros are no matter): a wider one is refused, never cut down to fit.
+ */
+function parseHexField(text: string, width: number, field: HexFieldName): HexField {
+  const name = CUSTOM_FIELD_LABELS[field];
   const digits = text.replace(/^0[xX]/, "").trim();
-  if (!isHexDigits(digits)) return null;
-  return parseInt(digits.slice(-8), 16) >>> 0;
+  if (!isHexDigits(digits)) return { ok: false, reason: `${name} is not a hexadecimal number` };
+  const significant = digits.replace(/^0+/, "");
+  const value = significant.length <= 8 ? parseInt(significant || "0", 16) : Infinity;
+  if (value > crcMask(width)) return { ok: false, reason: `${name} is wider than ${width} bits` };
+  return { ok: true, value };
 }
 
-export type CustomParamsResult = { ok: true; params: CrcParams } | { ok: false; reason: string };
+export type CustomParamsResult =
+  | { ok: true; params: CrcParams }
+  /** `reason` names the refused field and what is wrong with it. */
+  | { ok: false; field: CustomCrcField; reason: string };
 
 export function parseCustomParams(fields: CustomCrcFields): CustomParamsResult {
   const width = parseLeadingInt(fields.width) ?? 0;
-  const poly = parseHexField(fields.poly);
-  const init = parseHexField(fields.init);
-  const xorOut = parseHexField(fields.xorOut);
-  if (!(width >= 1 && width <= 32) || poly === null || init === null || xorOut === null) {
-    return { ok: false, reason: INVALID_PARAMETERS };
+  if (!(width >= 1 && width <= 32)) return { ok: false, field: "width", reason: "Width must be 1 to 32 bits" };
+  const values: Partial<Record<HexFieldName, number>> = {};
+  for (const field of ["poly", "init", "xorOut"] as const) {
+    const parsed = parseHexField(fields[field], width, field);
+    if (!parsed.ok) return { ok: false, field, reason: parsed.reason };
+    values[field] = parsed.value;
   }
-  const mask = crcMask(width);
   return {
     ok: true,
     params: {
       width,
-      poly: (poly & mask) >>> 0,
-      init: (init & mask) >>> 0,
-      xorOut: (xorOut & mask) >>> 0,
+      poly: values.poly ?? 0,
+      init: values.init ?? 0,
+      xorOut: values.xorOut ?? 0,
       refIn: fields.refIn,
       refOut: fields.refOut,
     },
@@ -178,7 +202,9 @@ export function parseCrcInput(text: string, mode: CrcInputMode): CrcInput {
   return bytes.length === 0 ? { kind: "empty" } : { kind: "bytes", bytes };
 }
 
-export type CrcParamsChoice = { ok: true; params: CrcParams; check: number } | { ok: false; reason: string };
+export type CrcParamsChoice =
+  | { ok: true; params: CrcParams; check: number }
+  | { ok: false; field: CustomCrcField; reason: string };
 
 /** The parameters of a menu position: a preset's row, or the parsed custom fields with their computed check. */
 export function chosenParams(menuIndex: number, fields: CustomCrcFields): CrcParamsChoice {

@@ -2,9 +2,9 @@
 // the chosen size, one send at a time, with a pause between chunks, until the
 // end, the first failure or an abort.
 
-import { MAX_TIMER_DELAY_MS } from "../macros/macroSchedules";
 import { errorText } from "../common/errorText";
 import { parseLeadingInt } from "../common/storage";
+import { timerDelay } from "../common/timerDelay";
 
 export const DEFAULT_CHUNK_SIZE = 64;
 export const MAX_CHUNK_SIZE = 65_536;
@@ -18,7 +18,7 @@ export function chunkSizeFrom(text: string): number {
 
 /** The pause of the typed text: 0 when empty or unreadable, never below 0 nor beyond what a timer can wait. */
 export function delayFrom(text: string): number {
-  return Math.min(Math.max(parseLeadingInt(text) ?? 0, 0), MAX_TIMER_DELAY_MS);
+  return timerDelay(parseLeadingInt(text) ?? 0);
 }
 
 export function progressPercent(sent: number, size: number): number {

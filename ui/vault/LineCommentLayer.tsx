@@ -1,4 +1,5 @@
-// The line menu ("Add comment", "Edit comment", "Delete comment") and the comment editor of a pane.
+// The line menu ("Add comment", "Edit comment", "Delete comment") and the comment editor of a pane; the
+// editor shows why its last save was refused, above the text it kept.
 import { useEffect, useRef, useState } from "react";
 import { editorHeader, editorPosition, lineMenuEntries } from "./comments";
 import type { CommentEditorState, LineComments, LineMenuState } from "./useLineComments";
@@ -58,6 +59,11 @@ function CommentEditor({ editor, lc }: { editor: CommentEditorState; lc: LineCom
   return (
     <div ref={ref} className="vx-comment-editor" style={{ left, top }} data-testid="comment-editor">
       <div className="vx-comment-editor-head">{editorHeader(editor.recordLine ?? editor.line, editor.lineText)}</div>
+      {editor.notice !== null && (
+        <div className="vx-danger vx-comment-editor-notice" role="alert">
+          {editor.notice}
+        </div>
+      )}
       <textarea
         autoFocus
         rows={4}

@@ -4,16 +4,44 @@
 // ever be asked for, shows the text as text.
 import MDEditor, { commands } from "@uiw/react-md-editor";
 import { useEffect, useState } from "react";
-import { read_notes, write_notes } from "../bindings/commands";
+import { edit_notes, read_notes, write_notes } from "../bindings/commands";
+import { on_notes_changed } from "../bindings/events";
+import { showError } from "../common/windowError";
 import { NotesAutosave } from "./notesAutosave";
-import type { NotesView } from "./notesAutosave";
+import type { NotesIo, NotesView } from "./notesAutosave";
 
-const NOTES_IO = { read: read_notes, write: write_notes };
+const NOTES_IO: NotesIo = {
+  read: read_notes,
+  save: (folder, text, readText) => (readText === null ? write_notes(folder, text) : edit_notes(folder, readText, text)),
+  listenSaved: (listener) => {
+    const listening = on_notes_changed((payload) => listener(payload.relFolderPath));
+    return () => void listening.then((stop) => stop());
+  },
+  lost: (folder, failure) => showError(`Notes of ${folder} not saved: ${failure}`),
+};
 const EXTRA_COMMANDS = [commands.fullscreen];
 const textOnlyPreview = (source: string) => <pre className="vx-notes-plain">{source}</pre>;
 
+/** The notes another window saved while this one's text was unsaved, and the choice between the two. */
+function OtherNotes({ theirs, autosave }: { theirs: string; autosave: NotesAutosave }) {
+  return (
+    <div className="vx-notes-theirs" role="alert" data-testid="notes-saved-elsewhere">
+      <div className="vx-notes-theirs-head">
+        <span>Saved elsewhere meanwhile (your text above is not saved):</span>
+        <button type="button" className="vx-btn" onClick={() => autosave.takeTheirs()}>
+          Take theirs
+        </button>
+        <button type="button" className="vx-btn vx-btn-amber" onClick={() => autosave.keepMine()}>
+          Keep mine
+        </button>
+      </div>
+      <pre className="vx-notes-plain vx-notes-theirs-text">{theirs}</pre>
+    </div>
+  );
+}
+
 export function NotesEditor({ sessionFolderPath }: { sessionFolderPath: string }) {
-  const [view, setView] = useState<NotesView>({ text: "", saving: false, error: null });
+  const [view, setView] = useState<NotesView>({ text: "", saving: false, error: null, theirs: null });
   const [autosave] = useState(() => new NotesAutosave(NOTES_IO, setView));
   useEffect(() => () => autosave.close(), [autosave]);
   useEffect(() => autosave.show(sessionFolderPath), [autosave, sessionFolderPath]);
@@ -39,6 +67,7 @@ export function NotesEditor({ sessionFolderPath }: { sessionFolderPath: string }
         components={{ preview: textOnlyPreview }}
         previewOptions={{ skipHtml: true }}
       />
+      {view.theirs !== null && <OtherNotes theirs={view.theirs} autosave={autosave} />}
     </div>
   );
 }

@@ -200,7 +200,10 @@ export function VaultBrowser(props: VaultBrowserProps) {
           }}
         />
       )}
-      <div className="vx-vault-tree" ref={areaRef}>
+      {/* The tree view moves Tab on by itself, to the next control in the page's markup even when that
+          one is hidden (the kept Macros panel), where the focus cannot go, so it stayed in the tree.
+          The browser's own Tab order skips what is hidden. */}
+      <div className="vx-vault-tree" ref={areaRef} onKeyDownCapture={(event) => event.key === "Tab" && event.stopPropagation()}>
         {/* The tree view stays mounted while the vault is empty, so the first tree read only
             fills it rather than building the view too. */}
         {tree.length === 0 && <EmptyTree />}

@@ -4,6 +4,7 @@ import type { NodeRendererProps } from "react-arborist";
 import type { VaultNode } from "../bindings/records";
 import { pulsingDot } from "../common/pulse";
 import { isRecording, isUnsavedRecording, nodeKind } from "./vaultTree";
+import { LockIcon } from "./LockIcon";
 
 export interface VaultRowContextValue {
   activeFolders: ReadonlySet<string>;
@@ -79,8 +80,8 @@ export function VaultTreeRow({ node, style, dragHandle }: NodeRendererProps<Vaul
       {unsaved && (
         <>
           <span ref={pulsingDot} className="vx-vault-mark vx-vault-amber-dot vx-pulse" title="Auto-logging (unsaved)" />
-          <span className="vx-vault-lock" title="Cannot move while recording">
-            🔒
+          <span className="vx-vault-lock" role="img" aria-label="🔒" title="Cannot move while recording">
+            <LockIcon />
           </span>
         </>
       )}

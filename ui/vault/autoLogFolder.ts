@@ -1,39 +1,32 @@
-// The recording a port starts at Open while automatic recording is on: its "Auto Log" folder, made
-// before the port opens so that it records from the first byte, and what the window's stores learn
-// once the port opened with it.
-import { create_autolog_folder, discard_autolog, get_vault_tree } from "../bindings/commands";
-import type { VaultNode } from "../bindings/records";
+// The recording a port starts at Open while automatic recording is on: the port opened with a new
+// "Auto Log" folder (made by the native side once the device is open, so that it records from the
+// first byte and a port that cannot be opened leaves nothing behind), and what the window's stores
+// learn once it opened.
+import { get_vault_tree, open_port_with_autolog } from "../bindings/commands";
+import type { PortSettings, VaultNode } from "../bindings/records";
 import { useRecordingStore } from "../session/store/recordingStore";
 import { useVaultStore } from "./vaultStore";
 
 /** The native steps of the recording started at Open; a test hands in its own to make one fail. */
 export interface AutoLogSteps {
-  createFolder: (portName: string, baudRate: number) => Promise<string>;
+  openRecorded: (portName: string, settings: PortSettings) => Promise<string | null>;
   vaultTree: () => Promise<VaultNode[]>;
 }
 
-const AUTO_LOG_STEPS: AutoLogSteps = { createFolder: create_autolog_folder, vaultTree: get_vault_tree };
+const AUTO_LOG_STEPS: AutoLogSteps = { openRecorded: open_port_with_autolog, vaultTree: get_vault_tree };
 
 /**
- * A fresh "Auto Log" folder for `port`, made before the port opens so that it records from its first
- * byte; null when none can be made (the port then opens unrecorded, told on the developer console).
+ * Opens `port` recording into a new "Auto Log" folder and answers the folder; null when none could be
+ * made (the port opened unrecorded, told on the developer console). Rejects as the open does.
  */
-export async function newAutoLogFolder(
+export async function openWithAutoLog(
   port: string,
-  baudRate: number,
+  settings: PortSettings,
   steps: AutoLogSteps = AUTO_LOG_STEPS,
 ): Promise<string | null> {
-  try {
-    return await steps.createFolder(port, baudRate);
-  } catch (failure) {
-    console.error("Auto-log failed:", failure);
-    return null;
-  }
-}
-
-/** The port did not open: its fresh folder holds nothing and goes. */
-export function dropAutoLogFolder(folder: string): void {
-  void discard_autolog(folder).catch(() => undefined);
+  const folder = await steps.openRecorded(port, settings);
+  if (folder === null) console.error("Auto-log failed:", `no recording folder could be made for ${port}`);
+  return folder;
 }
 
 /**

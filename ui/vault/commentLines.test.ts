@@ -142,7 +142,7 @@ describe("a comment on a repeating reading names the recording's line", () => {
     const target = lastShown("temp 20");
     expect(target.ts).toBe(CHUNKS[14]!.ts);
 
-    const draft = { line: target.recordLine!, lineText: target.data, editingId: null, text: "spike" };
+    const draft = { line: target.recordLine!, lineText: target.data, editingId: null, seen: null, text: "spike" };
     const comments = saveComment([], draft, 9_000, () => "c_spike")!;
     expect(comments[0]!.line).toBe(16);
 

@@ -11,8 +11,10 @@ import {
   newCommentId,
   plotCommentTexts,
   placeComments,
+  removal,
   saveComment,
   type CommentDraft,
+  type CommentEdit,
 } from "./comments";
 import type { SessionLine } from "../session/store/sessionTypes";
 
@@ -42,6 +44,7 @@ describe("saving from the editor", () => {
     line: 7,
     lineText: "\u001b[31mERR\u001b[0m",
     editingId: null,
+    seen: null,
     text: "note",
     ...over,
   });
@@ -54,7 +57,7 @@ describe("saving from the editor", () => {
   });
 
   it("updates only the text and updatedAt of an edited comment, keeping its preview", () => {
-    const saved = saveComment(list, draft({ editingId: "c_a", line: 5, lineText: "changed", text: "new" }), 300);
+    const saved = saveComment(list, draft({ editingId: "c_a", seen: list[0]!, line: 5, lineText: "changed", text: "new" }), 300);
     expect(saved).toEqual([{ ...comment("c_a", 5), text: "new", updatedAt: 300 }, comment("c_b", 2)]);
   });
 
@@ -62,7 +65,7 @@ describe("saving from the editor", () => {
     ["a blank edit deletes the comment", "c_a", [comment("c_b", 2)]],
     ["a blank new comment is not created", null, null],
   ])("%s", (_name, editingId, result) =>
-    expect(saveComment(list, draft({ editingId, text: "  \n " }), 400)).toEqual(result),
+    expect(saveComment(list, draft({ editingId, seen: list.find((c) => c.id === editingId) ?? null, text: "  \n " }), 400)).toEqual(result),
   );
 
   it("deletes only the comment with that id", () => {
@@ -180,19 +183,38 @@ describe("placing a comment among the lines a view shows", () => {
 
 describe("edits of one session's comments from two windows", () => {
   const base = [comment("c_a", 1)];
-  const draft = (over: Partial<CommentDraft>): CommentDraft => ({ line: 4, lineText: "temp 21", editingId: null, text: "note", ...over });
+  const draft = (over: Partial<CommentDraft>): CommentDraft => ({
+    line: 4,
+    lineText: "temp 21",
+    editingId: null,
+    seen: null,
+    text: "note",
+    ...over,
+  });
+  const editing = (text: string): Partial<CommentDraft> => ({ editingId: "c_a", seen: base[0]!, text });
 
   it.each<[string, CommentDraft, CommentDraft, string[]]>([
     ["both add a comment", draft({ text: "from A" }), draft({ text: "from B" }), ["c_a:c_a", "A:from A", "B:from B"]],
-    ["one edits, the other adds", draft({ editingId: "c_a", text: "edited by A" }), draft({ text: "from B" }), ["c_a:edited by A", "B:from B"]],
-    ["one deletes, the other adds", draft({ editingId: "c_a", text: " " }), draft({ text: "from B" }), ["B:from B"]],
-    ["one deletes what the other edits: the edit puts it back", draft({ editingId: "c_a", text: "" }), draft({ editingId: "c_a", text: "kept by B" }), ["c_a:kept by B"]],
+    ["one edits, the other adds", draft(editing("edited by A")), draft({ text: "from B" }), ["c_a:edited by A", "B:from B"]],
+    ["one deletes, the other adds", draft(editing(" ")), draft({ text: "from B" }), ["B:from B"]],
   ])("%s: both edits stand", (_name, fromA, fromB, result) => {
     // Each window made its edit from the list it showed; the native side applies them in turn.
-    const editA = commentEdit(base, fromA, 10, () => "A");
-    const editB = commentEdit(base, fromB, 20, () => "B");
+    const editA = commentEdit(fromA, 10, () => "A");
+    const editB = commentEdit(fromB, 20, () => "B");
     let onDisk: Comment[] = base;
     for (const edit of [editA, editB]) if (edit !== null) onDisk = applyCommentEdit(onDisk, edit);
     expect(onDisk.map((c) => `${c.id}:${c.text}`)).toEqual(result);
+  });
+
+  it.each<[string, CommentDraft, Partial<CommentEdit>]>([
+    ["an edit", draft(editing("kept by B")), { remove: [], seen: base }],
+    ["a blank edit, which deletes", draft(editing("")), { put: [], remove: ["c_a"], seen: base }],
+    ["a new comment", draft({ text: "new" }), { remove: [], seen: [] }],
+  ])("%s names the comment as the editor found it, so a change made meanwhile refuses it", (_name, from, sent) => {
+    expect(commentEdit(from, 30, () => "N")).toMatchObject(sent);
+  });
+
+  it("a deletion from the list names the comment as the list shows it", () => {
+    expect(removal(base[0]!)).toEqual({ put: [], remove: ["c_a"], seen: base });
   });
 });

@@ -123,39 +123,42 @@ export interface CommentDraft {
   lineText: string;
   /** The comment being edited, or null for a new one. */
   editingId: string | null;
+  /** The edited comment as the editor found it (null for a new one, or one deleted elsewhere since). */
+  seen: Comment | null;
   text: string;
 }
 
 /**
  * One edit of a session's comments: the comments to put (each replaces the comment with its id, or is
- * added at the end) and the ids to remove. The native side applies it to the list as it is on disk
- * when the edit arrives, so edits of two windows never undo each other.
+ * added at the end), the ids to remove, and the comments it changes or removes as the window saw them.
+ * The native side applies it to the list as it is on disk when the edit arrives, so edits of two
+ * windows never undo each other, and refuses it when a comment in `seen` changed or went meanwhile.
  */
 export interface CommentEdit {
   put: Comment[];
   remove: string[];
+  seen: Comment[];
 }
 
 /** The edit a save from the editor makes, or null when nothing changes (a blank new comment). */
-export function commentEdit(
-  comments: readonly Comment[],
-  draft: CommentDraft,
-  now: number,
-  newId: () => string = newCommentId,
-): CommentEdit | null {
+export function commentEdit(draft: CommentDraft, now: number, newId: () => string = newCommentId): CommentEdit | null {
+  const seen = draft.seen === null ? [] : [draft.seen];
   if (draft.text.trim() === "") {
-    return draft.editingId === null ? null : { put: [], remove: [draft.editingId] };
+    return draft.editingId === null ? null : { put: [], remove: [draft.editingId], seen };
   }
-  const edited = draft.editingId === null ? undefined : comments.find((c) => c.id === draft.editingId);
-  // An edit of a comment another window removed meanwhile puts it back on the editor's line.
-  const put: Comment = edited
-    ? { ...edited, text: draft.text, updatedAt: now }
+  const put: Comment = draft.seen
+    ? { ...draft.seen, text: draft.text, updatedAt: now }
     : { id: draft.editingId ?? newId(), line: draft.line, linePreview: draft.lineText, text: draft.text, createdAt: now, updatedAt: now };
-  return { put: [put], remove: [] };
+  return { put: [put], remove: [], seen };
+}
+
+/** The deletion of `comment` as the window shows it. */
+export function removal(comment: Comment): CommentEdit {
+  return { put: [], remove: [comment.id], seen: [comment] };
 }
 
 /** `comments` after `edit`, as the native side applies it. */
-export function applyCommentEdit(comments: readonly Comment[], edit: CommentEdit): Comment[] {
+export function applyCommentEdit(comments: readonly Comment[], edit: Pick<CommentEdit, "put" | "remove">): Comment[] {
   const next = comments.filter((c) => !edit.remove.includes(c.id));
   for (const comment of edit.put) {
     const at = next.findIndex((c) => c.id === comment.id);
@@ -172,7 +175,7 @@ export function saveComment(
   now: number,
   newId: () => string = newCommentId,
 ): Comment[] | null {
-  const edit = commentEdit(comments, draft, now, newId);
+  const edit = commentEdit(draft, now, newId);
   return edit === null ? null : applyCommentEdit(comments, edit);
 }
 
@@ -180,7 +183,6 @@ export function deleteComment(comments: readonly Comment[], id: string): Comment
   return applyCommentEdit(comments, { put: [], remove: [id] });
 }
 
-/** The list panel's order: by line (as placed, else as stored), comments on one line in their given order. */
 export function commentsInLineOrder(comments: readonly Comment[], lineById?: ReadonlyMap<string, number>): Comment[] {
   const lineOf = (c: Comment) => lineById?.get(c.id) ?? c.line;
   return [...comments].sort((a, b) => lineOf(a) - lineOf(b));

@@ -1,15 +1,11 @@
-// Session folders that move while the window writes into them (a recording saved to the vault):
-// writers of a folder's files hold their writes while it moves and then write to where it went, so
-// nothing is written to the old path, where it would make a stray folder or be removed with it.
+// Session folders that move while the window writes into them (a recording saved to the vault, a
+// folder renamed or moved in any window): writers of a folder's files hold their writes while this
+// window moves it and then write to where it went, so nothing is written to the old path, where it
+// would make a stray folder or be removed with it. Moves made elsewhere are told as they are heard.
+import { movedPath } from "../common/paths";
 
 /** A folder at `from` is now at `to` (the same path when its move failed). */
 export type FolderMoveListener = (from: string, to: string) => void;
-
-/** `path` with its `from` part replaced by `to`, when it is `from` or lies inside it; otherwise null. */
-export function movedPath(path: string, from: string, to: string): string | null {
-  if (path === from) return to;
-  return path.startsWith(`${from}/`) ? to + path.slice(from.length) : null;
-}
 
 export class FolderMoves {
   private readonly moving = new Map<string, number>();
@@ -41,8 +37,13 @@ export class FolderMoves {
       const left = (this.moving.get(from) ?? 1) - 1;
       if (left === 0) this.moving.delete(from);
       else this.moving.set(from, left);
-      for (const listener of [...this.listeners]) listener(from, to);
+      this.tell(from, to);
     }
+  }
+
+  /** The folder `from` is now at `to`, moved by this window or another. */
+  tell(from: string, to: string): void {
+    for (const listener of [...this.listeners]) listener(from, to);
   }
 }
 

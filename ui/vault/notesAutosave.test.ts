@@ -1,35 +1,59 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { NOTES_CHANGED_ELSEWHERE } from "../bindings/commands";
 import { FolderMoves } from "./folderMoves";
 import { NOTES_SAVE_DELAY_MS, NotesAutosave, type NotesView } from "./notesAutosave";
 
-/** A folder → notes store standing in for the vault's notes files, with its own failures. */
+/**
+ * A folder → notes store standing in for the vault's notes files as the native side keeps them: a
+ * save over notes that changed since they were read is refused, a folder that is gone takes nothing,
+ * and every save is told to the listening editors.
+ */
 function notesFiles(initial: Record<string, string> = {}) {
   const files = new Map(Object.entries(initial));
   const writes: Array<[string, string]> = [];
+  const gone = new Set<string>();
+  const listeners = new Set<(folder: string) => void>();
+  const lost: Array<[string, string]> = [];
   let failWrites: string | null = null;
   let failReads: string | null = null;
+  const tell = (folder: string) => listeners.forEach((listener) => listener(folder));
   return {
     files,
     writes,
+    gone,
+    lost,
     failWritesWith: (text: string | null) => (failWrites = text),
     failReadsWith: (text: string | null) => (failReads = text),
+    /** Another window saves `text` as the notes of `folder`. */
+    saveElsewhere: (folder: string, text: string) => {
+      files.set(folder, text);
+      tell(folder);
+    },
     io: {
       read: (folder: string) => (failReads ? Promise.reject(failReads) : Promise.resolve(files.get(folder) ?? "")),
-      write: (folder: string, text: string) => {
+      save: (folder: string, text: string, readText: string | null) => {
         writes.push([folder, text]);
         if (failWrites) return Promise.reject(failWrites);
+        if (gone.has(folder)) return Promise.reject(`No recording at ${folder}`);
+        if (readText !== null && readText !== (files.get(folder) ?? "")) return Promise.reject(NOTES_CHANGED_ELSEWHERE);
         files.set(folder, text);
-        return Promise.resolve(null);
+        tell(folder);
+        return Promise.resolve(folder);
       },
+      listenSaved: (listener: (folder: string) => void) => {
+        listeners.add(listener);
+        return () => void listeners.delete(listener);
+      },
+      lost: (folder: string, failure: string) => void lost.push([folder, failure]),
     },
   };
 }
 
-function editor(initial: Record<string, string> = {}) {
+function editor(initial: Record<string, string> = {}, moves = new FolderMoves()) {
   const disk = notesFiles(initial);
   const views: NotesView[] = [];
-  const notes = new NotesAutosave(disk.io, (view) => views.push(view));
-  return { disk, views, notes };
+  const notes = new NotesAutosave(disk.io, (view) => views.push(view), moves);
+  return { disk, views, notes, moves };
 }
 
 beforeEach(() => vi.useFakeTimers());
@@ -40,7 +64,7 @@ describe("notes autosave", () => {
     const { disk, notes } = editor({ "Inbox/a": "# old" });
     notes.show("Inbox/a");
     await vi.runAllTimersAsync();
-    expect(notes.view).toEqual({ text: "# old", saving: false, error: null });
+    expect(notes.view).toEqual({ text: "# old", saving: false, error: null, theirs: null });
     for (const text of ["# o", "# ol", "# old!"]) {
       notes.edit(text);
       await vi.advanceTimersByTimeAsync(NOTES_SAVE_DELAY_MS - 1);
@@ -100,7 +124,7 @@ describe("notes autosave", () => {
     disk.failReadsWith("Vault not initialized");
     notes.show("Inbox/a");
     await vi.runAllTimersAsync();
-    expect(notes.view).toEqual({ text: "", saving: false, error: "Vault not initialized" });
+    expect(notes.view).toEqual({ text: "", saving: false, error: "Vault not initialized", theirs: null });
     notes.edit(undefined);
     expect(notes.view.error).toBeNull();
     await vi.runAllTimersAsync();
@@ -135,9 +159,7 @@ describe("notes of a recording saved to the vault", () => {
 
   /** A notes editor on the recording's folder, and the save's move as `save_autolog` does it on disk. */
   function recording() {
-    const moves = new FolderMoves();
-    const disk = notesFiles({ [OLD]: "" });
-    const notes = new NotesAutosave(disk.io, () => undefined, moves);
+    const { disk, notes, moves } = editor({ [OLD]: "" });
     let finish: (ok: boolean) => void = () => undefined;
     // Copies the folder's files into the new folder and removes the old one, answering when told to.
     const save = () =>
@@ -220,9 +242,7 @@ describe("notes of a recording saved to the vault", () => {
   });
 
   it("holds nothing for a folder that is not moving", async () => {
-    const moves = new FolderMoves();
-    const disk = notesFiles();
-    const notes = new NotesAutosave(disk.io, () => undefined, moves);
+    const { disk, notes, moves } = editor();
     notes.show("Inbox/other");
     notes.edit("x");
     let done: (to: string) => void = () => undefined;
@@ -231,5 +251,114 @@ describe("notes of a recording saved to the vault", () => {
     expect(disk.writes).toEqual([["Inbox/other", "x"]]);
     done(NEW);
     await saving;
+  });
+});
+
+describe("notes of one folder in two windows", () => {
+  const FOLDER = "Inbox/bench";
+
+  it("shows notes another window saved while this one has no unsaved text", async () => {
+    const { disk, notes } = editor({ [FOLDER]: "first" });
+    notes.show(FOLDER);
+    await vi.runAllTimersAsync();
+    disk.saveElsewhere(FOLDER, "first, and more from the other window");
+    await vi.runAllTimersAsync();
+    expect(notes.view.text).toBe("first, and more from the other window");
+    // Its own next edit goes over what it now shows.
+    notes.edit("first, and more from the other window, and from this one");
+    await vi.runAllTimersAsync();
+    expect(disk.files.get(FOLDER)).toBe("first, and more from the other window, and from this one");
+  });
+
+  /** Both windows read "base"; the other saves while this one has typed "mine". */
+  async function bothTyped() {
+    const r = editor({ [FOLDER]: "base" });
+    r.notes.show(FOLDER);
+    await vi.runAllTimersAsync();
+    r.notes.edit("mine");
+    r.disk.saveElsewhere(FOLDER, "theirs");
+    await vi.runAllTimersAsync();
+    return r;
+  }
+
+  it("keeps its own text when the other window saved first, and shows the other text beside it", async () => {
+    const { disk, notes } = await bothTyped();
+    expect(disk.files.get(FOLDER)).toBe("theirs");
+    expect(notes.view).toEqual({ text: "mine", saving: false, error: NOTES_CHANGED_ELSEWHERE, theirs: "theirs" });
+    // Further typing is kept, and not saved over the other text behind the user's back.
+    notes.edit("mine, longer");
+    await vi.runAllTimersAsync();
+    expect(disk.files.get(FOLDER)).toBe("theirs");
+    expect(notes.view.text).toBe("mine, longer");
+  });
+
+  it.each<[string, (notes: NotesAutosave) => void, string, string]>([
+    ["keeping this window's text saves it over the other's", (notes) => notes.keepMine(), "mine", "mine"],
+    ["taking the other window's text drops this one's", (notes) => notes.takeTheirs(), "theirs", "theirs"],
+  ])("%s", async (_name, choose, shown, stored) => {
+    const { disk, notes } = await bothTyped();
+    choose(notes);
+    await vi.runAllTimersAsync();
+    expect(notes.view).toEqual({ text: shown, saving: false, error: null, theirs: null });
+    expect(disk.files.get(FOLDER)).toBe(stored);
+  });
+
+  it("shows a third save made elsewhere while the choice waits", async () => {
+    const { disk, notes } = await bothTyped();
+    disk.saveElsewhere(FOLDER, "theirs, again");
+    await vi.runAllTimersAsync();
+    expect(notes.view.theirs).toBe("theirs, again");
+    notes.keepMine();
+    await vi.runAllTimersAsync();
+    expect(disk.files.get(FOLDER)).toBe("mine");
+  });
+
+  it("reports a refused save of an editor that closed", async () => {
+    const { disk, notes } = editor({ [FOLDER]: "base" });
+    notes.show(FOLDER);
+    await vi.runAllTimersAsync();
+    notes.edit("typed, then closed");
+    disk.saveElsewhere(FOLDER, "theirs");
+    notes.close();
+    await vi.runAllTimersAsync();
+    expect(disk.files.get(FOLDER)).toBe("theirs");
+    expect(disk.lost).toEqual([[FOLDER, NOTES_CHANGED_ELSEWHERE]]);
+  });
+});
+
+describe("notes of a folder renamed or moved in another window", () => {
+  const OLD = "Inbox/reopen-1";
+  const NEW = "Inbox/renamed";
+
+  /** Renames the folder on disk, as `rename_item` does; the window hears of it when `heard` runs. */
+  function renamed(disk: ReturnType<typeof notesFiles>, moves: FolderMoves) {
+    disk.files.set(NEW, disk.files.get(OLD) ?? "");
+    disk.files.delete(OLD);
+    disk.gone.add(OLD);
+    return { heard: () => moves.tell(OLD, NEW) };
+  }
+
+  it.each<[string, boolean]>([
+    ["heard before the save: the save goes where the folder went", true],
+    ["heard after the save was refused: the text is saved again where the folder went", false],
+  ])("%s", async (_name, heardFirst) => {
+    const { disk, notes, moves } = editor({ [OLD]: "old notes" });
+    notes.show(OLD);
+    await vi.runAllTimersAsync();
+    notes.edit("old notes, typed on");
+    const rename = renamed(disk, moves);
+    if (heardFirst) rename.heard();
+    await vi.runAllTimersAsync();
+    if (!heardFirst) {
+      expect(notes.view.error).toBe(`No recording at ${OLD}`);
+      expect(notes.view.text).toBe("old notes, typed on");
+      rename.heard();
+      await vi.runAllTimersAsync();
+    }
+    expect(Object.fromEntries(disk.files)).toEqual({ [NEW]: "old notes, typed on" });
+    expect(notes.view).toEqual({ text: "old notes, typed on", saving: false, error: null, theirs: null });
+    // The editor now shows the new folder: showing it changes nothing.
+    notes.show(NEW);
+    expect(notes.view.text).toBe("old notes, typed on");
   });
 });

@@ -7,7 +7,7 @@ import type { VaultNode } from "../bindings/records";
 import { showError, useWindowError } from "../common/windowError";
 import { useRecordingStore } from "../session/store/recordingStore";
 import { useVaultStore } from "./vaultStore";
-import { newAutoLogFolder, startAutoLog, type AutoLogSteps } from "./autoLogFolder";
+import { openWithAutoLog, startAutoLog, type AutoLogSteps } from "./autoLogFolder";
 import { confirmSaveAutoLog, type SaveSteps } from "./recordingActions";
 
 const PORT = "/dev/ttyUSB0";
@@ -89,26 +89,28 @@ describe("Save to Vault", () => {
 });
 
 describe("the recording started at Open", () => {
-  function steps(failing: keyof AutoLogSteps | null) {
-    const fail = (step: keyof AutoLogSteps, text: string) => {
-      if (step === failing) throw text;
-    };
+  const SETTINGS = { baudRate: 115200, dataBits: 8, parity: "none", stopBits: 1, flowControl: "none" };
+
+  function steps(failing: "no folder" | "vaultTree" | null) {
     const given: AutoLogSteps = {
-      createFolder: async () => (fail("createFolder", "No space left on device"), AUTO),
-      vaultTree: async () => (fail("vaultTree", "Vault not initialized"), TREE),
+      openRecorded: async () => (failing === "no folder" ? null : AUTO),
+      vaultTree: async () => {
+        if (failing === "vaultTree") throw "Vault not initialized";
+        return TREE;
+      },
     };
     return given;
   }
 
-  // As connectPort does: the folder first, the port opened with it (here: opened), then the maps.
+  // As connectPort does: the port opened with its new folder, then the maps.
   async function recordAtOpen(given: AutoLogSteps): Promise<void> {
-    const folder = await newAutoLogFolder(PORT, 115200, given);
+    const folder = await openWithAutoLog(PORT, SETTINGS, given);
     if (folder !== null) await startAutoLog(PORT, folder, given);
   }
 
-  it.each<[string, keyof AutoLogSteps | null, string | undefined]>([
+  it.each<[string, "no folder" | "vaultTree" | null, string | undefined]>([
     ["records into a new Auto Log folder", null, AUTO],
-    ["a failed folder: unrecorded, told on the console only", "createFolder", undefined],
+    ["no folder could be made: unrecorded, told on the console only", "no folder", undefined],
     ["a failed tree read: still recording, told on the console only", "vaultTree", AUTO],
   ])("%s", async (_name, failing, folder) => {
     const console = vi.spyOn(globalThis.console, "error").mockImplementation(() => undefined);

@@ -1,7 +1,9 @@
 // The line comments of the session a pane shows: loaded when its folder changes and again whenever any
 // window writes them ("comments-changed"), changed by the line menu, the editor and the comments list.
 // Each change goes to the native side as one edit (`edit_comments`), which applies it to the comments
-// as they are on disk then, so two windows editing one session's comments keep each other's edits.
+// as they are on disk then, so two windows editing one session's comments keep each other's edits; an
+// edit of a comment that another window changed or deleted since is refused, and the editor opens again
+// with the typed text and the refusal. When the folder is renamed or moved, an open editor stays.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { edit_comments, read_comments } from "../bindings/commands";
 import { on_comments_changed } from "../bindings/events";
@@ -14,9 +16,12 @@ import {
   commentEdit,
   placeComments,
   recordLineOf,
+  removal,
   type CommentEdit,
   type CommentPlaces,
 } from "./comments";
+import { movedPath } from "../common/paths";
+import { folderMoves } from "./folderMoves";
 import { readCommentList } from "./sessionExport";
 
 export interface LineMenuState {
@@ -29,9 +34,13 @@ export interface LineMenuState {
 
 export interface CommentEditorState extends LineMenuState {
   editingId: string | null;
+  /** The edited comment as the editor found it; null for a new one (or one deleted elsewhere since). */
+  seen: Comment | null;
   text: string;
   /** The recording's number of the line (what the comment names); undefined: the line was not recorded. */
   recordLine: number | undefined;
+  /** Why the last save of this text was refused, shown in the editor. */
+  notice: string | null;
 }
 
 export interface LineComments {
@@ -98,6 +107,22 @@ export function useLineComments(
   const [menu, setMenu] = useState<LineMenuState | null>(null);
   const [editor, setEditor] = useState<CommentEditorState | null>(null);
   const comments = useMemo(() => (loaded.folder === folder ? loaded.comments : []), [loaded, folder]);
+  const shownFolder = useRef(folder);
+  shownFolder.current = folder;
+  // The last move of the shown folder: the menu and editor stay open across it.
+  const lastMove = useRef<{ from: string; to: string } | null>(null);
+  useEffect(() => {
+    if (folder === null) return;
+    const stop = folderMoves.listen((from, to) => {
+      if (movedPath(folder, from, to) !== null) lastMove.current = { from, to };
+    });
+    return () => void stop();
+  }, [folder]);
+  /** True while the hook shows `at`, or the folder `at` moved to. */
+  const stillShows = useCallback((at: string) => {
+    const move = lastMove.current;
+    return shownFolder.current === at || (move !== null && movedPath(at, move.from, move.to) === shownFolder.current);
+  }, []);
 
   // Answers arrive in any order: only one to a later request than the last one shown is shown.
   const asked = useRef(0);
@@ -108,9 +133,16 @@ export function useLineComments(
     setLoaded(answered);
   }, []);
 
+  const lastFolder = useRef(folder);
   useEffect(() => {
-    setMenu(null);
-    setEditor(null);
+    const before = lastFolder.current;
+    lastFolder.current = folder;
+    const move = lastMove.current;
+    const followed = before !== null && move !== null && movedPath(before, move.from, move.to) === folder;
+    if (!followed) {
+      setMenu(null);
+      setEditor(null);
+    }
     if (folder === null) return;
     let gone = false;
     const load = () => {
@@ -130,22 +162,38 @@ export function useLineComments(
 
   const { byLine, lineById } = usePlaces(comments, lines, version, recording);
 
+  /**
+   * Sends one edit. A refused edit shows the comments as they are; one made in the editor (`typed`)
+   * opens it again with the typed text, the refusal and the comment as it is now.
+   */
   const commit = useCallback(
-    (edit: CommentEdit) => {
+    (edit: CommentEdit, typed: CommentEditorState | null = null) => {
       if (folder === null) return;
       const request = ++asked.current;
       // Shown at once; the answer (the list as written) follows.
       setLoaded((now) => (now.folder === folder ? { folder, comments: applyCommentEdit(now.comments, edit) } : now));
-      edit_comments(folder, edit.put, edit.remove)
+      edit_comments(folder, edit.put, edit.remove, edit.seen)
         .then((at) => at.relFolderPath === folder && show(request, { folder, comments: readCommentList(at.comments) }))
         .catch((failure: unknown) => {
-          showError(`Saving comments failed: ${errorText(failure)}`);
-          read_comments(folder)
-            .then((answer) => show(++asked.current, { folder, comments: readCommentList(answer) }))
-            .catch(() => undefined);
+          const refusal = errorText(failure);
+          showError(`Saving comments failed: ${refusal}`);
+          // Read where the comments are now: the folder, or where it moved meanwhile.
+          const here = stillShows(folder) ? shownFolder.current : null;
+          const reopen = (now: readonly Comment[] | null) => {
+            if (typed === null || here === null || shownFolder.current !== here) return;
+            const seen = now === null ? typed.seen : (now.find((c) => c.id === typed.editingId) ?? null);
+            setEditor({ ...typed, seen, notice: refusal });
+          };
+          read_comments(here ?? folder)
+            .then((answer) => {
+              const now = readCommentList(answer);
+              if (here !== null && shownFolder.current === here) show(++asked.current, { folder: here, comments: now });
+              reopen(now);
+            })
+            .catch(() => reopen(null));
         });
     },
-    [folder, show],
+    [folder, show, stillShows],
   );
 
   // One object while nothing in it changes: the console's rows compare `openMenu` by identity, and the
@@ -162,11 +210,11 @@ export function useLineComments(
       openMenu,
       closeMenu: () => setMenu(null),
       editLine: (at: LineMenuState) => {
-        const existing = byLine.get(at.line);
+        const existing = byLine.get(at.line) ?? null;
         setMenu(null);
         // An existing comment keeps the line it names; a new one takes the recording's number of the line.
         const recordLine = existing?.line ?? recordLineOf(lines, at.line);
-        setEditor({ ...at, editingId: existing?.id ?? null, text: existing?.text ?? "", recordLine });
+        setEditor({ ...at, editingId: existing?.id ?? null, seen: existing, text: existing?.text ?? "", recordLine, notice: null });
       },
       editComment: (comment: Comment) =>
         setEditor({
@@ -175,8 +223,10 @@ export function useLineComments(
           x: 0,
           y: 0,
           editingId: comment.id,
+          seen: comment,
           text: comment.text,
           recordLine: comment.line,
+          notice: null,
         }),
       closeEditor: () => setEditor(null),
       save: (text: string) => {
@@ -186,12 +236,15 @@ export function useLineComments(
           showError(NOT_RECORDED);
           return;
         }
-        const draft = { line: editor.recordLine, lineText: editor.lineText, editingId: editor.editingId, text };
-        const edit = commentEdit(comments, draft, Date.now());
+        const draft = { line: editor.recordLine, lineText: editor.lineText, editingId: editor.editingId, seen: editor.seen, text };
+        const edit = commentEdit(draft, Date.now());
         setEditor(null);
-        if (edit !== null) commit(edit);
+        if (edit !== null) commit(edit, { ...editor, text });
       },
-      remove: (id: string) => commit({ put: [], remove: [id] }),
+      remove: (id: string) => {
+        const shown = comments.find((c) => c.id === id);
+        commit(shown ? removal(shown) : { put: [], remove: [id], seen: [] });
+      },
     }),
     [folder, comments, byLine, lineById, lines, menu, editor, openMenu, commit],
   );

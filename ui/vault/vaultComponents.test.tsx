@@ -1,33 +1,19 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { useViewRoot } from "../common/viewRootTestKit";
 import type { Comment, VaultNode } from "../bindings/records";
 import { CommentsList } from "./CommentsList";
 import { UnsavedSessionsDialog, SaveAutoLogDialog } from "./RecordingDialogs";
 import { VaultContextMenu } from "./VaultContextMenu";
 import { ConsoleRow } from "../session/console/ConsoleRow";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+const view = useViewRoot();
 
-let container: HTMLDivElement;
-let root: Root;
-
-beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-});
-
-const render = (element: React.ReactNode) => act(() => root.render(element));
+const render = (element: React.ReactNode) => view.render(element);
 const click = (element: Element | null | undefined) => act(() => (element as HTMLElement).click());
-const texts = (selector: string) => [...container.querySelectorAll(selector)].map((e) => e.textContent);
-const button = (label: string) => [...container.querySelectorAll("button")].find((b) => b.textContent === label);
+const texts = (selector: string) => [...view.container.querySelectorAll(selector)].map((e) => e.textContent);
+const button = (label: string) => [...view.container.querySelectorAll("button")].find((b) => b.textContent === label);
 
 const folder = (id: string): VaultNode => ({
   id,
@@ -66,7 +52,7 @@ describe("VaultContextMenu", () => {
     click(rename);
     expect(handlers.onChoose).not.toHaveBeenCalled();
     click(button("Delete…"));
-    expect(container.textContent).toContain("Delete permanently?");
+    expect(view.container.textContent).toContain("Delete permanently?");
     click(button("Delete"));
     expect(handlers.onDelete).toHaveBeenCalledWith(expect.objectContaining({ id: "Auto Log/x" }));
   });
@@ -77,7 +63,7 @@ describe("CommentsList", () => {
 
   it("shows the empty text without comments", () => {
     render(<CommentsList comments={[]} onJump={vi.fn()} onEdit={vi.fn()} onDelete={vi.fn()} />);
-    expect(container.textContent).toBe("No comments yet — right-click any log line to add one");
+    expect(view.container.textContent).toBe("No comments yet — right-click any log line to add one");
   });
 
   it("lists by line with the count, and Edit and Del do not jump", () => {
@@ -86,16 +72,16 @@ describe("CommentsList", () => {
     const onDelete = vi.fn();
     const list = [comment("a", 12, "<b>x</b>"), comment("b", 3, "first"), comment("c", 3, "second")];
     render(<CommentsList comments={list} onJump={onJump} onEdit={onEdit} onDelete={onDelete} />);
-    expect(container.textContent).toContain("3 comments");
+    expect(view.container.textContent).toContain("3 comments");
     expect(texts(".vx-comment-line")).toEqual(["L4", "L4", "L13"]);
     expect(texts(".vx-comment-text")).toEqual(["first", "second", "<b>x</b>"]);
-    expect(container.querySelector(".vx-comment-text b")).toBeNull();
-    click(container.querySelector('[title="Edit comment"]'));
-    click(container.querySelector('[title="Delete comment"]'));
+    expect(view.container.querySelector(".vx-comment-text b")).toBeNull();
+    click(view.container.querySelector('[title="Edit comment"]'));
+    click(view.container.querySelector('[title="Delete comment"]'));
     expect(onEdit).toHaveBeenCalledWith(list[1]);
     expect(onDelete).toHaveBeenCalledWith("b");
     expect(onJump).not.toHaveBeenCalled();
-    click(container.querySelector(".vx-comment"));
+    click(view.container.querySelector(".vx-comment"));
     expect(onJump).toHaveBeenCalledWith(3);
   });
 });
@@ -114,9 +100,9 @@ describe("recording dialogs", () => {
         onCancel={vi.fn()}
       />,
     );
-    expect(container.querySelector("h2")?.textContent).toBe(title);
+    expect(view.container.querySelector("h2")?.textContent).toBe(title);
     expect(texts("button")).toEqual(buttons);
-    expect(container.querySelector("input")?.value).toBe("2026_unnamed");
+    expect(view.container.querySelector("input")?.value).toBe("2026_unnamed");
     click(button("Save to Vault"));
     expect(onSave).toHaveBeenCalledWith("2026_unnamed");
   });
@@ -124,7 +110,7 @@ describe("recording dialogs", () => {
   it("lists the orphans by their last path part", () => {
     render(<UnsavedSessionsDialog orphans={["Auto Log/a_unnamed", "Auto Log/b_unnamed"]} onRestore={vi.fn()} onDiscard={vi.fn()} />);
     expect(texts(".vx-orphan-list div")).toEqual(["a_unnamed", "b_unnamed"]);
-    expect(container.textContent).toContain("Found 2 unsaved auto-log sessions from a previous run.");
+    expect(view.container.textContent).toContain("Found 2 unsaved auto-log sessions from a previous run.");
     expect(texts("button")).toEqual(["Discard all", "Restore to Inbox"]);
   });
 });
@@ -152,7 +138,7 @@ describe("console row", () => {
       />,
     );
     const event = new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 5, clientY: 6 });
-    act(() => container.querySelector(".vx-console-row")?.dispatchEvent(event));
+    act(() => view.container.querySelector(".vx-console-row")?.dispatchEvent(event));
     expect(event.defaultPrevented).toBe(true);
     if (handler) expect(handler).toHaveBeenCalledWith(4, "hello", 5, 6);
   });

@@ -14,8 +14,21 @@ export const QUIET_CHROMIUM_ARGS = [
   "--no-first-run",
 ];
 
-export async function launchBrowser(extraArgs: string[] = []): Promise<Browser> {
-  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...QUIET_CHROMIUM_ARGS, ...extraArgs] });
+export interface LaunchOptions {
+  /**
+   * Draw scroll bars, as a desktop browser does: a headless one hides them (playwright-core asks it
+   * to), and a journey that takes a scroll bar needs it there.
+   */
+  scrollBars?: boolean;
+}
+
+export async function launchBrowser(extraArgs: string[] = [], options: LaunchOptions = {}): Promise<Browser> {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [...QUIET_CHROMIUM_ARGS, ...extraArgs],
+    ignoreDefaultArgs: options.scrollBars ? ["--hide-scrollbars"] : undefined,
+  });
 }
 
 export interface ContextOptions {

@@ -1,7 +1,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { bottomRows, ConsoleView, type ConsoleViewProps } from "./ConsoleView";
+import { bottomRows, ConsoleView, startPlacement, type ConsoleViewProps } from "./ConsoleView";
 import type { HighlightRule } from "./highlightRules";
 import type { SessionLine } from "../store/sessionTypes";
 
@@ -163,6 +163,8 @@ describe("ConsoleView following the newest lines", () => {
 
   it("away from the bottom keeps where the user scrolled, moving only as far as the lines above it moved", () => {
     let lines = many(300);
+    // Shown while following, then paused: the view has a place of its own.
+    render(lines, { autoScroll: true });
     render(lines, { autoScroll: false });
     const el = container.querySelector<HTMLElement>("[data-testid=console]")!;
     // The user scrolls down, and a fold comes before the scroll event does: the place holds.
@@ -175,6 +177,17 @@ describe("ConsoleView following the newest lines", () => {
     lines = lines.slice(10);
     render(lines, { autoScroll: false, version: 3 });
     expect(el.scrollTop).toBe(1800);
+  });
+
+  // Lines 10 to 19 in the buffer; the view shown again goes back to the line it was left at.
+  it.each<[string, number, { line: number; offset: number } | undefined, { lineIndex: number; delta: number } | null]>([
+    ["no place kept", 0, undefined, null],
+    ["the line it was left at, as far into it as it was", 0, { line: 14, offset: 7 }, { lineIndex: 14, delta: 7 }],
+    ["a line that left the buffer: the first line held, from its top", 0, { line: 3, offset: 7 }, { lineIndex: 10, delta: 0 }],
+    ["a line under the Clear Screen mark: the first line shown", 6, { line: 14, offset: 7 }, { lineIndex: 16, delta: 0 }],
+    ["a line past the buffer (it was cleared): none", 0, { line: 40, offset: 7 }, null],
+  ])("shown again: %s", (_name, shownFrom, place, expected) => {
+    expect(startPlacement(many(10, 10), shownFrom, place)).toEqual(expected);
   });
 
   it.each<[string, number, number[], number, number, number[]]>([

@@ -8,6 +8,7 @@ import {
   useLayoutEffect,
   useMemo,
   useRef,
+  useState,
   type Ref,
   type RefObject,
 } from "react";
@@ -26,7 +27,8 @@ import type { SessionLine, SessionStatus } from "../store/sessionTypes";
 import { compileRuleMatchers, firstMatchingRule, type HighlightRule, type RuleMatcher } from "./highlightRules";
 import { findLinePosition, firstLineAtOrAfter } from "./lineFilter";
 import { strippedText } from "./stripAnsi";
-import { reachesBottom, useFollowBottom } from "../useFollowBottom";
+import { reachesBottom, useFollowBottom, useHeldHeight } from "../useFollowBottom";
+import { linePlace, useShownPlace, type ViewPlace } from "../viewPlace";
 import { compileUserPattern } from "./userPattern";
 import { ConsoleRow } from "./ConsoleRow";
 import "./console.css";
@@ -204,8 +206,23 @@ function useRuleLookup(rules: readonly HighlightRule[]) {
   }, [rules]);
 }
 
+/** Where a console shown again at `place` puts its view: that line, or the first one shown after it. */
+export function startPlacement(
+  lines: readonly SessionLine[],
+  shownFrom: number,
+  place: { line: number; offset: number } | undefined,
+): { lineIndex: number; delta: number } | null {
+  if (!place) return null;
+  const at = Math.max(shownFrom, firstLineAtOrAfter(lines, place.line));
+  const line = lines[at];
+  if (!line) return null;
+  return { lineIndex: line.lineIndex, delta: line.lineIndex === place.line ? place.offset : 0 };
+}
+
 export function ConsoleView(props: ConsoleViewProps) {
-  const { lines, autoScroll, onAutoScrollChange, ref } = props;
+  const { lines, ref } = props;
+  const shown = useShownPlace(props.autoScroll, props.onAutoScrollChange, linePlace);
+  const { following: autoScroll, onAutoScrollChange } = shown;
   const scrollRef = useRef<HTMLDivElement>(null);
   const shownFrom = firstLineAtOrAfter(lines, props.screenStartIndex);
   const firstRow = Math.max(shownFrom, autoScroll ? followedFrom(lines.length) : 0);
@@ -223,27 +240,37 @@ export function ConsoleView(props: ConsoleViewProps) {
   // The first visible line and where it was laid out when last read; and a line to show that was not
   // laid out yet, with its offset from the view's top.
   const anchor = useRef<{ lineIndex: number; start: number } | null>(null);
-  const placement = useRef<{ lineIndex: number; delta: number } | null>(null);
+  // Shown again while paused, the view goes back to where it was left.
+  const [startAt] = useState(() => startPlacement(lines, shownFrom, shown.start));
+  const placement = useRef(startAt);
   const readAnchorNow = useRef(() => {});
+  const placeNow = useRef<() => ViewPlace | undefined>(() => undefined);
+  const markOwn = useRef<(top: number) => void>(() => {});
   const pinToEnd = useCallback(() => {
     const el = scrollRef.current;
     if (!el) return;
     el.scrollTop = el.scrollHeight;
     pinnedTop.current = el.scrollTop;
+    markOwn.current(pinnedTop.current);
   }, []);
   const releaseHeldEcho = useRef(() => {});
   // Following the newest lines; away from the bottom the anchor is read on every user scroll.
-  const { markOwnScroll, isOwnScroll, isDragging } = useFollowBottom({
+  const { markOwnScroll, isOwnScroll, isDragging, holding } = useFollowBottom({
     scrollRef,
     autoScroll,
     onAutoScrollChange,
     scrollToLast: pinToEnd,
     atBottom: reachesBottom,
-    onUserScroll: () => readAnchorNow.current(),
+    onUserScroll: () => {
+      placement.current = null;
+      readAnchorNow.current();
+    },
     onLeave: () => releaseHeldEcho.current(),
+    placeNow: () => placeNow.current(),
   });
+  markOwn.current = markOwnScroll;
   const followEcho = useHeldFollowEcho(
-    (offset) => autoScroll && !isDragging() && isOwnScroll() && offset === pinnedTop.current,
+    (offset) => autoScroll && !isDragging() && isOwnScroll(offset) && offset === pinnedTop.current,
   );
   const releaseFollowEcho = followEcho.release;
   releaseHeldEcho.current = releaseFollowEcho;
@@ -265,7 +292,7 @@ export function ConsoleView(props: ConsoleViewProps) {
   const rangeExtractor = useCallback(
     (range: Range) => {
       const instance = measured.current;
-      // The bottom padding (room for the raw-mode echo bar) holds no rows.
+      // The bottom padding holds no rows.
       const height = (instance?.scrollRect?.height ?? 0) - paddingBottom;
       if (!autoScroll || isDragging() || !instance || height <= 0) return defaultRangeExtractor(range);
       return bottomRows(range, instance.measurementsCache, height);
@@ -277,9 +304,13 @@ export function ConsoleView(props: ConsoleViewProps) {
     rangeExtractor,
     getScrollElement: () => scrollRef.current,
     observeElementOffset: followEcho.observe,
-    // The list's own moves (keeping rows in place as they are measured) are not the user's.
+    // The list's own moves (keeping rows in place as they are measured) are not the user's. The list
+    // places itself otherwise: a move of the virtualizer's own that is no adjustment is a late retry of
+    // one the list's end cut short, which would put back a place the user has left since. While the
+    // user holds the scroll bar, the list stands where the thumb is.
     scrollToFn: (offset, options, instance) => {
-      markOwnScroll(offset + (options.adjustments ?? 0));
+      if (options.adjustments === undefined || isDragging()) return;
+      markOwnScroll(offset + options.adjustments);
       elementScroll(offset, options, instance);
     },
     estimateSize: rowHeight.estimateSize,
@@ -292,13 +323,9 @@ export function ConsoleView(props: ConsoleViewProps) {
   measured.current = virtualizer;
   useRowSizeCache(virtualizer.itemSizeCache, lines);
 
-  const scrollToBottom = useCallback(() => {
-    if (!scrollRef.current) return;
-    markOwnScroll();
-    pinToEnd();
-  }, [markOwnScroll, pinToEnd]);
+  const scrollToBottom = pinToEnd;
 
-  const totalSize = virtualizer.getTotalSize();
+  const totalSize = useHeldHeight(virtualizer.getTotalSize(), holding);
   // Following, the view is pinned to the bottom once the frame is laid out, when the rows' box or the
   // view changes size: pinning it as the rows are committed would lay the page out a second time.
   const following = useRef(autoScroll);
@@ -313,9 +340,16 @@ export function ConsoleView(props: ConsoleViewProps) {
   const readAnchor = useCallback(() => {
     const el = scrollRef.current;
     const item = el ? virtualizer.getVirtualItemForOffset(el.scrollTop) : undefined;
-    anchor.current = item && typeof item.key === "number" ? { lineIndex: item.key, start: item.start } : null;
+    // A top in the room of the rows left out while following has no line to keep in place.
+    const holdsTop = el && item && item.start <= el.scrollTop + 1 && item.end > el.scrollTop;
+    anchor.current = holdsTop && typeof item.key === "number" ? { lineIndex: item.key, start: item.start } : null;
   }, [virtualizer]);
   readAnchorNow.current = readAnchor;
+  placeNow.current = () => {
+    const el = scrollRef.current;
+    const item = el ? virtualizer.getVirtualItemForOffset(el.scrollTop) : undefined;
+    return el && item && typeof item.key === "number" ? { line: item.key, offset: el.scrollTop - item.start } : undefined;
+  };
   const laidOut = (lineIndex: number) => {
     const at = findLinePosition(lines, lineIndex) - firstRow;
     return at >= 0 ? virtualizer.measurementsCache[at] : undefined;
@@ -328,6 +362,7 @@ export function ConsoleView(props: ConsoleViewProps) {
     // before the last time the view followed belongs to another layout.
     if (autoScroll && !isDragging()) {
       anchor.current = null;
+      placement.current = null;
       return;
     }
     releaseFollowEcho();
@@ -338,8 +373,9 @@ export function ConsoleView(props: ConsoleViewProps) {
     const held = !isDragging() && saved ? laidOut(saved.lineIndex) : undefined;
     let target: number | null = null;
     if (place && placed) {
-      placement.current = null;
-      target = placed.start + place.delta;
+      // The line to show is held where it was put until the user scrolls: the rows around it are
+      // measured only once drawn there, and move it.
+      if (Math.abs(el.scrollTop - (placed.start + place.delta)) >= 1) target = placed.start + place.delta;
     } else if (saved && held && Math.abs(held.start - saved.start) >= 1) {
       target = el.scrollTop + held.start - saved.start;
     }

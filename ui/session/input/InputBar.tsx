@@ -41,7 +41,7 @@ function InputBarView(props: InputBarProps) {
       return;
     }
     setInvalid(false);
-    let rest = "";
+    let rest = { text: "", hexMode: props.hexMode };
     try {
       await sendPayload(portName, plan);
     } catch (error) {
@@ -50,12 +50,14 @@ function InputBarView(props: InputBarProps) {
         return;
       }
       // The device has the part that went out (it is shown and recorded): sending the whole text
-      // again would repeat it, so the field keeps only what did not go out, and the window says so.
+      // again would repeat it, so the field keeps exactly what did not go out (as hex bytes when no
+      // typed text spells it), and the window says so.
       showError(error.message);
       rest = unsentRest(plan, error.sent);
     }
     setHistory((h) => pushHistory(h, plan.echo));
-    setText(rest);
+    setText(rest.text);
+    if (rest.hexMode !== props.hexMode) props.onHexModeChange(rest.hexMode);
     setPosition(-1);
   };
 

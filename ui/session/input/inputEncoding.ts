@@ -3,7 +3,7 @@
 // plus the history of sent texts.
 
 import { bytesToHex, hexPairsToBytes } from "../../common/hex";
-import { textWithinBytes } from "../bytes";
+import { textToBytes, textWithinBytes } from "../bytes";
 import type { Payload } from "../sender";
 
 export interface LineEndingOption {
@@ -55,14 +55,27 @@ export function planSend(text: string, hexMode: boolean, lineEnding: string): Se
   return { kind: "text", data: text + lineEnding, echo: text };
 }
 
+/** What the field keeps of a send cut short, and whether Enter sends it as hex bytes. */
+export interface UnsentRest {
+  text: string;
+  hexMode: boolean;
+}
+
 /**
- * What of a planned send is left for the field when the device took only its first `sent` bytes: the
- * typed text after the characters that went out whole (a character cut in two is left whole, to go
- * again), or the hex of the bytes that did not go out. Enter then sends the rest, line ending included.
+ * What of a planned send is left for the field when the device took only its first `sent` bytes, such
+ * that Enter sends exactly the bytes that did not go out. Typed text cut between two characters keeps
+ * the characters after the cut, and Enter adds the line ending again. Any other rest is bytes that no
+ * text typed in text mode sends (the rest of a character cut in two, the rest of a line ending after the
+ * whole text went out, blanks that Enter would not send): the field keeps their hex, to be sent as
+ * bytes. A hex send keeps its unsent bytes.
  */
-export function unsentRest(plan: Payload & { echo: string }, sent: number): string {
-  if (plan.kind === "bytes") return bytesToHex(plan.bytes.slice(sent));
-  return plan.echo.slice(textWithinBytes(plan.echo, sent).length);
+export function unsentRest(plan: Payload & { echo: string }, sent: number): UnsentRest {
+  if (plan.kind === "bytes") return { text: bytesToHex(plan.bytes.slice(sent)), hexMode: true };
+  const whole = textWithinBytes(plan.echo, sent);
+  const rest = plan.echo.slice(whole.length);
+  // A blank rest would send nothing at Enter, its line ending included.
+  if (textToBytes(whole).length === sent && rest.trim() !== "") return { text: rest, hexMode: false };
+  return { text: bytesToHex(textToBytes(plan.data).subarray(sent)), hexMode: true };
 }
 
 export interface ControlKeySend {

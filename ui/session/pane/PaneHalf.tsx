@@ -4,6 +4,7 @@
 import type { ReactNode } from "react";
 import { ModeButtons } from "./ModeButtons";
 import { effectiveMode, viewFor, type PaneViewContext, type ViewModeId } from "../views/registry";
+import { PlacedView } from "./PlacedView";
 
 interface PaneHalfProps {
   mode: ViewModeId;
@@ -12,6 +13,8 @@ interface PaneHalfProps {
   filterRow: ReactNode;
   showLive: boolean;
   onGoLive: () => void;
+  /** The session shown, as Clear Screen marks name it. */
+  markKey: string;
   viewContext: Omit<PaneViewContext, "placement">;
 }
 
@@ -29,7 +32,9 @@ export function PaneHalf(props: PaneHalfProps) {
           </button>
         )}
       </div>
-      <div className="vx-half-body">{view.render({ ...props.viewContext, placement: props.placement })}</div>
+      <div className="vx-half-body">
+        <PlacedView markKey={props.markKey} placement={props.placement} mode={mode} context={props.viewContext} />
+      </div>
     </div>
   );
 }

@@ -4,6 +4,7 @@ import { useCallback } from "react";
 import { showError } from "../../common/windowError";
 import { ConsolePaneContext, type ConsolePane } from "../console/consolePane";
 import { effectiveMode, viewFor, type PaneViewContext } from "../views/registry";
+import { PlacedView } from "./PlacedView";
 import { PaneFilterBox } from "./PaneFilterBox";
 import { PaneHalf } from "./PaneHalf";
 import { PaneInputArea } from "./PaneInputArea";
@@ -22,6 +23,7 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
   const topMode = usePaneView("topMode");
   const bottomMode = usePaneView("bottomMode");
   const splitRatio = usePaneView("splitRatio");
+  const newerBelow = usePaneView("newerBelow");
   const put = usePanePut();
 
   const onAutoScrollChange = useCallback(
@@ -69,8 +71,9 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
         mode={placement === "top" ? topMode : bottomMode}
         onModeChange={(mode) => put(placement === "top" ? "topMode" : "bottomMode", mode)}
         filterRow={<PaneFilterBox withRules={false} activeRules={0} />}
-        showLive={isLive && !options.autoScroll}
+        showLive={isLive && !options.autoScroll && newerBelow[placement]}
         onGoLive={parts.goLive}
+        markKey={parts.markKey}
         viewContext={viewContext}
       />
     );
@@ -88,8 +91,9 @@ export function SessionPaneBody({ parts }: { parts: PaneParts }) {
     );
   }
 
-  const view = viewFor(effectiveMode(viewMode, false));
-  const drawn = view.render({ ...viewContext, placement: "full" });
+  const mode = effectiveMode(viewMode, false);
+  const view = viewFor(mode);
+  const drawn = <PlacedView markKey={parts.markKey} placement="full" mode={mode} context={viewContext} />;
   return (
     <ConsolePaneContext value={consolePane}>
       <div className="vx-pane-body">

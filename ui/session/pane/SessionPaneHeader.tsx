@@ -5,7 +5,7 @@ import { HighlightRulesEditor } from "../console/HighlightRulesEditor";
 import { activeRulesCount } from "../variables/rulesCount";
 import { ExtractRulesEditor } from "../variables/ExtractRulesEditor";
 import { InputModePicker } from "../input/InputModePicker";
-import { effectiveMode } from "../views/registry";
+import { effectiveMode, viewFor } from "../views/registry";
 import { ModeButtons } from "./ModeButtons";
 import { OptionsMenu } from "./OptionsMenu";
 import { PaneFilterBox } from "./PaneFilterBox";
@@ -26,6 +26,7 @@ export const SessionPaneHeader = memo(function SessionPaneHeader({ parts }: { pa
   const rulesTab = usePaneView("rulesTab");
   const inputMode = usePaneView("inputMode");
   const viewMode = usePaneView("viewMode");
+  const newerBelow = usePaneView("newerBelow");
   const put = usePanePut();
   const fullMode = effectiveMode(viewMode, false);
 
@@ -35,10 +36,15 @@ export const SessionPaneHeader = memo(function SessionPaneHeader({ parts }: { pa
         {!split && (
           <PaneFilterBox withRules activeRules={activeRulesCount(parts.highlightRules, parts.extractRules)} />
         )}
-        {!split && isLive && !options.autoScroll && (
-          <button type="button" className="vx-pane-button vx-golive" title="Resume live scrolling" onClick={parts.goLive}>
-            ▶ Go Live
-          </button>
+        {/* Its room is kept while it is not offered, so the buttons after it stay where they are. */}
+        {!split && (
+          <span className="vx-golive-room">
+            {isLive && !options.autoScroll && viewFor(fullMode).follows && newerBelow.full && (
+              <button type="button" className="vx-pane-button vx-golive" title="Resume live scrolling" onClick={parts.goLive}>
+                ▶ Go Live
+              </button>
+            )}
+          </span>
         )}
         {!split && (
           <div className="vx-pane-modes">

@@ -3,6 +3,7 @@
 import { createContext, useContext } from "react";
 import { createStore, useStore, type StoreApi } from "zustand";
 import type { InputMode } from "../input/inputMode";
+import type { ViewPlace } from "../viewPlace";
 import type { ViewModeId } from "../views/registry";
 
 /** The line filter: its text and whether that text is a regular expression. */
@@ -40,6 +41,21 @@ export interface PaneViewState {
   bottomMode: ViewModeId;
   splitRatio: number;
   selection: { key: string; lineIndex: number } | null;
+  /**
+   * Where each paused view was left, by `placeKey`: read when the view is shown again. Changed in place
+   * as views leave; nothing is drawn from it.
+   */
+  places: Map<string, ViewPlace>;
+  /** Whether the view in each place shows rows with newer ones below them, which "Go Live" goes to. */
+  newerBelow: Readonly<Record<ViewPlacement, boolean>>;
+}
+
+/** Where the pane draws a view: the whole body, or one half of the split view. */
+export type ViewPlacement = "full" | "top" | "bottom";
+
+/** The key of one view's place: the session (as Clear Screen marks name it), where it is drawn, its mode. */
+export function placeKey(markKey: string, placement: ViewPlacement, mode: ViewModeId): string {
+  return `${markKey}\n${placement}\n${mode}`;
 }
 
 type Update<T> = T | ((previous: T) => T);
@@ -70,6 +86,8 @@ export function createPaneViewStore(): PaneViewStore {
     bottomMode: "terminal",
     splitRatio: 0.5,
     selection: null,
+    places: new Map(),
+    newerBelow: { full: false, top: false, bottom: false },
     put: (key, update) =>
       set((state) => {
         const next = typeof update === "function" ? (update as (previous: unknown) => unknown)(state[key]) : update;

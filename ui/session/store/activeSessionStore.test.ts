@@ -15,4 +15,13 @@ describe("the shown session", () => {
     active().setActiveSession(null);
     expect(active()).toMatchObject({ activeSessionKey: null, showNotes: false, plotChannels: [] });
   });
+
+  it("keeps its panels open when its recording's folder moves, and ignores the move of another", () => {
+    active().setActiveSession("Inbox/reopen-1");
+    active().toggleNotes();
+    active().toggleComments();
+    active().followKey("Inbox/other", "Inbox/moved");
+    active().followKey("Inbox/reopen-1", "Inbox/bench");
+    expect(active()).toMatchObject({ activeSessionKey: "Inbox/bench", showNotes: true, showComments: true });
+  });
 });

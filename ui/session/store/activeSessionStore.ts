@@ -12,6 +12,8 @@ export interface ActiveSessionState {
 
 export interface ActiveSessionActions {
   setActiveSession: (key: string | null) => void;
+  /** The shown session now goes by `newKey` (its recording moved): its panel switches stay. */
+  followKey: (oldKey: string, newKey: string) => void;
   toggleNotes: () => void;
   toggleComments: () => void;
   setPlotChannels: (channels: PlotChannel[]) => void;
@@ -32,6 +34,7 @@ export const useActiveSessionStore = create<ActiveSessionState & ActiveSessionAc
         ? s
         : { activeSessionKey: key, showNotes: false, showComments: false, plotChannels: [] },
     ),
+  followKey: (oldKey, newKey) => set((s) => (s.activeSessionKey === oldKey ? { activeSessionKey: newKey } : s)),
   toggleNotes: () => set((s) => ({ showNotes: !s.showNotes })),
   toggleComments: () => set((s) => ({ showComments: !s.showComments })),
   setPlotChannels: (plotChannels) => set({ plotChannels }),

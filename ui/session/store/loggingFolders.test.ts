@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   closeNeedsSaveQuestion,
+  followMove,
   forgetSession,
   keysUnderPath,
   orphansToSettle,
@@ -30,6 +31,19 @@ describe("replaceLoggingFolder", () => {
     const map = { COM3: "Bench/x" };
     expect(replaceLoggingFolder(map, "nope", "x")).toBe(map);
     expect(withoutKey(map, "COM9")).toBe(map);
+  });
+});
+
+describe("followMove", () => {
+  it("moves every folder at or under the moved one, and only those", () => {
+    const map = { COM3: "Inbox/run", COM4: "Inbox/run/part", COM5: "Inbox/run 2", COM6: "Bench" };
+    expect(followMove(map, "Inbox/run", "Archive/run")).toEqual({
+      COM3: "Archive/run",
+      COM4: "Archive/run/part",
+      COM5: "Inbox/run 2",
+      COM6: "Bench",
+    });
+    expect(followMove(map, "Elsewhere", "Moved")).toBe(map);
   });
 });
 

@@ -1,6 +1,7 @@
 // The main window's recording maps: session key to the folder a live session records into now
 // (`loggingFolders`) and last (`lastLoggingFolders`). Pure: each function answers a new map, or the
 // same map when nothing changed.
+import { movedPath } from "../../common/paths";
 import type { SessionStatus } from "./sessionTypes";
 
 export type FolderMap = Readonly<Record<string, string>>;
@@ -28,6 +29,18 @@ export function withoutKey(map: FolderMap, key: string): FolderMap {
 export function replaceLoggingFolder(map: FolderMap, oldPath: string, newPath: string): FolderMap {
   const hit = Object.keys(map).find((key) => map[key] === oldPath);
   return hit === undefined ? map : { ...map, [hit]: newPath };
+}
+
+/** Every folder of `map` at or under `from` moved along to `to`; the same map when none was there. */
+export function followMove(map: FolderMap, from: string, to: string): FolderMap {
+  let next: Record<string, string> | null = null;
+  for (const [key, folder] of Object.entries(map)) {
+    const went = movedPath(folder, from, to);
+    if (went === null || went === folder) continue;
+    next ??= { ...map };
+    next[key] = went;
+  }
+  return next ?? map;
 }
 
 /** The folders being recorded into now. */

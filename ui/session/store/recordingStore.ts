@@ -2,7 +2,15 @@
 // pending question whether to keep an automatic recording. Both kinds of window keep it for the
 // sessions they show, so the pane and the fold read one and the same state in either.
 import { create } from "zustand";
-import { forgetSession, replaceInBoth, startRecording, stopRecording, withFolder, withoutKey } from "./loggingFolders";
+import {
+  followMove,
+  forgetSession,
+  replaceInBoth,
+  startRecording,
+  stopRecording,
+  withFolder,
+  withoutKey,
+} from "./loggingFolders";
 import type { FolderMap, RecordingMaps } from "./loggingFolders";
 import type { SessionStatus } from "./sessionTypes";
 
@@ -46,6 +54,8 @@ export interface RecordingActions {
   /** A session the window takes in: where it records now and last, as the native side answered. */
   takeInRecording: (key: string, folder: string | null, lastFolder: string | null) => void;
   renameLoggingFolder: (oldFolder: string, newFolder: string) => void;
+  /** A vault folder was renamed or moved (in any window): every folder of a session in it follows. */
+  followFolderMove: (from: string, to: string) => void;
   setSaveDialog: (dialog: SaveAutoLogState | null) => void;
 }
 
@@ -141,5 +151,11 @@ export const useRecordingStore = create<RecordingState & RecordingActions>()((se
       keptFolderByPort: withoutKey(s.keptFolderByPort, key),
     })),
   renameLoggingFolder: (oldFolder, newFolder) => set((s) => toStore(replaceInBoth(mapsOf(s), oldFolder, newFolder))),
+  followFolderMove: (from, to) =>
+    set((s) => ({
+      sessionFoldersByPort: followMove(s.sessionFoldersByPort, from, to),
+      lastLoggingFolderByPort: followMove(s.lastLoggingFolderByPort, from, to),
+      keptFolderByPort: followMove(s.keptFolderByPort, from, to),
+    })),
   setSaveDialog: (saveDialog) => set({ saveDialog }),
 }));

@@ -237,6 +237,26 @@ describe("reopened recordings", () => {
     expect(r.connectedAt).toBeGreaterThanOrEqual(before);
   });
 
+  it("follow a rename or move of their folder, in their places among the tabs; live sessions stay", () => {
+    store().loadHistoricalSession("Inbox/reopen-1", "reopen 1", []);
+    store().addSession("Inbox", settings);
+    store().loadHistoricalSession("Inbox/reopen-10", "reopen 10", []);
+    store().loadHistoricalSession("Inbox/deep/run", "run", []);
+    const steps: Array<[string, string, Array<[string, string | undefined]>]> = [
+      // The folder itself renamed: its tab takes the new folder name.
+      ["Inbox/reopen-1", "Inbox/bench", [["Inbox/bench", "bench"], ["Inbox", undefined], ["Inbox/reopen-10", "reopen 10"], ["Inbox/deep/run", "run"]]],
+      // A folder holding it moved: the name stays; a live session named like the folder stays.
+      ["Inbox/deep", "Archive/deep", [["Inbox/bench", "bench"], ["Inbox", undefined], ["Inbox/reopen-10", "reopen 10"], ["Archive/deep/run", "run"]]],
+      ["Inbox", "Kept", [["Kept/bench", "bench"], ["Inbox", undefined], ["Kept/reopen-10", "reopen 10"], ["Archive/deep/run", "run"]]],
+    ];
+    for (const [from, to, tabs] of steps) {
+      store().followFolderMove(from, to);
+      expect([...store().sessions].map(([key, r]) => [key, r.displayName])).toEqual(tabs);
+      for (const [key] of tabs) if (key !== "Inbox") expect(record(key).portName).toBe(key);
+    }
+    expect(store().followFolderMove("Elsewhere", "Moved").size).toBe(0);
+  });
+
   it("is not capped at the live limit", () => {
     const lines = Array.from({ length: 150_000 }, (_, i) => ({ ts: i, data: "x", lineIndex: i, direction: "rx" as const }));
     store().loadHistoricalSession("big", "big", lines);

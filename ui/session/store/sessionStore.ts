@@ -1,6 +1,7 @@
 import { create } from "zustand";
 import type { PortListItem } from "../../bindings/records";
 import { formatLineCount } from "../../common/format";
+import { lastPathPart, movedPath } from "../../common/paths";
 import { appendCapped, splitReceived, withoutSentLineEnd } from "./lineSplitting";
 import {
   MAX_RAW_CHUNKS,
@@ -34,6 +35,11 @@ export interface SessionsStore {
     lines: SessionLine[],
     rawChunks?: RawChunk[],
   ) => void;
+  /**
+   * A vault folder was renamed or moved (in any window): the reopened recordings in it follow (see
+   * `sessionsAfterMove`). Answers the old key → new key of each.
+   */
+  followFolderMove: (from: string, to: string) => ReadonlyMap<string, string>;
   updateBaudRate: (key: string, baud: number) => void;
   clearBuffer: (key: string) => void;
 }
@@ -287,7 +293,36 @@ export function historicalRecord(
   };
 }
 
-export const useSessionStore = create<SessionsStore>()((set) => ({
+/**
+ * The reopened recordings at or under the folder `from`, now under `to`: each goes by its new path, in
+ * its place among the tabs; one renamed itself takes its new folder name. Live sessions go by their
+ * port and stay.
+ */
+export function sessionsAfterMove(
+  sessions: SessionMap,
+  from: string,
+  to: string,
+): { sessions: SessionMap; renamed: ReadonlyMap<string, string> } {
+  const renamed = new Map<string, string>();
+  for (const [key, record] of sessions) {
+    const went = record.status === "historical" ? movedPath(key, from, to) : null;
+    if (went !== null && went !== key) renamed.set(key, went);
+  }
+  if (renamed.size === 0) return { sessions, renamed };
+  const next = new Map<string, SessionRecord>();
+  for (const [key, record] of sessions) {
+    const went = renamed.get(key);
+    if (went === undefined) {
+      next.set(key, record);
+      continue;
+    }
+    const renamedItself = key === from && lastPathPart(from) !== lastPathPart(to);
+    next.set(went, { ...record, portName: went, displayName: renamedItself ? lastPathPart(to) : record.displayName });
+  }
+  return { sessions: next, renamed };
+}
+
+export const useSessionStore = create<SessionsStore>()((set, get) => ({
   availablePorts: [],
   sessions: new Map(),
   setAvailablePorts: (list) => set({ availablePorts: list }),
@@ -322,6 +357,11 @@ export const useSessionStore = create<SessionsStore>()((set) => ({
     set((s) => ({
       sessions: withRecord(s.sessions, key, historicalRecord(key, displayName, lines, rawChunks, Date.now())),
     })),
+  followFolderMove: (from, to) => {
+    const moved = sessionsAfterMove(get().sessions, from, to);
+    if (moved.renamed.size > 0) set({ sessions: moved.sessions });
+    return moved.renamed;
+  },
   updateBaudRate: (key, baud) =>
     set((s) => {
       const current = recordOf(s.sessions, key);

@@ -1,27 +1,12 @@
 // @vitest-environment jsdom
-import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
+import { useViewRoot } from "../../common/viewRootTestKit";
 import type { SessionRecord } from "../store/sessionTypes";
 import type { ExtractRule } from "./extractRules";
 import { useLiveVariables } from "./useLiveVariables";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let container: HTMLDivElement;
-let root: Root;
+const view = useViewRoot();
 let shown: string[];
-
-beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-});
 
 const rules: ExtractRule[] = [{ id: "t", name: "temp", pattern: "temp=(\\d+)", unit: "C", enabled: true }];
 
@@ -58,21 +43,21 @@ function Probe(props: { sessionKey: string; session: SessionRecord; rules: Extra
 describe("useLiveVariables", () => {
   it("follows new lines and shows another session's own values at once, though both counters stay at 0", () => {
     const a = record(["temp=20", "x", "temp=21", "y"]);
-    act(() => root.render(<Probe sessionKey="a" session={a} rules={rules} />));
+    view.render(<Probe sessionKey="a" session={a} rules={rules} />);
     expect(shown).toEqual(["temp=21@2"]);
 
     a.lines.push({ data: "temp=22", lineIndex: 4, direction: "tx", ts: 0 });
     a.nextLineIndex = 5;
     a._v++;
-    act(() => root.render(<Probe sessionKey="a" session={a} rules={rules} />));
+    view.render(<Probe sessionKey="a" session={a} rules={rules} />);
     expect(shown).toEqual(["temp=22@4"]);
 
     // Numbered past the first session's read position, with nothing matching after it.
     const b = record(["temp=30", "z", "z", "z", "z", "z", "z", "z"], 3);
-    act(() => root.render(<Probe sessionKey="b" session={b} rules={rules} />));
+    view.render(<Probe sessionKey="b" session={b} rules={rules} />);
     expect(shown).toEqual(["temp=30@3"]);
 
-    act(() => root.render(<Probe sessionKey="b" session={b} rules={[{ ...rules[0], enabled: false }]} />));
+    view.render(<Probe sessionKey="b" session={b} rules={[{ ...rules[0], enabled: false }]} />);
     expect(shown).toEqual([]);
   });
 });

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useViewRoot } from "../../common/viewRootTestKit";
 import { EXTRACT_RULES_SETTING, type ExtractRule } from "./extractRules";
 import { ExtractRulesEditor } from "./ExtractRulesEditor";
 import type { LiveVariable } from "./extractVariables";
@@ -9,21 +9,10 @@ import { activeRulesCount, rulesButtonLabel } from "./rulesCount";
 import { useExtractRules } from "./useExtractRules";
 import { VariablesBar } from "./VariablesBar";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let container: HTMLDivElement;
-let root: Root;
+const view = useViewRoot();
 
 beforeEach(() => {
   localStorage.clear();
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
 });
 
 const variable = (ruleId: string, name: string, value: string, unit: string, lineIndex: number): LiveVariable => ({
@@ -51,8 +40,8 @@ describe("VariablesBar", () => {
   it("shows name, value and unit per chip, and jumps to the value's line", () => {
     const jumps: number[] = [];
     const variables = [variable("a", "temp", "42", "°C", 7), variable("b", "rpm", "1200", "", 9)];
-    act(() => root.render(<VariablesBar variables={variables} onJump={(i) => jumps.push(i)} />));
-    const chips = [...container.querySelectorAll<HTMLButtonElement>(".vx-vars-chip")];
+    view.render(<VariablesBar variables={variables} onJump={(i) => jumps.push(i)} />);
+    const chips = [...view.container.querySelectorAll<HTMLButtonElement>(".vx-vars-chip")];
     expect(chips.map((c) => [...c.children].map((s) => s.textContent))).toEqual([
       ["temp", "42", "°C"],
       ["rpm", "1200"],
@@ -69,13 +58,13 @@ function StoredEditor() {
 }
 
 describe("ExtractRulesEditor", () => {
-  const rows = () => [...container.querySelectorAll<HTMLElement>('[data-testid="extract-rule"]')];
+  const rows = () => [...view.container.querySelectorAll<HTMLElement>('[data-testid="extract-rule"]')];
   const field = (row: HTMLElement, placeholder: string) => [...row.querySelectorAll("input")].find((i) => i.placeholder === placeholder)!;
 
   it("starts with the empty text and stores every edit under the rules key", () => {
-    act(() => root.render(<StoredEditor />));
-    expect(container.textContent).toContain("No rules yet — add one to extract live values from your serial stream.");
-    click([...container.querySelectorAll("button")].find((b) => b.textContent === "+ Add rule"));
+    view.render(<StoredEditor />);
+    expect(view.container.textContent).toContain("No rules yet — add one to extract live values from your serial stream.");
+    click([...view.container.querySelectorAll("button")].find((b) => b.textContent === "+ Add rule"));
     expect(stored()).toEqual([{ id: expect.any(String), name: "", pattern: "", unit: "", enabled: true }]);
     expect(stored()![0]).not.toHaveProperty("plot");
 
@@ -95,7 +84,7 @@ describe("ExtractRulesEditor", () => {
       { id: "b", name: "b", pattern: "b=(\\d)", unit: "", enabled: false, plot: true },
     ];
     localStorage.setItem(EXTRACT_RULES_SETTING.key, JSON.stringify(rules));
-    act(() => root.render(<StoredEditor />));
+    view.render(<StoredEditor />);
     expect(rows().map((r) => r.classList.contains("vx-rules-row-off"))).toEqual([false, true]);
     click(rows()[1].querySelector('button[title="Enable"]'));
     expect(stored()!.map((r) => r.enabled)).toEqual([true, true]);

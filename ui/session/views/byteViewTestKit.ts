@@ -1,41 +1,11 @@
-// A React root in jsdom with a laid-out scrolling area, for the byte view tests.
+// What the byte view tests share: the jsdom React root of the common test kit, chunks from hex text,
+// and reading and typing into what a view draws.
 
-import { act, type ReactNode } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
+import { act } from "react";
 import { decodeHex } from "../../common/hex";
 import type { RawChunk } from "../store/sessionTypes";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-export interface ViewRoot {
-  container: HTMLDivElement;
-  render: (node: ReactNode) => void;
-}
-
-// jsdom lays nothing out; a fixed size lets the virtualised lists draw their rows.
-const sizeProps = ["clientHeight", "clientWidth", "offsetHeight", "offsetWidth"] as const;
-
-export function useViewRoot(): ViewRoot {
-  let root: Root;
-  const view = { container: null as unknown as HTMLDivElement, render: (node: ReactNode) => act(() => root.render(node)) };
-  beforeAll(() => {
-    for (const prop of sizeProps) Object.defineProperty(HTMLElement.prototype, prop, { configurable: true, get: () => 400 });
-  });
-  afterAll(() => {
-    for (const prop of sizeProps) delete (HTMLElement.prototype as unknown as Record<string, unknown>)[prop];
-  });
-  beforeEach(() => {
-    view.container = document.createElement("div");
-    document.body.append(view.container);
-    root = createRoot(view.container);
-  });
-  afterEach(() => {
-    act(() => root.unmount());
-    view.container.remove();
-  });
-  return view;
-}
+export { useViewRoot, type ViewRoot } from "../../common/viewRootTestKit";
 
 /** The bytes of hex text in the native side's form ("0A FF"); throws on any other text. */
 export function bytesOfHex(hex: string): Uint8Array {

@@ -57,6 +57,11 @@ export interface PaneView {
    */
   showsLines?: boolean;
   /**
+   * The view scrolls through the session's data following the pane's autoscroll flag: paused, it
+   * keeps a place of its own, and "Go Live" takes it to its newest rows.
+   */
+  follows?: boolean;
+  /**
    * The view's pane-wide part, mounted around the pane's body for the pane's whole life, whichever
    * modes are shown: its settings, its dialogs and the context its `render` reads.
    */

@@ -19,12 +19,12 @@ export type ViewModeId = "terminal" | "tty" | "plot" | "hex" | "modbus" | "packe
 
 /** One entry per view, in the order of the switch. */
 export const PANE_VIEWS: ReadonlyArray<PaneView & { id: ViewModeId }> = [
-  { id: "terminal", label: "Console", render: consolePaneView, inHalf: true, showsLines: true },
+  { id: "terminal", label: "Console", render: consolePaneView, inHalf: true, showsLines: true, follows: true },
   { id: "tty", label: "TTY", render: ttyPaneView, inHalf: false },
   { id: "plot", label: "Plot", render: plotView, inHalf: true, Host: PlotPaneHost },
-  { id: "hex", label: "Hex", render: hexPaneView, inHalf: true },
-  { id: "modbus", label: "Modbus", render: modbusPaneView, inHalf: true },
-  { id: "packet", label: "Packets", render: packetPaneView, inHalf: true, Host: PacketPaneHost },
+  { id: "hex", label: "Hex", render: hexPaneView, inHalf: true, follows: true },
+  { id: "modbus", label: "Modbus", render: modbusPaneView, inHalf: true, follows: true },
+  { id: "packet", label: "Packets", render: packetPaneView, inHalf: true, Host: PacketPaneHost, follows: true },
 ];
 
 // The first mode is the fallback: the console shows any session.

@@ -136,6 +136,26 @@ describe("rows fed chunk by chunk", () => {
       });
     });
 
+    // What a view keeps of the row at its top, to find it again in rows built afresh from the buffer.
+    it("name each row by the chunk it begins in, and find a row again by a chunk", () => {
+      const all = randomChunks(9, 300);
+      feedInBatches(decoder, all, 109, CAP, (buffer, fed, got) => {
+        const dropped = fed - buffer.length;
+        const starts = decoder
+          .starts(all.slice(0, fed))
+          .filter((start) => start >= dropped)
+          .map((start) => start - dropped);
+        expect(got.rows.map((_, i) => buffer.indexOf(got.chunkAt(i)!))).toEqual(starts);
+        // The row beginning in a chunk (the first, when several do), else the first beginning after it,
+        // else the last row.
+        buffer.forEach((chunk, at) => {
+          const after = starts.findIndex((start) => start >= at);
+          expect(got.rowOf(chunk)).toBe(after >= 0 ? after : got.rows.length - 1);
+        });
+        if (dropped > 0) expect(got.rowOf(all[dropped - 1])).toBe(-1);
+      });
+    });
+
     it("after more new chunks than the cap holds, equal the list decoded at once", () => {
       const all = randomChunks(8, 300);
       const list = decoder.make();

@@ -17,15 +17,22 @@ export interface RowWindow<T> {
   rows: readonly T[];
   /** A key of `rows[0]` that stays with the row while rows before it leave; each later row's key is one more. */
   firstKey: number;
+  /** The chunk a row begins in: what names the row beyond this list (rows built afresh from the same chunks). */
+  chunkAt: (row: number) => RawChunk | undefined;
+  /** The row that begins in `chunk`, else the first that begins after it; -1 when `chunk` left the list. */
+  rowOf: (chunk: RawChunk) => number;
 }
 
-export const EMPTY_ROWS: RowWindow<never> = { rows: [], firstKey: 0 };
+export const EMPTY_ROWS: RowWindow<never> = { rows: [], firstKey: 0, chunkAt: () => undefined, rowOf: () => -1 };
 
 export class StreamRows<T> {
   private source: RowSource<T>;
   private readonly finished: T[] = [];
   /** The `seq` of each finished row's first chunk. */
   private readonly starts: number[] = [];
+  /** Each finished row's first chunk (null for one that began in a chunk already dropped). */
+  private readonly startChunks: (RawChunk | null)[] = [];
+  private chunks: readonly RawChunk[] = [];
   private fed = 0;
   private emitted = 0;
   private keyBase = 0;
@@ -56,6 +63,7 @@ export class StreamRows<T> {
     this.source = this.makeSource();
     this.finished.length = 0;
     this.starts.length = 0;
+    this.startChunks.length = 0;
     this.fed = 0;
     // Keys never repeat, so sizes measured for the old rows are not taken for new ones.
     this.keyBase += this.emitted + 1;
@@ -73,17 +81,36 @@ export class StreamRows<T> {
     this.length = chunks.length;
 
     const firstSeq = this.fed - chunks.length;
+    for (let i = this.startChunks.length; i < this.starts.length; i++) this.startChunks.push(chunks[this.starts[i] - firstSeq] ?? null);
     let gone = 0;
     while (gone < this.starts.length && this.starts[gone] < firstSeq) gone++;
     if (gone > 0) {
       this.finished.splice(0, gone);
       this.starts.splice(0, gone);
+      this.startChunks.splice(0, gone);
     }
+    this.chunks = chunks;
     const rows = this.finished.slice();
     const pending = this.source.pending();
-    if (pending && pending.seq >= firstSeq) rows.push(pending.row);
-    this.current = { rows, firstKey: this.keyBase + this.emitted - this.finished.length };
+    const pendingChunk = pending && pending.seq >= firstSeq ? chunks[pending.seq - firstSeq] : undefined;
+    if (pending && pendingChunk) rows.push(pending.row);
+    this.current = {
+      rows,
+      firstKey: this.keyBase + this.emitted - this.finished.length,
+      chunkAt: (row) => (row < this.startChunks.length ? (this.startChunks[row] ?? undefined) : row === this.startChunks.length ? pendingChunk : undefined),
+      rowOf: (chunk) => this.rowOf(chunk, rows.length),
+    };
     return this.current;
+  }
+
+  private rowOf(chunk: RawChunk, rowCount: number): number {
+    const exact = this.startChunks.indexOf(chunk);
+    if (exact >= 0) return exact;
+    const at = this.chunks.lastIndexOf(chunk);
+    if (at < 0) return -1;
+    const seq = at + this.fed - this.chunks.length;
+    const after = this.starts.findIndex((start) => start >= seq);
+    return after >= 0 ? after : rowCount - 1;
   }
 }
 

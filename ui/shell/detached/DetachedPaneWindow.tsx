@@ -17,6 +17,7 @@ import { SessionFolderParts } from "../tabs/SessionPanels";
 import { detachedStart, putDetachedStart } from "./handover";
 import { takeInOwnSession } from "../openSessions";
 import { followOwnSession } from "./followOwnSession";
+import { followVaultMoves } from "../../vault/followVaultMoves";
 
 function statusClass(status: ReturnType<typeof shownStatus> | "closed"): string {
   if (status === "waiting") return "vx-head-dot vx-head-dot-waiting vx-pulse";
@@ -24,13 +25,16 @@ function statusClass(status: ReturnType<typeof shownStatus> | "closed"): string 
   return "vx-head-dot vx-head-dot-other";
 }
 
-export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: string; handover: PaneSnapshot | null }) {
+export function DetachedPaneWindow({ sessionKey: openedKey, handover }: { sessionKey: string; handover: PaneSnapshot | null }) {
   // The window's one session lives in its stores, put there before the first draw.
   const [start] = useState(() => {
-    const first = detachedStart(sessionKey, handover, Date.now());
-    putDetachedStart(sessionKey, first);
+    const first = detachedStart(openedKey, handover, Date.now());
+    putDetachedStart(openedKey, first);
     return first;
   });
+  // A reopened recording renamed or moved in any window goes by its new path from then on.
+  const [sessionKey, setSessionKey] = useState(openedKey);
+  useEffect(() => followVaultMoves((renamed) => setSessionKey((key) => renamed.get(key) ?? key)), []);
   const record = useFramedRecord(sessionKey) ?? start.record;
   // Its session was closed (in another window): nothing here acts on the port any more.
   const [closed, setClosed] = useState(false);
@@ -47,18 +51,19 @@ export function DetachedPaneWindow({ sessionKey, handover }: { sessionKey: strin
       .then((path) => init_vault(path))
       .catch(() => undefined);
     const close = () => setClosed(true);
-    const stopFeed = startSessionFeed({ onlySession: sessionKey, follow: followOwnSession(sessionKey, close, () => gone) });
+    // A live session goes by its port for good: the feed stays on the key the window opened with.
+    const stopFeed = startSessionFeed({ onlySession: openedKey, follow: followOwnSession(openedKey, close, () => gone) });
     // The feed follows every later change; this takes in the session as it is now (its recording place,
     // its opening and when it opened), or finds it closed before the window could hear it.
     const live = start.record.status !== "historical";
-    void takeInOwnSession(sessionKey, () => gone).then((held) => {
+    void takeInOwnSession(openedKey, () => gone).then((held) => {
       if (held === undefined && live && !gone) close();
     });
     return () => {
       gone = true;
       stopFeed();
     };
-  }, [sessionKey, start]);
+  }, [openedKey, start]);
 
   return (
     <div className="vx-app vx-detached">

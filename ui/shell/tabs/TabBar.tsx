@@ -1,4 +1,4 @@
-import type { CSSProperties } from "react";
+import type { CSSProperties, KeyboardEvent } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { pulsingDot } from "../../common/pulse";
 import { requestCloseSession } from "../../session/sessionActions";
@@ -19,13 +19,21 @@ function Tab({ sessionKey, active }: { sessionKey: string; active: boolean }) {
   const setActive = useActiveSessionStore((s) => s.setActiveSession);
   const status = shownStatus(info.status, useProgramReachable());
   const label = tabLabel(sessionKey, info);
+  // Reached with Tab like every other control; Enter or Space shows it.
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.target !== event.currentTarget || (event.key !== "Enter" && event.key !== " ")) return;
+    event.preventDefault();
+    setActive(sessionKey);
+  };
   return (
     <div
       className={active ? "vx-tab vx-tab-active" : "vx-tab"}
       role="tab"
+      tabIndex={0}
       aria-selected={active}
       data-session-key={sessionKey}
       onClick={() => setActive(sessionKey)}
+      onKeyDown={onKeyDown}
     >
       <span
         ref={status === "waiting" ? pulsingDot : undefined}
@@ -87,13 +95,15 @@ export function TabBar() {
   const keys = useSessionStore(useShallow((s) => [...s.sessions.keys()]));
   const activeKey = useActiveSessionStore((s) => s.activeSessionKey);
   const activeExists = activeKey !== null && keys.includes(activeKey);
+  // Only the tabs scroll sideways: the notes and comments switches stay in sight however many there are.
   return (
-    <div className="vx-tabbar" role="tablist">
-      {keys.length === 0 && <span className="vx-no-sessions">No open sessions</span>}
-      {keys.map((key) => (
-        <Tab key={key} sessionKey={key} active={key === activeKey} />
-      ))}
-      <span className="vx-flex" />
+    <div className="vx-tabbar">
+      <div className="vx-tabs" role="tablist">
+        {keys.length === 0 && <span className="vx-no-sessions">No open sessions</span>}
+        {keys.map((key) => (
+          <Tab key={key} sessionKey={key} active={key === activeKey} />
+        ))}
+      </div>
       {activeExists && <PanelToggles sessionKey={activeKey} />}
     </div>
   );

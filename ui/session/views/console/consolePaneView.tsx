@@ -1,12 +1,10 @@
-// The console as the session pane draws it: the pane's filtered lines, with the room for the raw-mode
-// echo bar under a live session's unsplit console. The top half of a split keeps no handle.
+// The console as the session pane draws it: the pane's filtered lines. The top half of a split keeps
+// no handle.
 
 import { useContext } from "react";
 import { ConsolePaneContext } from "../../console/consolePane";
 import { ConsoleView } from "../../console/ConsoleView";
 import type { PaneViewContext } from "../paneView";
-
-const LIVE_CONSOLE_PADDING = 32;
 
 function ConsolePaneView({ context }: { context: PaneViewContext }) {
   const pane = useContext(ConsolePaneContext);
@@ -17,7 +15,6 @@ function ConsolePaneView({ context }: { context: PaneViewContext }) {
       status={context.session.status}
       autoScroll={context.autoScroll}
       onAutoScrollChange={context.onAutoScrollChange}
-      paddingBottom={context.placement === "full" && context.isLive ? LIVE_CONSOLE_PADDING : 0}
       ref={context.placement === "top" ? undefined : pane.handle}
     />
   );

@@ -2,7 +2,7 @@
 // virtualised list that formats each chunk once while the buffer grows.
 
 import type { RawChunk } from "../../store/sessionTypes";
-import { ByteRowList } from "../ByteRowList";
+import { ByteRowList, useByteViewPlace } from "../ByteRowList";
 import { ByteViewEmpty, HISTORICAL_DETAIL } from "../ByteViewEmpty";
 import { useStreamRows } from "../useStreamRows";
 import { hexDumpRows, type HexDumpEntry } from "./hexDump";
@@ -26,7 +26,8 @@ const renderCard = (entry: HexDumpEntry) => <HexCard entry={entry} />;
 
 export function HexDumpView(props: HexDumpViewProps) {
   const { chunks, autoScroll, isHistorical, onAutoScrollChange } = props;
-  const list = useStreamRows(chunks, null, autoScroll, hexDumpRows);
+  const place = useByteViewPlace(autoScroll, onAutoScrollChange);
+  const list = useStreamRows(chunks, null, place.following, hexDumpRows);
 
   if (isHistorical) {
     return (
@@ -43,8 +44,7 @@ export function HexDumpView(props: HexDumpViewProps) {
         list={list}
         estimateSize={estimateSize}
         overscan={OVERSCAN_CARDS}
-        autoScroll={autoScroll}
-        onAutoScrollChange={onAutoScrollChange}
+        place={place}
         hidden={empty}
         renderRow={renderCard}
       />

@@ -3,7 +3,7 @@
 
 import { useCallback, useState } from "react";
 import type { RawChunk } from "../../store/sessionTypes";
-import { ByteRowList } from "../ByteRowList";
+import { ByteRowList, useByteViewPlace } from "../ByteRowList";
 import { ByteViewEmpty, HISTORICAL_DETAIL } from "../ByteViewEmpty";
 import { useStreamRows } from "../useStreamRows";
 import { modbusFrameRows, type ModbusFrame } from "./modbusDecode";
@@ -31,7 +31,8 @@ const COLUMNS = ["Time", "Dir", "Addr", "Function", "Details", "CRC", ""];
 
 export function ModbusView(props: ModbusViewProps) {
   const { chunks, baudRate, autoScroll, isHistorical, onAutoScrollChange } = props;
-  const list = useStreamRows(chunks, baudRate, autoScroll, modbusFrameRows);
+  const place = useByteViewPlace(autoScroll, onAutoScrollChange);
+  const list = useStreamRows(chunks, baudRate, place.following, modbusFrameRows);
   // Open rows by key, so a detail panel stays with its frame while older frames leave.
   const [open, setOpen] = useState<ReadonlySet<number>>(() => new Set());
   const toggle = useCallback((key: number) => {
@@ -73,8 +74,7 @@ export function ModbusView(props: ModbusViewProps) {
         list={list}
         estimateSize={estimateSize}
         overscan={OVERSCAN_ROWS}
-        autoScroll={autoScroll}
-        onAutoScrollChange={onAutoScrollChange}
+        place={place}
         hidden={chunks.length === 0}
         renderRow={renderRow}
       />

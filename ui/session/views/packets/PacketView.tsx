@@ -3,7 +3,7 @@
 
 import { useState } from "react";
 import type { RawChunk } from "../../store/sessionTypes";
-import { ByteRowList } from "../ByteRowList";
+import { ByteRowList, useByteViewPlace } from "../ByteRowList";
 import { ByteViewEmpty, HISTORICAL_DETAIL } from "../ByteViewEmpty";
 import { useSettledValue } from "../useSettledValue";
 import { useStreamRows } from "../useStreamRows";
@@ -37,7 +37,8 @@ export function PacketView(props: PacketViewProps) {
   const { chunks, autoScroll, isHistorical, onAutoScrollChange } = props;
   const [editing, setEditing] = useState(false);
   const applied = useSettledValue(props.config, CONFIG_SETTLE_MS);
-  const list = useStreamRows(chunks, applied, autoScroll, packetRows);
+  const place = useByteViewPlace(autoScroll, onAutoScrollChange);
+  const list = useStreamRows(chunks, applied, place.following, packetRows);
   const packets = list.rows;
 
   if (isHistorical) {
@@ -63,8 +64,7 @@ export function PacketView(props: PacketViewProps) {
         list={list}
         estimateSize={estimateSize}
         overscan={OVERSCAN_CARDS}
-        autoScroll={autoScroll}
-        onAutoScrollChange={onAutoScrollChange}
+        place={place}
         hidden={packets.length === 0}
         // Re-decoding lays the cards out anew; a reader away from the bottom keeps their place.
         keepPlaceOn={applied}

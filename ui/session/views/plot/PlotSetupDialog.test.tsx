@@ -1,27 +1,16 @@
 // @vitest-environment jsdom
 import { act, useState } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useViewRoot } from "../../../common/viewRootTestKit";
 import type { ExtractRule } from "../../variables/extractRules";
 import type { StoredPlotConfig } from "./plotConfig";
 import { PlotSetupDialog } from "./PlotSetupDialog";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let container: HTMLDivElement;
-let root: Root;
+const view = useViewRoot();
 let closed: number;
 
 beforeEach(() => {
   closed = 0;
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
 });
 
 // Owns the configuration and the rules the way the pane does, so edits show in the preview.
@@ -40,15 +29,15 @@ function Host(props: { config: StoredPlotConfig; rules?: ExtractRule[]; lines: s
   );
 }
 
-const render = (props: Parameters<typeof Host>[0]) => act(() => root.render(<Host {...props} />));
-const text = () => container.textContent ?? "";
-const summary = () => container.querySelector('[data-testid="preview-summary"]');
+const render = (props: Parameters<typeof Host>[0]) => view.render(<Host {...props} />);
+const text = () => view.container.textContent ?? "";
+const summary = () => view.container.querySelector('[data-testid="preview-summary"]');
 const rows = () =>
-  [...container.querySelectorAll<HTMLElement>('[data-testid="preview-row"]')].map((row) => [
+  [...view.container.querySelectorAll<HTMLElement>('[data-testid="preview-row"]')].map((row) => [
     row.querySelector(".vx-plotsetup-rowtext")!.textContent,
     row.querySelector(".vx-plotsetup-rowpoints")!.textContent,
   ]);
-const button = (label: string) => [...container.querySelectorAll("button")].find((b) => b.textContent?.includes(label))!;
+const button = (label: string) => [...view.container.querySelectorAll("button")].find((b) => b.textContent?.includes(label))!;
 const click = (element: Element) => act(() => (element as HTMLElement).click());
 
 function type(input: HTMLInputElement, value: string) {
@@ -75,10 +64,10 @@ describe("PlotSetupDialog", () => {
       [">temp:24", "temp 24"],
     ]);
     // The preview's swatches follow the order of the labels among the preview's channels.
-    const swatches = [...container.querySelectorAll<HTMLElement>('[data-testid="preview-row"] .vx-plotsetup-swatch')];
+    const swatches = [...view.container.querySelectorAll<HTMLElement>('[data-testid="preview-row"] .vx-plotsetup-swatch')];
     expect(swatches.map((s) => s.style.background)).toEqual(["var(--vellox-ch-01)", "var(--vellox-ch-02)", "var(--vellox-ch-01)"]);
 
-    click(container.querySelector<HTMLInputElement>(".vx-plotsetup-previewhead input")!);
+    click(view.container.querySelector<HTMLInputElement>(".vx-plotsetup-previewhead input")!);
     expect(rows().map(([line]) => line)).toEqual([">temp:23.4,rpm:1200", ">temp:24"]);
   });
 
@@ -92,11 +81,11 @@ describe("PlotSetupDialog", () => {
 
   it("warns about an empty marker and names it in the mismatch text", () => {
     render({ config: { mode: "sentinel", sentinel: ">" }, lines: [">a:1"] });
-    type(container.querySelector<HTMLInputElement>(".vx-plotsetup-markerfield")!, "");
+    type(view.container.querySelector<HTMLInputElement>(".vx-plotsetup-markerfield")!, "");
     expect(text()).toContain("Empty marker matches nothing — the plot will stay blank.");
     expect(text()).toContain("Nothing matches. No recent line starts with (empty). Either add the marker in firmware, or switch to Every line.");
-    expect(container.querySelector(".vx-plotsetup-count-none")!.textContent).toBe("0");
-    click(container.querySelector<HTMLInputElement>(".vx-plotsetup-previewhead input")!);
+    expect(view.container.querySelector(".vx-plotsetup-count-none")!.textContent).toBe("0");
+    click(view.container.querySelector<HTMLInputElement>(".vx-plotsetup-previewhead input")!);
     expect(text()).toContain("No matching lines in the recent buffer.");
   });
 
@@ -106,7 +95,7 @@ describe("PlotSetupDialog", () => {
     expect(text()).toContain("Nothing matches. No recent line is made up entirely of name:value pairs. A regex channel may work better.");
 
     click(button("+ Add rule"));
-    const rule = container.querySelector<HTMLElement>('[data-testid="plot-rule"]')!;
+    const rule = view.container.querySelector<HTMLElement>('[data-testid="plot-rule"]')!;
     expect(rule.querySelector<HTMLInputElement>('input[type="checkbox"]')!.title).toBe("Plotting this value");
     type([...rule.querySelectorAll("input")].find((i) => i.placeholder === "name")!, "battery");
     type([...rule.querySelectorAll("input")].find((i) => i.placeholder === "match pattern e.g. battery=([\\d.]+)")!, "battery=([\\d.]+)");
@@ -117,8 +106,8 @@ describe("PlotSetupDialog", () => {
   it("keeps a disabled rule out of the preview even when ticked, and marks it off", () => {
     const rules: ExtractRule[] = [{ id: "r", name: "v", pattern: "v=(\\d+)", unit: "", enabled: false }];
     render({ config: { mode: "sentinel", sentinel: ">" }, rules, lines: ["v=5"] });
-    click(container.querySelector<HTMLInputElement>('[data-testid="plot-rule"] input[type="checkbox"]')!);
-    expect(container.querySelector(".vx-plotsetup-off")!.getAttribute("title")).toBe("This rule is switched off under Rules → Variables");
+    click(view.container.querySelector<HTMLInputElement>('[data-testid="plot-rule"] input[type="checkbox"]')!);
+    expect(view.container.querySelector(".vx-plotsetup-off")!.getAttribute("title")).toBe("This rule is switched off under Rules → Variables");
     expect(summary()!.textContent).toBe("0 of last 1 lines will be plotted");
   });
 
@@ -130,7 +119,7 @@ describe("PlotSetupDialog", () => {
     expect(text()).toContain("A line only counts if all of its tokens are pairs, so prose like Error at line:42 is skipped.");
     click(button("Done"));
     click(button("✕"));
-    act(() => container.querySelector(".vx-modal-layer")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })));
+    act(() => view.container.querySelector(".vx-modal-layer")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })));
     expect(closed).toBe(3);
   });
 });

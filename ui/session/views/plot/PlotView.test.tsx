@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { useViewRoot } from "../../../common/viewRootTestKit";
 import type { PlotData } from "./plotSeries";
 
 // jsdom has no canvas, no Path2D and no matchMedia; the chart widget needs all
@@ -26,24 +26,14 @@ vi.hoisted(() => {
 
 import { PlotView, type PlotViewProps } from "./PlotView";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let container: HTMLDivElement;
-let root: Root;
+// The drag test counts on the area having no width (see there): jsdom's own sizes.
+const view = useViewRoot({ laidOut: false });
 let clicks: (number | null)[];
 let scrolls: (number | null)[];
 
 beforeEach(() => {
   clicks = [];
   scrolls = [];
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
 });
 
 /** `n` samples; the line index of sample i is 10 + i. */
@@ -58,27 +48,25 @@ function series(n: number, channels: Record<string, (i: number) => number | null
 }
 
 function render(data: PlotData, extra: Partial<PlotViewProps> = {}) {
-  act(() =>
-    root.render(
-      <PlotView
-        data={data}
-        seekToLineIndex={null}
-        onPointClick={(i) => clicks.push(i)}
-        onScrollRequest={(i) => scrolls.push(i)}
-        onConfigure={() => {}}
-        {...extra}
-      />,
-    ),
+  view.render(
+    <PlotView
+      data={data}
+      seekToLineIndex={null}
+      onPointClick={(i) => clicks.push(i)}
+      onScrollRequest={(i) => scrolls.push(i)}
+      onConfigure={() => {}}
+      {...extra}
+    />,
   );
 }
 
-const text = () => container.textContent ?? "";
-const area = () => container.querySelector<HTMLElement>('[data-testid="plot-area"]')!;
-const sizeField = () => container.querySelector<HTMLInputElement>(".vx-plot-size input")!;
-const rangeText = () => container.querySelector(".vx-plot-range")?.textContent ?? null;
-const button = (label: string) => [...container.querySelectorAll("button")].find((b) => b.textContent?.includes(label));
+const text = () => view.container.textContent ?? "";
+const area = () => view.container.querySelector<HTMLElement>('[data-testid="plot-area"]')!;
+const sizeField = () => view.container.querySelector<HTMLInputElement>(".vx-plot-size input")!;
+const rangeText = () => view.container.querySelector(".vx-plot-range")?.textContent ?? null;
+const button = (label: string) => [...view.container.querySelectorAll("button")].find((b) => b.textContent?.includes(label));
 const figures = () =>
-  [...container.querySelectorAll('[data-testid="plot-channel"]')].map((c) => [...c.children].slice(1).map((s) => s.textContent));
+  [...view.container.querySelectorAll('[data-testid="plot-channel"]')].map((c) => [...c.children].slice(1).map((s) => s.textContent));
 const wheel = (deltaX: number, deltaY: number) =>
   act(() => area().dispatchEvent(new WheelEvent("wheel", { deltaX, deltaY, bubbles: true, cancelable: true })));
 
@@ -99,7 +87,7 @@ describe("PlotView", () => {
     expect(text()).toContain("Open Plot setup to choose which lines and values to read.");
     expect(button("↓ CSV")!.disabled).toBe(true);
     expect(text()).not.toContain("LIVE");
-    expect(container.querySelector(".uplot")).toBeNull();
+    expect(view.container.querySelector(".uplot")).toBeNull();
   });
 
   it("shows each channel's figures over the window, with — for a channel without values", () => {
@@ -111,26 +99,26 @@ describe("PlotView", () => {
     ]);
     // 300 samples fit a window of 500: live, and no slider row.
     expect(text()).toContain("LIVE");
-    expect(container.querySelector('[data-testid="plot-slider"]')).toBeNull();
+    expect(view.container.querySelector('[data-testid="plot-slider"]')).toBeNull();
     expect(button("⚙ Plot setup")!.title).toBe("Choose which lines and values get plotted");
   });
 
   it("notes a thinned recording", () => {
     render(series(10_000, { v: (i) => i }, 26_000));
-    const note = container.querySelector<HTMLElement>(".vx-plot-thinned")!;
+    const note = view.container.querySelector<HTMLElement>(".vx-plot-thinned")!;
     expect(note.textContent).toBe("↓10k/26k");
     expect(note.title).toBe(`Log has ${(26_000).toLocaleString()} samples; showing ${(10_000).toLocaleString()} evenly-spaced`);
   });
 
   it("creates the chart once per channel count and keeps it while data arrives", () => {
     render(series(5, { a: (i) => i }));
-    const chart = container.querySelector(".uplot");
+    const chart = view.container.querySelector(".uplot");
     expect(chart).not.toBeNull();
     render(series(6, { a: (i) => i }));
-    expect(container.querySelector(".uplot")).toBe(chart);
+    expect(view.container.querySelector(".uplot")).toBe(chart);
     render(series(7, { a: (i) => i, b: (i) => i }));
-    expect(container.querySelectorAll(".uplot")).toHaveLength(1);
-    expect(container.querySelector(".uplot")).not.toBe(chart);
+    expect(view.container.querySelectorAll(".uplot")).toHaveLength(1);
+    expect(view.container.querySelector(".uplot")).not.toBe(chart);
   });
 
   it("zooms with the vertical wheel within 10 to 10,000", () => {

@@ -1,16 +1,12 @@
 // @vitest-environment jsdom
-import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
+import { useViewRoot } from "../../../common/viewRootTestKit";
 import type { SessionLine, SessionRecord } from "../../store/sessionTypes";
 import type { PlotConfig } from "./plotParser";
 import type { PlotChannel, PlotData } from "./plotSeries";
 import { usePlotSeries } from "./usePlotSeries";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let container: HTMLDivElement;
-let root: Root;
+const view = useViewRoot();
 let seen: PlotData[];
 let rebuilds: number;
 let reported: PlotChannel[][];
@@ -19,14 +15,6 @@ beforeEach(() => {
   seen = [];
   rebuilds = 0;
   reported = [];
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
 });
 
 function session(texts: string[]): SessionRecord {
@@ -76,7 +64,7 @@ const values = () => last().channels.map((c) => [c.label, ...c.values]);
 describe("usePlotSeries", () => {
   it("builds once, then appends only on a change of the counter, and rebuilds on a new configuration", () => {
     const record = session([">a:1", "noise", ">a:2"]);
-    const render = (config: PlotConfig) => act(() => root.render(<Probe sessionKey="p" record={record} config={config} />));
+    const render = (config: PlotConfig) => view.render(<Probe sessionKey="p" record={record} config={config} />);
     render(marked);
     expect(values()).toEqual([["a", 1, 2]]);
     expect(rebuilds).toBe(1);
@@ -109,8 +97,8 @@ describe("usePlotSeries", () => {
   });
 
   it("rebuilds from the other session's lines when the key changes", () => {
-    act(() => root.render(<Probe sessionKey="p" record={session([">a:1"])} config={marked} />));
-    act(() => root.render(<Probe sessionKey="q" record={session([">x:5", ">x:6"])} config={marked} />));
+    view.render(<Probe sessionKey="p" record={session([">a:1"])} config={marked} />);
+    view.render(<Probe sessionKey="q" record={session([">x:5", ">x:6"])} config={marked} />);
     expect(values()).toEqual([["x", 5, 6]]);
     expect(rebuilds).toBe(2);
   });
