@@ -6,6 +6,7 @@
 #include "serial/open_session.hpp"
 #include "serial/port_commands.hpp"
 #include "serial/port_lister.hpp"
+#include "serial/session_events.hpp"
 #include "serial/session_list.hpp"
 #include "vault/autolog_open.hpp"
 #include "vault/recording_places.hpp"
@@ -22,23 +23,49 @@ Answer announcing(Call& call, const std::string& port, const Result<>& outcome) 
   return to_answer(outcome);
 }
 
+// What a page shows a session by.
+records::OpenSession open_session_record(serial::SessionListItem item,
+                                         const std::optional<std::filesystem::path>& root) {
+  return {
+      .port_name = std::move(item.session_key),
+      .baud_rate = item.settings.baud_rate,
+      .data_bits = item.settings.data_bits,
+      .parity = std::move(item.settings.parity),
+      .stop_bits = item.settings.stop_bits,
+      .flow_control = std::move(item.settings.flow_control),
+      .rel_folder_path = vault::relative_recording_folder(item.log_folder, root),
+      .last_rel_folder_path = vault::relative_recording_folder(item.last_log_folder, root),
+      .status = item.status == serial::SessionStatus::Connected ? "connected" : "waiting",
+      .opening_id = item.opening.id,
+      .opened_at = item.opening.opened_at,
+  };
+}
+
 // The sessions as the `get_open_sessions` answer lists them.
 Answer session_list_answer(const AppState& state,
                            const std::optional<std::filesystem::path>& root) {
   std::vector<records::OpenSession> sessions;
-  for (auto& item : serial::session_list(state)) {
-    sessions.push_back({
-        .port_name = std::move(item.session_key),
-        .baud_rate = item.settings.baud_rate,
-        .data_bits = item.settings.data_bits,
-        .parity = std::move(item.settings.parity),
-        .stop_bits = item.settings.stop_bits,
-        .flow_control = std::move(item.settings.flow_control),
-        .rel_folder_path = vault::relative_recording_folder(item.log_folder, root),
-        .status = item.status == serial::SessionStatus::Connected ? "connected" : "waiting",
-    });
-  }
+  for (auto& item : serial::session_list(state))
+    sessions.push_back(open_session_record(std::move(item), root));
   return records::open_session_list_to_json(sessions);
+}
+
+// Every window hears of a port opened, before any of its data.
+std::function<void(const serial::SessionListItem&)> announce_opening(Call& call) {
+  return
+      [&app = call.app(), root = call.vault_state().root()](const serial::SessionListItem& item) {
+        app.emit(serial::kSessionOpened,
+                 records::open_session_to_json(open_session_record(item, root)));
+      };
+}
+
+// Every window hears that the opening a close ended is over.
+Result<> announce_close(Call& call, const std::string& port,
+                        const Result<serial::Opening>& closed) {
+  if (!closed) return closed.error();
+  call.app().emit(serial::kSessionClosed,
+                  serial::session_closed_payload(port, closed->id, serial::SessionEnd::Closed));
+  return {};
 }
 
 }  // namespace
@@ -67,7 +94,8 @@ void register_serial_commands(CommandTable& table) {
         return announcing(
             call, port,
             serial::open_port(call.app(), call.app_state(), *serial::current_port_lister(), port,
-                              std::move(settings), std::move(folder)));
+                              std::move(settings), std::move(folder), nullptr,
+                              announce_opening(call)));
       });
   // With automatic recording: the device first, then its new Auto Log folder, so that a port that
   // cannot be opened leaves nothing in the vault. Answers the folder, or null when none could be
@@ -80,13 +108,14 @@ void register_serial_commands(CommandTable& table) {
                                             std::move(flow)};
               auto opened = vault::open_port_with_autolog(
                   call.app(), call.app_state(), call.vault_state(), *serial::current_port_lister(),
-                  port, std::move(settings));
+                  port, std::move(settings), announce_opening(call));
               if (!opened) return opened.error();
               vault::announce_recording(call.app(), call.app_state(), call.vault_state(), port);
               return json_answer(*opened ? nlohmann::json(**opened) : nlohmann::json(nullptr));
             });
   table.add("close_port", {"portName"}, [](Call& call, std::string port) -> Answer {
-    return announcing(call, port, serial::close_port(call.app_state(), port));
+    return announcing(call, port,
+                      announce_close(call, port, serial::close_port(call.app_state(), port)));
   });
   table.add("reset_port", {"portName"}, [](Call& call, std::string port) -> Answer {
     return announcing(call, port, serial::reset_port(call.app(), call.app_state(), port));

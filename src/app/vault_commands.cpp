@@ -207,12 +207,14 @@ void register_autolog(CommandTable& table) {
     return to_answer(vault::discard_autolog(call.vault_state(), rel));
   });
   // A recording that a session writes right now is no orphan, whichever page
-  // or program asks.
+  // or program asks, nor one a session of this program stopped and may resume.
   table.add("scan_autolog_orphans", [](Call& call) -> Answer {
     auto found = vault::scan_autolog_orphans(call.vault_state());
     if (!found) return found.error();
+    auto idle =
+        vault::without_live_recordings(call.app_state(), call.vault_state(), std::move(*found));
     return texts_answer(
-        vault::without_live_recordings(call.app_state(), call.vault_state(), std::move(*found)));
+        vault::without_resumable_recordings(call.app_state(), call.vault_state(), std::move(idle)));
   });
   table.add("recover_autolog_orphan", {"relPath", "newName"},
             [](Call& call, std::string rel, std::string name) -> Answer {

@@ -8,12 +8,15 @@ namespace {
 
 // The keys in the order of their names, as the answer has always had them.
 using S = OpenSession;
-constexpr RecordShape<S, 8> kShape{
+constexpr RecordShape<S, 11> kShape{
     "struct OpenSession",
     {{
         field<S, &S::baud_rate>("baudRate", Presence::Required),
         field<S, &S::data_bits>("dataBits", Presence::Required),
         field<S, &S::flow_control>("flowControl", Presence::Required),
+        field<S, &S::last_rel_folder_path>("lastRelFolderPath", Presence::Positional),
+        field<S, &S::opened_at>("openedAt", Presence::Required),
+        field<S, &S::opening_id>("openingId", Presence::Required),
         field<S, &S::parity>("parity", Presence::Required),
         field<S, &S::port_name>("portName", Presence::Required),
         field<S, &S::rel_folder_path>("relFolderPath", Presence::Positional),
@@ -27,6 +30,8 @@ constexpr RecordShape<S, 8> kShape{
 void write_json(JsonWriter& writer, const OpenSession& session) {
   write_record(writer, kShape, session);
 }
+
+std::string open_session_to_json(const OpenSession& session) { return json_text(session); }
 
 std::string open_session_list_to_json(const std::vector<OpenSession>& sessions) {
   return json_list_text(sessions);

@@ -11,10 +11,12 @@
 #include <system_error>
 #include <thread>
 
+#include "records/timestamp.hpp"
 #include "serial/chunk_stream.hpp"
 #include "serial/port_reader.hpp"
 #include "serial/port_session.hpp"
 #include "serial/recording_lock.hpp"
+#include "serial/session_events.hpp"
 #include "serial/session_recording.hpp"
 
 namespace vellox::serial {
@@ -92,6 +94,7 @@ std::vector<DisconnectedPort> forget_disconnected_port(std::vector<DisconnectedP
 }
 
 Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const SerialState& state) {
+  if (session_of(state, request.session_key) != nullptr) return already_open(request.session_key);
   auto opened = open_with_retries(request.device_path, to_line_settings(request.settings));
   if (!opened) return opened.error();
   auto clone = opened->try_clone();
@@ -104,8 +107,10 @@ Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const Ser
   }
 
   auto [stop_sender, stop_receiver] = make_stop_channel();
+  const uint64_t id = ++last_session_id;
   auto session = std::make_shared<PortSession>(PortSession{
-      .id = ++last_session_id,
+      .id = id,
+      .opening = request.continues.value_or(Opening{id, records::now_unix_millis()}),
       .stop_signal = std::move(stop_sender),
       .settings = request.settings,
       .usb_id = request.usb_id,
@@ -121,10 +126,12 @@ Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const Ser
     if (sessions.sessions.contains(request.session_key)) return already_open(request.session_key);
     std::lock_guard parked_lock(state.disconnected_ports->mutex);
     auto& parked = *state.disconnected_ports;
+    // The session is shared from the map on; until then it takes what it carries on.
     if (request.reclaims) {
       DisconnectedPort* lost = waiting_entry(parked, request.session_key, *request.reclaims);
       if (lost == nullptr) return Opened::NoLongerWaiting;
       session->log_folder = lost->recording;
+      session->opening = lost->opening;
     } else if (request.carries) {
       auto reset = sessions.resetting.find(request.session_key);
       if (reset == sessions.resetting.end() || reset->second != request.carries) {
@@ -140,6 +147,16 @@ Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const Ser
     if (lost.recording == session->log_folder) continue;
     [[maybe_unused]] auto let_go = end_recording(*lost.recording);
   }
+  if (request.on_opened) {
+    SessionListItem item{request.session_key, request.settings, std::nullopt,
+                         SessionStatus::Connected, session->opening};
+    {
+      std::lock_guard folder_lock(session->log_folder->mutex);
+      item.log_folder = session->log_folder->folder;
+      item.last_log_folder = session->log_folder->last_folder;
+    }
+    request.on_opened(item);
+  }
 
   ReaderInputs inputs{std::move(stop_receiver), std::move(*opened),
                       request.session_key,      session->id,
@@ -148,14 +165,18 @@ Result<Opened> open_session(OpenRequest request, core::AppHandle& app, const Ser
     std::thread(port_reader_thread, std::move(inputs), std::ref(app)).detach();
   } catch (const std::system_error& e) {
     // A session in the map must always have a reader; without one it is taken back.
-    std::shared_ptr<const RecordingLock> let_go;  // after the map's lock
-    std::lock_guard sessions_lock(state.port_sessions->mutex);
-    auto& sessions = state.port_sessions->sessions;
-    auto it = sessions.find(request.session_key);
-    if (it != sessions.end() && it->second->id == session->id) {
-      sessions.erase(it);
-      let_go = end_recording(*session->log_folder);
+    {
+      std::shared_ptr<const RecordingLock> let_go;  // after the map's lock
+      std::lock_guard sessions_lock(state.port_sessions->mutex);
+      auto& sessions = state.port_sessions->sessions;
+      auto it = sessions.find(request.session_key);
+      if (it != sessions.end() && it->second->id == session->id) {
+        sessions.erase(it);
+        let_go = end_recording(*session->log_folder);
+      }
     }
+    app.emit(kSessionClosed,
+             session_closed_payload(request.session_key, session->opening.id, SessionEnd::Lost));
     return Error{e.what()};
   }
   return Opened::Yes;

@@ -17,6 +17,7 @@
 #include "records/session_history.hpp"
 #include "serial/port_settings.hpp"
 #include "serial/serial_state.hpp"
+#include "serial/session_list.hpp"
 
 namespace vellox::serial {
 
@@ -34,6 +35,9 @@ struct NewRecording {
 // before its first chunk is read; none when it cannot (the session then opens
 // unrecorded). Runs on the opening thread with no lock held.
 using RecordingMaker = std::function<std::optional<NewRecording>()>;
+
+// Told of a session opened (serial/session_list.hpp says what it is).
+using OpeningListener = std::function<void(const SessionListItem&)>;
 
 struct OpenRequest {
   std::string device_path;  // what is opened
@@ -53,6 +57,13 @@ struct OpenRequest {
   // place of `log_folder`), so that a device that cannot be opened leaves no
   // folder behind.
   RecordingMaker make_recording = nullptr;
+  // The opening a reset goes on with; none: a new opening, now (a reconnect
+  // goes on with the opening of the lost port it reclaims).
+  std::optional<Opening> continues = std::nullopt;
+  // Told what the session is, once it is registered and before its reader
+  // reads (so it comes before any of its data), on the opening thread with
+  // no lock held.
+  OpeningListener on_opened = nullptr;
 };
 
 enum class Opened { Yes, NoLongerWaiting };
@@ -62,7 +73,9 @@ enum class Opened { Yes, NoLongerWaiting };
 // meanwhile), makes its recording, registers the session under its key,
 // forgets any lost port waiting under that key (ending its recording, unless
 // the session carries it on) and starts the session's reader thread. Fails
-// with the device's text, or "Session {key} is already open"; a request that
+// with "Session {key} is already open" at once when this program has a session
+// under the key (its own hold on the device is no other program's), else with
+// the device's text; a request that
 // reclaims a lost port which close_port (or another opening) took off the
 // list meanwhile answers NoLongerWaiting and leaves nothing open. A request
 // that carries a recording leaves it where it waits when it fails.

@@ -118,7 +118,8 @@ Result<std::vector<records::PortListItem>> list_ports(PortLister& lister) {
 
 Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& lister,
                    const std::string& port_name, PortSettings settings,
-                   std::optional<std::filesystem::path> log_folder, RecordingMaker make_recording) {
+                   std::optional<std::filesystem::path> log_folder, RecordingMaker make_recording,
+                   OpeningListener on_opened) {
   std::optional<UsbDeviceId> usb_id;
   if (auto ports = lister.list_ports()) {
     if (const ListedPort* port = find_port_by_name(*ports, port_name)) usb_id = usb_id_of(*port);
@@ -126,12 +127,13 @@ Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& l
   OpenRequest request{port_name, std::move(settings),   std::move(usb_id),
                       port_name, std::move(log_folder), std::nullopt};
   request.make_recording = std::move(make_recording);
+  request.on_opened = std::move(on_opened);
   auto opened = open_session(std::move(request), app, state);
   if (!opened) return opened.error();
   return {};
 }
 
-Result<> close_port(const SerialState& state, const std::string& port_name) {
+Result<Opening> close_port(const SerialState& state, const std::string& port_name) {
   std::shared_ptr<PortSession> closed;          // dropped after the locks are released
   std::shared_ptr<const RecordingLock> let_go;  // closed after the locks are released
   std::vector<DisconnectedPort> forgotten;      // their recordings end after the locks
@@ -144,7 +146,7 @@ Result<> close_port(const SerialState& state, const std::string& port_name) {
       closed->stop_signal.send();
       // Its reader may still write the last chunk it read; the folder is no longer marked.
       let_go = end_recording(*closed->log_folder);
-      return {};
+      return closed->opening;
     }
     // Checked while the map is still held: a reconnect cannot slip in between.
     std::lock_guard parked_lock(state.disconnected_ports->mutex);
@@ -152,7 +154,7 @@ Result<> close_port(const SerialState& state, const std::string& port_name) {
   }
   if (forgotten.empty()) return not_open(port_name);
   for (auto& lost : forgotten) [[maybe_unused]] auto ended = end_recording(*lost.recording);
-  return {};
+  return forgotten.front().opening;
 }
 
 Result<> reset_port(core::AppHandle& app, const SerialState& state, const std::string& port_name) {
@@ -174,7 +176,9 @@ Result<> reset_port(core::AppHandle& app, const SerialState& state, const std::s
     reopen.usb_id = old->usb_id;
     reopen.session_key = port_name;
     reopen.carries = old->log_folder;
+    reopen.continues = old->opening;
   }
+  const Opening opening = *reopen.continues;
   const std::shared_ptr<LogFolderSlot> recording = reopen.carries;
   // The old reader sees its stop at its next read time-out (100 ms) and lets go of the device.
   std::this_thread::sleep_for(kResetPause);
@@ -190,6 +194,7 @@ Result<> reset_port(core::AppHandle& app, const SerialState& state, const std::s
     }
   }
   [[maybe_unused]] auto ended = end_recording(*recording);
+  app.emit(kSessionClosed, session_closed_payload(port_name, opening.id, SessionEnd::Lost));
   if (!opened) return opened.error();
   return not_open(port_name);
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,7 @@
 #include "serial/port_lister.hpp"
 #include "serial/port_settings.hpp"
 #include "serial/serial_state.hpp"
+#include "serial/session_list.hpp"
 
 namespace vellox::serial {
 
@@ -32,20 +34,23 @@ namespace vellox::serial {
 // keeps its identity for the reconnect task. A failed listing means no identity.
 // With `log_folder`, the session records into it from its first chunk on; with
 // `make_recording`, into the folder it makes once the device is open.
+// `on_opened` is told the new session before its first chunk is read.
 [[nodiscard]] Result<> open_port(core::AppHandle& app, const SerialState& state, PortLister& lister,
                                  const std::string& port_name, PortSettings settings,
                                  std::optional<std::filesystem::path> log_folder = std::nullopt,
-                                 RecordingMaker make_recording = nullptr);
+                                 RecordingMaker make_recording = nullptr,
+                                 OpeningListener on_opened = nullptr);
 
-// Closes the session, or forgets the lost port waiting under that key.
-// "Port {} is not open" when it is neither.
-[[nodiscard]] Result<> close_port(const SerialState& state, const std::string& port_name);
+// Closes the session, or forgets the lost port waiting under that key, and
+// answers the opening that ended. "Port {} is not open" when it is neither.
+[[nodiscard]] Result<Opening> close_port(const SerialState& state, const std::string& port_name);
 
 // Closes the session, waits 150 ms for its reader to let go, and opens the
-// device it was using again with the same settings, identity and recording:
-// the recording waits meanwhile where a save finds it and moves it, and the
-// reopened session goes on into its folder as it is then. When the device
-// cannot be opened again, the recording ends with the session.
+// device it was using again with the same settings, identity and recording,
+// as the same opening: the recording waits meanwhile where a save finds it and
+// moves it, and the reopened session goes on into its folder as it is then.
+// When the device cannot be opened again, the recording ends with the session,
+// the opening is lost and every window is told ("session-closed").
 [[nodiscard]] Result<> reset_port(core::AppHandle& app, const SerialState& state,
                                   const std::string& port_name);
 

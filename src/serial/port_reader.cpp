@@ -16,37 +16,46 @@ namespace {
 
 enum class Loss { NotOurs, Announce, Park };
 
+struct Ended {
+  Loss loss = Loss::NotOurs;
+  Opening opening{};
+};
+
 // Takes the session off the map if it is still this thread's session, and
 // parks a USB port in the same step, so that close_port sees it either open
 // or waiting, never in between.
-Loss end_session(const ReaderInputs& in) {
+Ended end_session(const ReaderInputs& in) {
   std::shared_ptr<PortSession> session;
   // A port that does not wait to come back lets go of it, after the map's lock.
   std::shared_ptr<const RecordingLock> lock;
   std::lock_guard sessions_lock(in.state.port_sessions->mutex);
   auto& sessions = in.state.port_sessions->sessions;
   auto it = sessions.find(in.session_key);
-  if (it == sessions.end() || it->second->id != in.session_id) return Loss::NotOurs;
+  if (it == sessions.end() || it->second->id != in.session_id) return {};
   session = std::move(it->second);
   sessions.erase(it);
   if (!session->usb_id) {
     lock = end_recording(*session->log_folder);
-    return Loss::Announce;
+    return {Loss::Announce, session->opening};
   }
 
   // The waiting port keeps the recording, its folder marked, until it comes back or is closed.
   std::lock_guard parked_lock(in.state.disconnected_ports->mutex);
-  in.state.disconnected_ports->ports.push_back(DisconnectedPort{
-      in.session_key, session->settings, session->usb_id, session->id, session->log_folder});
-  return Loss::Park;
+  in.state.disconnected_ports->ports.push_back(
+      DisconnectedPort{in.session_key, session->settings, session->usb_id, session->id,
+                       session->log_folder, session->opening});
+  return {Loss::Park, session->opening};
 }
 
 void handle_loss(const ReaderInputs& in, core::AppHandle& app) {
-  switch (end_session(in)) {
+  const Ended ended = end_session(in);
+  switch (ended.loss) {
     case Loss::NotOurs:
       return;
     case Loss::Announce:
       app.emit(kSerialError, connection_lost_payload(in.session_key));
+      app.emit(kSessionClosed,
+               session_closed_payload(in.session_key, ended.opening.id, SessionEnd::Lost));
       return;
     case Loss::Park:
       app.emit(kSerialDisconnected, disconnected_payload(in.session_key));

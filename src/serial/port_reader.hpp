@@ -4,7 +4,8 @@
 // to back gathered into fewer writes, written once the port falls quiet), copies it to the
 // WebSocket feed while a client listens and emits it as "serial-data". A read failure other than a
 // time-out ends the session: a USB port is parked for the reconnect task and
-// announced with "serial-disconnected", any other port with "serial-error";
+// announced with "serial-disconnected", any other port with "serial-error"
+// and "session-closed" (its opening lost);
 // a session that is no longer this thread's (closed, reset, reopened) is left
 // alone and nothing is announced. A log that cannot be written loses only the
 // lines it could not take; the recording goes on, each run of failures is

@@ -79,12 +79,24 @@ struct LogFolderSlot {
   // then and only now holds `mutex` must look the port up again instead of
   // changing where a closed session records. Guarded by mutex.
   bool detached = false;
+  // The folder it recorded into last, kept when recording stops (what a page offers to resume).
+  // Guarded by mutex.
+  std::optional<std::filesystem::path> last_folder;
+};
+
+// One opening of a port by open_port. A reset and a reconnect go on with the
+// opening they reopen, so every window goes on showing it in the same tab; a
+// port closed and opened again is a new opening.
+struct Opening {
+  uint64_t id = 0;         // unique per opening: the id of its first session
+  uint64_t opened_at = 0;  // milliseconds since the Unix epoch
 };
 
 // One open port, the value of the open-ports map under its session key.
 // Dropping it stops the reader thread and closes the write side.
 struct PortSession {
-  uint64_t id = 0;         // unique per opening; tells a reopened session from the one before
+  uint64_t id = 0;  // unique per session; tells a reset or reconnected session from the one before
+  Opening opening;  // constant once the session is in the map
   StopSender stop_signal;  // the reader thread stops when this is sent or dropped
   PortSettings
       settings;  // as opened; the baud rate follows set_baud_rate. Guarded by port_sessions
@@ -103,6 +115,7 @@ struct DisconnectedPort {
   // The lost session's recording (never null), kept with its folder's
   // recording lock while the port waits, and carried on by the session that reopens it.
   std::shared_ptr<LogFolderSlot> recording;
+  Opening opening{};  // the opening the session that reopens it goes on with
 };
 
 struct PortSessions {

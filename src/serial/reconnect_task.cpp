@@ -50,8 +50,9 @@ void run_reconnect_pass(core::AppHandle& app, const SerialState& state, PortList
     if (!entry.usb_id) continue;
     auto name = find_port_by_usb_id(lister, *entry.usb_id);
     if (!name) continue;
-    // The session carries on the recording as the waiting entry holds it when it is registered
-    // (a save may move it meanwhile), not as this copy of the list saw it.
+    // The session carries on the recording and the opening as the waiting entry holds them when it
+    // is registered (a save may move the recording meanwhile), not as this copy of the list saw
+    // them.
     auto opened = open_session({*name, entry.settings, entry.usb_id, entry.session_key,
                                 std::nullopt, entry.lost_session_id},
                                app, state);

@@ -62,6 +62,7 @@ void point_slot_at(LogFolderSlot& slot, std::optional<std::filesystem::path> fol
   if (folder != slot.folder || !slot.lock) {
     slot.lock = folder ? RecordingLock::hold(*folder) : nullptr;
   }
+  if (folder) slot.last_folder = folder;
   slot.folder = std::move(folder);
 }
 

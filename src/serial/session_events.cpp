@@ -70,6 +70,21 @@ std::string recording_resumed_payload(std::string_view session_key) {
   return out;
 }
 
+std::string session_closed_payload(std::string_view session_key, uint64_t opening_id,
+                                   SessionEnd reason) {
+  std::string out;
+  records::JsonWriter(out)
+      .begin_object()
+      .key("openingId")
+      .unsigned_integer(opening_id)
+      .key("port")
+      .string(session_key)
+      .key("reason")
+      .string(reason == SessionEnd::Closed ? "closed" : "lost")
+      .end_object();
+  return out;
+}
+
 std::string disconnected_payload(std::string_view session_key) {
   std::string out;
   records::JsonWriter(out).begin_object().key("session_key").string(session_key).end_object();

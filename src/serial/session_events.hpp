@@ -24,6 +24,13 @@ inline constexpr std::string_view kRecordingError = "recording-error";
 inline constexpr std::string_view kRecordingChanged = "recording-changed";
 // Writes into a session's recording work again after "recording-error".
 inline constexpr std::string_view kRecordingResumed = "recording-resumed";
+// A port was opened: every window may show it (the page's open-session record).
+inline constexpr std::string_view kSessionOpened = "session-opened";
+// An opening ended: closed by a command, or lost (its device went away for
+// good, or a reset could not reopen it).
+inline constexpr std::string_view kSessionClosed = "session-closed";
+
+enum class SessionEnd { Closed, Lost };
 
 // {"error":"Connection lost","port":key}
 [[nodiscard]] std::string connection_lost_payload(std::string_view session_key);
@@ -39,6 +46,9 @@ inline constexpr std::string_view kRecordingResumed = "recording-resumed";
                                              const records::ChunkMark& mark);
 // {"port":key}
 [[nodiscard]] std::string recording_resumed_payload(std::string_view session_key);
+// {"openingId":id,"port":key,"reason":"closed" or "lost"}
+[[nodiscard]] std::string session_closed_payload(std::string_view session_key, uint64_t opening_id,
+                                                 SessionEnd reason);
 // {"session_key":key}
 [[nodiscard]] std::string disconnected_payload(std::string_view session_key);
 // {"port":name,"session_key":key}

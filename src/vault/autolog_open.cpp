@@ -23,7 +23,8 @@ void tell_no_recording(const std::string& port_name, const std::string& reason) 
 
 Result<std::optional<std::string>> open_port_with_autolog(
     core::AppHandle& app, const serial::SerialState& sessions, const VaultState& vault,
-    serial::PortLister& lister, const std::string& port_name, serial::PortSettings settings) {
+    serial::PortLister& lister, const std::string& port_name, serial::PortSettings settings,
+    serial::OpeningListener on_opened) {
   std::optional<std::string> made_rel;
   std::optional<fs::path> made_folder;
   const uint32_t baud_rate = settings.baud_rate;
@@ -44,8 +45,8 @@ Result<std::optional<std::string>> open_port_with_autolog(
     made_folder = *folder;
     return serial::NewRecording{std::move(*folder), std::move(made->lock)};
   };
-  auto opened =
-      serial::open_port(app, sessions, lister, port_name, std::move(settings), std::nullopt, make);
+  auto opened = serial::open_port(app, sessions, lister, port_name, std::move(settings),
+                                  std::nullopt, make, std::move(on_opened));
   if (!opened) {
     // Made for a session that did not start after all (another opening of the key came first).
     std::error_code ec;

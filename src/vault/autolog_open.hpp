@@ -11,6 +11,7 @@
 
 #include "core/app_handle.hpp"
 #include "core/result.hpp"
+#include "serial/open_session.hpp"
 #include "serial/port_lister.hpp"
 #include "serial/port_settings.hpp"
 #include "serial/serial_state.hpp"
@@ -23,8 +24,10 @@ namespace vellox::vault {
 // folder ("Auto Log/…"), or none when no folder could be made (no vault, a
 // file-system error): the port is then open, unrecorded, and the reason goes to
 // standard error. Fails with open_port's texts, leaving no folder.
+// `on_opened` is told the new session before its first chunk is read.
 [[nodiscard]] Result<std::optional<std::string>> open_port_with_autolog(
     core::AppHandle& app, const serial::SerialState& sessions, const VaultState& vault,
-    serial::PortLister& lister, const std::string& port_name, serial::PortSettings settings);
+    serial::PortLister& lister, const std::string& port_name, serial::PortSettings settings,
+    serial::OpeningListener on_opened = nullptr);
 
 }  // namespace vellox::vault

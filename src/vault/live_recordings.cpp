@@ -163,4 +163,21 @@ std::vector<std::string> without_live_recordings(const serial::SerialState& stat
   return rel_paths;
 }
 
+std::vector<std::string> without_resumable_recordings(const serial::SerialState& state,
+                                                      const VaultState& vault,
+                                                      std::vector<std::string> rel_paths) {
+  const auto root = vault.root();
+  if (!root) return rel_paths;
+  std::vector<fs::path> resumable;
+  for (const auto& item : serial::session_list(state)) {
+    if (item.last_log_folder) resumable.push_back(comparable(*item.last_log_folder));
+  }
+  std::erase_if(rel_paths, [&](const std::string& rel) {
+    auto item = join_vault_path(*root, rel);
+    return item &&
+           std::find(resumable.begin(), resumable.end(), comparable(*item)) != resumable.end();
+  });
+  return rel_paths;
+}
+
 }  // namespace vellox::vault

@@ -67,6 +67,12 @@ struct LiveRefusal {
                                                                const VaultState& vault,
                                                                std::vector<std::string> rel_paths);
 
+// `rel_paths` without the recordings a session of this program (or its lost
+// USB port) recorded into last and may resume into: they are of this run,
+// not left behind by an earlier one.
+[[nodiscard]] std::vector<std::string> without_resumable_recordings(
+    const serial::SerialState& state, const VaultState& vault, std::vector<std::string> rel_paths);
+
 // One spelling per folder, to compare recording folders: links, "." and ".."
 // resolved as far as the folder exists.
 [[nodiscard]] std::filesystem::path comparable_folder(const std::filesystem::path& path);

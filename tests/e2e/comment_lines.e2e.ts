@@ -160,7 +160,10 @@ describe("the console's lines and the recording's", () => {
       return saved.some((c) => c.line === line && c.text === "spike");
     }, "the comment on disk, on the recording's line");
 
-    // Reopened from the vault, the recording shows the comment on that line: same text, same time.
+    // Stopped, and reopened from the vault (a live one's row shows the live session), the recording shows
+    // the comment on that line: same text, same time.
+    await page.locator(".vx-recbar", { hasText: "Auto-logging" }).locator("button", { hasText: "Discard" }).click();
+    await page.locator(".vx-recbar", { hasText: "Not logging" }).waitFor();
     await page.locator(`.vx-vault-row[data-node-id="${folder}"]`).click();
     await tab(page, folder).waitFor();
     const commented = page.locator(".vx-console-row:has(.vx-console-dot-set)");

@@ -229,7 +229,7 @@ describe("a live recording in the vault browser", () => {
     await row(page, live).waitFor();
     expect(existsSync(onDisk(vellox.home, live, "metadata.json"))).toBe(true);
 
-    // The click on its row opened the recording as a tab of its own; the port's tab shows it live.
+    // The click on its row showed the live session: the port's tab goes on with the data.
     await stillRecords(port, vellox.home, live, "after the deletes");
     await page.locator(`[role="tab"][data-session-key="${port.device}"]`).click();
     await consoleRow(page, "after the deletes").waitFor();

@@ -116,7 +116,12 @@ TEST_F(PortCommandsTest, AnswersTheTextsOfAPortThatIsNotOpen) {
     std::string text;
   };
   const Case cases[] = {
-      {"close_port", [&] { return close_port(state_, "COM9"); }, "Port COM9 is not open"},
+      {"close_port",
+       [&]() -> Result<> {
+         if (auto closed = close_port(state_, "COM9"); !closed) return closed.error();
+         return {};
+       },
+       "Port COM9 is not open"},
       {"reset_port", [&] { return reset_port(app_, state_, "COM9"); }, "Port COM9 is not open"},
       {"set_baud_rate", [&] { return set_baud_rate(state_, "COM9", 9600); },
        "Port COM9 is not open"},
@@ -228,7 +233,8 @@ TEST_F(PortCommandsTest, ASecondOpenOfTheSameDeviceIsRetriedAndFailsBusy) {
   auto& pty = make_pty();
   ASSERT_TRUE(open(pty.path(), "P"));
   const auto started = std::chrono::steady_clock::now();
-  auto again = open(pty.path(), "P");
+  // Under another key: the device itself is held.
+  auto again = open(pty.path(), "Q");
   ASSERT_FALSE(again);
   EXPECT_NE(again.error().text.find("busy"), std::string::npos) << again.error().text;
   // 15 attempts, 14 pauses of 300 ms.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <random>
+#include <vector>
 
 #include "records/base64_text.hpp"
 #include "records/hex_text.hpp"
@@ -10,6 +11,7 @@
 #include "serial/port_commands.hpp"
 #include "serial/port_reader.hpp"
 #include "session_fixture.hpp"
+#include "support/eventually.hpp"
 #include "vault/session_logging.hpp"
 
 namespace vellox::serial {
@@ -18,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::eventually;
 using testing::SessionTest;
+using vellox::testing::eventually;
 
 class PortReaderTest : public SessionTest {};
 
@@ -107,9 +110,20 @@ TEST_F(PortReaderTest, CopiesChunksToTheBroadcastOnlyWhileSomeoneListens) {
   pty.write(std::string("after"));
   auto events = app_.wait_for("serial-data", 2);
   ASSERT_EQ(events.size(), 2u);
-  auto received = receiver.try_recv();
-  ASSERT_TRUE(std::holds_alternative<records::SerialDataPayload>(received));
-  const auto& copy = std::get<records::SerialDataPayload>(received);
+  // The copy follows the event: the one of "before" may still have been on its way.
+  std::vector<records::SerialDataPayload> copies;
+  ASSERT_TRUE(eventually([&] {
+    auto received = receiver.try_recv();
+    if (std::holds_alternative<records::SerialDataPayload>(received)) {
+      copies.push_back(std::get<records::SerialDataPayload>(received));
+    }
+    return !copies.empty() && copies.back().data == "after";
+  }));
+  ASSERT_LE(copies.size(), 2u);
+  if (copies.size() == 2) {
+    EXPECT_EQ(copies[0].data, "before");
+  }
+  const auto& copy = copies.back();
   EXPECT_EQ(copy.port, "P");
   EXPECT_EQ(copy.data, "after");
   EXPECT_EQ(copy.hex, "61 66 74 65 72");

@@ -17,11 +17,13 @@ namespace vellox::testing {
 inline serial::DisconnectedPort waiting_port(std::string key, serial::PortSettings settings,
                                              std::optional<serial::UsbDeviceId> usb_id,
                                              std::optional<std::filesystem::path> folder,
-                                             uint64_t lost_session_id) {
+                                             uint64_t lost_session_id,
+                                             serial::Opening opening = {}) {
   auto recording = std::make_shared<serial::LogFolderSlot>();
+  recording->last_folder = folder;  // as recording into a folder keeps it
   recording->folder = std::move(folder);
-  return {std::move(key), std::move(settings), std::move(usb_id), lost_session_id,
-          std::move(recording)};
+  return {std::move(key),  std::move(settings),  std::move(usb_id),
+          lost_session_id, std::move(recording), opening};
 }
 
 }  // namespace vellox::testing

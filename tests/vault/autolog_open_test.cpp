@@ -146,6 +146,32 @@ TEST_F(AutologOpenTest, AnotherProgramsScanNeverFindsTheNewRecordingUnmarked) {
   EXPECT_TRUE(unmarked.empty()) << unmarked.front();
 }
 
+// Every window hears the port opened with its new recording, and an open of it from another window
+// is refused at once as already open here, making no second folder.
+TEST_F(AutologOpenTest, AnnouncesTheOpeningWithItsRecordingAndRefusesASecondOneMakingNothing) {
+  PtyPair pty;
+  const std::string folder = ok("open_port_with_autolog", open_port_args(pty.path()));
+  opened_.push_back(pty.path());
+  const auto heard = app_.payloads("session-opened");
+  ASSERT_EQ(heard.size(), 1u);
+  const auto opened = nlohmann::json::parse(heard[0]);
+  EXPECT_EQ(opened.at("portName"), pty.path());
+  EXPECT_EQ(opened.at("relFolderPath"), folder);
+  EXPECT_EQ(opened.at("lastRelFolderPath"), folder);
+  EXPECT_EQ(opened.at("openingId"), ok("get_open_sessions")[0].at("openingId"));
+
+  const auto before = entries_of(root_ / "Auto Log");
+  std::string refusal;
+  const auto made = made_during(root_ / "Auto Log", [&] {
+    refusal = fails("open_port_with_autolog", open_port_args(pty.path()));
+  });
+  EXPECT_EQ(refusal, "Session " + pty.path() + " is already open");
+  EXPECT_TRUE(made.empty()) << made.front();
+  EXPECT_EQ(entries_of(root_ / "Auto Log"), before);
+  EXPECT_EQ(app_.payloads("session-opened").size(), 1u);
+  EXPECT_TRUE(serial::recording_lock_held(root_ / folder)) << "the open session still records";
+}
+
 TEST_F(AutologOpenTest, APortWhoseFolderCannotBeMadeOpensUnrecorded) {
   fs::remove_all(root_ / "Auto Log");
   write_file(root_ / "Auto Log", "a file where the folder would be");

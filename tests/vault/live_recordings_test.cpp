@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,19 @@ TEST_F(LiveRecordingsTest, NoCommandListsDiscardsDeletesRenamesOrMovesALiveRecor
   }
 }
 
+// A stopped recording that its session may resume is of this run: a page that
+// starts meanwhile offers it as Resume, not as an orphan of an earlier run.
+TEST_F(LiveRecordingsTest, ARecordingItsSessionMayResumeIsNoOrphanUntilTheSessionCloses) {
+  PtyPair pty;
+  const std::string rel = new_recording(pty.path());
+  open_recording(pty.path(), rel);
+  ok("stop_logging", {{"portName", pty.path()}});
+  EXPECT_EQ(orphans(), std::vector<std::string>{});
+  ok("close_port", {{"portName", pty.path()}});
+  opened_.clear();
+  EXPECT_EQ(orphans(), std::vector<std::string>{rel}) << "closed, nothing resumes it";
+}
+
 TEST_F(LiveRecordingsTest, APageThatStartsLaterReadsEverySessionWithItsRecording) {
   PtyPair recorded;
   PtyPair plain;
@@ -159,30 +173,53 @@ TEST_F(LiveRecordingsTest, APageThatStartsLaterReadsEverySessionWithItsRecording
   args["parity"] = "even";
   ok("open_port", args);
   opened_.push_back(plain.path());
+  ok("start_logging", {{"portName", plain.path()}, {"relFolderPath", rel}});
+  ok("stop_logging", {{"portName", plain.path()}});
+  constexpr uint64_t kLate = std::numeric_limits<uint64_t>::max();
   {
     std::lock_guard lock(app_state_.disconnected_ports->mutex);
-    app_state_.disconnected_ports->ports.push_back(
-        vellox::testing::waiting_port("COM7", {57600, 7, "odd", 2, "hardware"},
-                                      serial::UsbDeviceId{1, 2, "SN"}, root_ / "Inbox/run", 1));
+    // Lost after the two were opened, COM8 before COM7.
+    app_state_.disconnected_ports->ports.push_back(vellox::testing::waiting_port(
+        "COM7", {57600, 7, "odd", 2, "hardware"}, serial::UsbDeviceId{1, 2, "SN"},
+        root_ / "Inbox/run", 1, {kLate, 1700000000000}));
     app_state_.disconnected_ports->ports.push_back(vellox::testing::waiting_port(
         "COM8", {57600, 8, "none", 1, "none"}, serial::UsbDeviceId{1, 3, "SN"},
-        tmp_.path() / "elsewhere", 2));
+        tmp_.path() / "elsewhere", 2, {kLate - 1, 1700000000001}));
   }
   auto sessions = ok("get_open_sessions");
   ASSERT_EQ(sessions.size(), 4u);
-  // The open sessions come in the map's order, the lost ports after them.
-  if (sessions[0]["portName"] != recorded.path()) std::swap(sessions[0], sessions[1]);
+  // In the order they were opened; the two opened here at the time they were.
+  EXPECT_LT(sessions[0]["openingId"].get<uint64_t>(), sessions[1]["openingId"].get<uint64_t>());
+  for (int i : {0, 1}) {
+    EXPECT_GT(sessions[i]["openedAt"].get<uint64_t>(), 0u);
+    sessions[i].erase("openingId");
+    sessions[i].erase("openedAt");
+  }
   const auto session = [](const std::string& port, int baud, int bits, const char* parity, int stop,
-                          const char* flow, nlohmann::json folder, const char* status) {
-    return nlohmann::json{{"portName", port},        {"baudRate", baud}, {"dataBits", bits},
-                          {"parity", parity},        {"stopBits", stop}, {"flowControl", flow},
-                          {"relFolderPath", folder}, {"status", status}};
+                          const char* flow, nlohmann::json folder, nlohmann::json last,
+                          const char* status) {
+    return nlohmann::json{
+        {"portName", port},        {"baudRate", baud},          {"dataBits", bits},
+        {"parity", parity},        {"stopBits", stop},          {"flowControl", flow},
+        {"relFolderPath", folder}, {"lastRelFolderPath", last}, {"status", status}};
   };
-  EXPECT_EQ(sessions[0], session(recorded.path(), 115200, 8, "none", 1, "none", rel, "connected"));
-  EXPECT_EQ(sessions[1], session(plain.path(), 9600, 8, "even", 1, "none", nullptr, "connected"));
-  EXPECT_EQ(sessions[2], session("COM7", 57600, 7, "odd", 2, "hardware", "Inbox/run", "waiting"));
-  EXPECT_EQ(sessions[3], session("COM8", 57600, 8, "none", 1, "none", nullptr, "waiting"))
+  const auto opening = [](nlohmann::json record, uint64_t id, uint64_t at) {
+    record["openingId"] = id;
+    record["openedAt"] = at;
+    return record;
+  };
+  EXPECT_EQ(sessions[0],
+            session(recorded.path(), 115200, 8, "none", 1, "none", rel, rel, "connected"));
+  EXPECT_EQ(sessions[1],
+            session(plain.path(), 9600, 8, "even", 1, "none", nullptr, rel, "connected"))
+      << "stopped, it names the folder it recorded into last";
+  EXPECT_EQ(sessions[2],
+            opening(session("COM8", 57600, 8, "none", 1, "none", nullptr, nullptr, "waiting"),
+                    kLate - 1, 1700000000001))
       << "a folder outside the vault is not named";
+  EXPECT_EQ(sessions[3], opening(session("COM7", 57600, 7, "odd", 2, "hardware", "Inbox/run",
+                                         "Inbox/run", "waiting"),
+                                 kLate, 1700000000000));
 }
 
 // Other programs know a live folder by its recording lock, which follows the

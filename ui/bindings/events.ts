@@ -17,7 +17,11 @@ import {
   type SerialErrorPayload,
   type SerialReconnectedPayload,
   type SerialSentPayload,
+  type OpenSession,
+  type SessionClosedPayload,
   type WsBindErrorPayload,
+  openSession,
+  sessionClosedPayload,
   recordingChangedPayload,
   recordingErrorPayload,
   recordingResumedPayload,
@@ -50,6 +54,12 @@ export const on_serial_disconnected = (handler: (payload: SerialDisconnectedPayl
   subscribe("serial-disconnected", serialDisconnectedPayload, handler);
 export const on_serial_reconnected = (handler: (payload: SerialReconnectedPayload) => void) =>
   subscribe("serial-reconnected", serialReconnectedPayload, handler);
+/** A port was opened, by any window: what a window needs for its tab; heard before any of its data. */
+export const on_session_opened = (handler: (session: OpenSession) => void) =>
+  subscribe("session-opened", openSession, handler);
+/** An opening of a port ended, closed by any window or lost. */
+export const on_session_closed = (handler: (payload: SessionClosedPayload) => void) =>
+  subscribe("session-closed", sessionClosedPayload, handler);
 export const on_recording_error = (handler: (payload: RecordingErrorPayload) => void) =>
   subscribe("recording-error", recordingErrorPayload, handler);
 /** Where a session records changed, whichever window (or command) changed it. */

@@ -95,6 +95,12 @@ const cases: Record<string, RecordCase> = {
     alsoGood: [{ port: "COM3", relFolderPath: null }],
     wrong: { port: null, relFolderPath: 1 },
   },
+  sessionClosedPayload: {
+    decoder: records.sessionClosedPayload,
+    good: { openingId: 3, port: "COM3", reason: "closed" },
+    alsoGood: [{ openingId: 3, port: "COM3", reason: "lost" }],
+    wrong: { openingId: null, port: 3, reason: "gone" },
+  },
   folderChangedPayload: {
     decoder: records.folderChangedPayload,
     good: { relFolderPath: "Bench/run 1" },
@@ -129,8 +135,18 @@ const cases: Record<string, RecordCase> = {
   },
   openSession: {
     decoder: records.openSession,
-    good: { portName: "COM3", ...settings, relFolderPath: "Auto Log/COM3_x", status: "connected" },
-    alsoGood: [{ portName: "COM3", ...settings, relFolderPath: null, status: "waiting" }],
+    good: {
+      portName: "COM3",
+      ...settings,
+      relFolderPath: "Auto Log/COM3_x",
+      lastRelFolderPath: "Auto Log/COM3_x",
+      status: "connected",
+      openingId: 7,
+      openedAt: 1700000000000,
+    },
+    alsoGood: [
+      { portName: "COM3", ...settings, relFolderPath: null, lastRelFolderPath: null, status: "waiting", openingId: 1, openedAt: 0 },
+    ],
     wrong: {
       portName: null,
       baudRate: "115200",
@@ -139,7 +155,10 @@ const cases: Record<string, RecordCase> = {
       stopBits: "1",
       flowControl: false,
       relFolderPath: 7,
+      lastRelFolderPath: false,
       status: "open",
+      openingId: "7",
+      openedAt: null,
     },
   },
   notice: {
@@ -202,7 +221,7 @@ describe("reasons name where a record went wrong", () => {
     ["an item of a list", records.portList, [{ name: "A", port_type: "" }, { port_type: "" }], "[1].name is missing"],
     ["a node deep in the tree", records.vaultTree, [{ ...node, children: [{ ...node, startedAt: "5" }] }], "[0].children[0].startedAt is a text, not a number or null"],
     ["a comment of an edit's answer", records.commentsAt, { relFolderPath: "", comments: [comment, { ...comment, id: 1 }] }, "comments[1].id is a number, not a text"],
-    ["a text outside a literal union", records.openSession, { portName: "P", ...settings, relFolderPath: null, status: "open" }, 'status is "open", not "connected" or "waiting"'],
+    ["a text outside a literal union", records.openSession, { portName: "P", ...settings, relFolderPath: null, lastRelFolderPath: null, status: "open", openingId: 1, openedAt: 1 }, 'status is "open", not "connected" or "waiting"'],
     ["a list in place of a list of records", records.macroList, { macros: [] }, "it is an object, not a list of macros"],
   ])("%s", (_name, decoder, value, reason) => {
     expect(decoder.decode(value)).toEqual({ ok: false, reason });

@@ -207,11 +207,25 @@ export const openSession = record("an open session", {
   portName: text,
   /** The vault folder it records into now, or null. */
   relFolderPath: nullable(text),
+  /** The vault folder it recorded into last (kept when recording stops), or null. */
+  lastRelFolderPath: nullable(text),
   /** "waiting": a lost USB port the program reopens when it comes back. */
   status: oneOf("connected", "waiting"),
+  /** This opening of the port; a reset and a reconnect keep it, a port opened again gets another. */
+  openingId: number,
+  /** When the port was opened, in milliseconds since the Unix epoch. */
+  openedAt: number,
 });
 export type OpenSession = DecodedBy<typeof openSession>;
 export const openSessionList = listOf(openSession, "a list of open sessions");
+
+/** An opening of a port ended: closed by a command, or lost (its device gone for good). */
+export const sessionClosedPayload = record("an ended session", {
+  openingId: number,
+  port: text,
+  reason: oneOf("closed", "lost"),
+});
+export type SessionClosedPayload = DecodedBy<typeof sessionClosedPayload>;
 
 /** The notice the notice endpoint holds for this version (`get_notice`); the three labels are null when not given. */
 export const notice = record("a notice", {

@@ -12,6 +12,7 @@ import { buildHistoricalLines } from "./store/lineSplitting";
 import { closeNeedsSaveQuestion, isAutoLogFolder } from "./store/loggingFolders";
 import { useRecordingStore } from "./store/recordingStore";
 import { recordOf, useSessionStore } from "./store/sessionStore";
+import { forgetOpening, noteOpening } from "./store/sessionOpenings";
 
 const sessions = () => useSessionStore.getState();
 const recording = () => useRecordingStore.getState();
@@ -61,9 +62,15 @@ export async function closeSession(key: string): Promise<void> {
     await stop_logging(key).catch(() => undefined);
     await close_port(key).catch(() => undefined);
   }
+  removeTab(key);
+}
+
+/** Takes the session's tab away in this window (and what the window keeps for it); the port is left as it is. */
+export function removeTab(key: string): void {
   const next = firstOtherSession(key);
   sessions().removeSession(key);
   recording().forgetSession(key);
+  forgetOpening(key);
   if (active().activeSessionKey === key) active().setActiveSession(next);
 }
 
@@ -72,6 +79,16 @@ export async function requestCloseSession(key: string): Promise<void> {
   const status = recordOf(sessions().sessions, key)?.status ?? "historical";
   if (closeNeedsSaveQuestion(key, status, recording().sessionFoldersByPort) && askToSave(key, true)) return;
   await closeSession(key);
+}
+
+/**
+ * The opening the window shows was lost for good (its device went away, a reset could not reopen it): the
+ * tab stays, waiting, and nothing claims to record it.
+ */
+export function markOpeningLost(key: string, opening: number): void {
+  noteOpening(key, opening);
+  sessions().setStatus(key, "waiting");
+  recording().followRecording(key, null);
 }
 
 /** Runs a session command; its refusal goes to the error bar. */

@@ -12,6 +12,8 @@ import { recallPortSettings, rememberPortSettings } from "./portMemory";
 import { recordOf, useSessionStore } from "../session/store/sessionStore";
 import { useActiveSessionStore } from "../session/store/activeSessionStore";
 import { awaitChunks, takeAwaitedChunks } from "../session/store/awaitedChunks";
+import { beginOwnOpening, endOwnOpening } from "../session/store/sessionOpenings";
+import { showHeldSession } from "./followSessions";
 
 const shell = () => useShellStore.getState();
 const sessions = () => useSessionStore.getState();
@@ -59,6 +61,11 @@ export function canOpen(): boolean {
   return port !== "" && !hasSession(port) && sessionCount() < max_sessions;
 }
 
+/** The program's answer to an open of a port it has open already (in any window). */
+function alreadyOpenText(port: string): string {
+  return `Session ${port} is already open`;
+}
+
 export async function connectPort(): Promise<void> {
   const port = shell().selectedPort;
   if (port === "") return;
@@ -72,6 +79,7 @@ export async function connectPort(): Promise<void> {
   // The port streams from the moment it opens, which may be heard before the answer comes: its first
   // chunks wait for the tab rather than being dropped.
   awaitChunks(port);
+  beginOwnOpening(port);
   let folder: string | null = null;
   try {
     // With automatic recording, the native side makes the recording's folder once the device is open.
@@ -79,10 +87,14 @@ export async function connectPort(): Promise<void> {
     else await open_port(port, settings);
   } catch (failure) {
     takeAwaitedChunks(port);
+    endOwnOpening(port);
+    // Another window of this program opened it first: that session is shown here instead.
+    if (errorText(failure) === alreadyOpenText(port) && (await showHeldSession(port))) return;
     showError(errorText(failure));
     return;
   }
   sessions().addSession(port, settings);
+  endOwnOpening(port);
   sessions().appendDataBatch(takeAwaitedChunks(port));
   active().setActiveSession(port);
   rememberPortSettings(port, settings);

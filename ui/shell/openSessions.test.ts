@@ -10,8 +10,16 @@ import { encodeBase64ForTest } from "../session/store/chunkTestKit";
 
 const settings = { baudRate: 9600, dataBits: 7, parity: "even", stopBits: 2, flowControl: "none" };
 
-function held(portName: string, status: OpenSession["status"], relFolderPath: string | null = null): OpenSession {
-  return { portName, ...settings, relFolderPath, status };
+let openings = 0;
+
+function held(
+  portName: string,
+  status: OpenSession["status"],
+  relFolderPath: string | null = null,
+  lastRelFolderPath: string | null = relFolderPath,
+): OpenSession {
+  openings += 1;
+  return { portName, ...settings, relFolderPath, lastRelFolderPath, status, openingId: openings, openedAt: 1_700_000_000_000 + openings };
 }
 
 const NOTHING_KEPT: SessionHistory = { chunks: [], firstSeq: 1, lineStart: "", nextSeq: 1, recordedLines: 0, recording: 0 };
@@ -59,6 +67,16 @@ describe("taking in the sessions the program holds", () => {
     useRecordingStore.getState().followRecording("COM3", announced);
     takeIn([held("COM3", "connected", "Auto Log/COM3_x")]);
     expect(useRecordingStore.getState().sessionFoldersByPort.COM3 ?? null).toBe(announced);
+  });
+
+  it("takes each opening's time and the folder a stopped session recorded into last from the program", () => {
+    takeIn([held("COM3", "connected", null, "Auto Log/COM3_x"), held("COM4", "connected", "Inbox/run")]);
+    const { sessions } = useSessionStore.getState();
+    expect(sessions.get("COM3")?.connectedAt).toBe(1_700_000_000_000 + openings - 1);
+    expect(sessions.get("COM4")?.connectedAt).toBe(1_700_000_000_000 + openings);
+    const recording = useRecordingStore.getState();
+    expect(recording.sessionFoldersByPort).toEqual({ COM4: "Inbox/run" });
+    expect(recording.lastLoggingFolderByPort).toEqual({ COM3: "Auto Log/COM3_x", COM4: "Inbox/run" });
   });
 
   it("stops at the session limit", () => {

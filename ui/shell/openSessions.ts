@@ -10,31 +10,41 @@ import { useActiveSessionStore } from "../session/store/activeSessionStore";
 import { useRecordingStore } from "../session/store/recordingStore";
 import { awaitChunks, awaitEveryPort, takeAwaitedChunks } from "../session/store/awaitedChunks";
 import { recordFromHistory } from "../session/store/recordedPast";
+import { noteOpening } from "../session/store/sessionOpenings";
 
 const sessions = () => useSessionStore.getState();
 const active = () => useActiveSessionStore.getState();
 
-/** The session's recording place as the answer gives it, unless the native side announced a newer one. */
+/**
+ * The session's recording place now and last as the answer gives them (the last one is what a stopped
+ * session offers to resume), unless the native side announced a newer place.
+ */
 function takeInRecordingPlace(held: OpenSession): void {
-  const recording = useRecordingStore.getState();
-  const key = held.portName;
-  if (recording.announcedPorts[key] || (recording.sessionFoldersByPort[key] ?? null) === held.relFolderPath) return;
-  if (held.relFolderPath === null) recording.clearLoggingFolder(key);
-  else recording.setLoggingFolder(key, held.relFolderPath);
+  useRecordingStore.getState().takeInRecording(held.portName, held.relFolderPath, held.lastRelFolderPath);
 }
 
 /**
- * A detached window's one session: where it records now, should it have changed between the pop-out's
- * hand-over and the window's subscription to the announcements.
+ * A detached window's one session as the program holds it: where it records, should it have changed
+ * between the pop-out's hand-over and the window's subscription to the announcements, and which opening
+ * it is. Answers the session, undefined when the program holds none under the
+ * key (it was closed), null when it could not be asked. With `opening`, a session of another opening is
+ * answered but not taken in (the window's was closed and the port opened again).
  */
-export async function takeInOwnRecordingPlace(key: string, isGone: () => boolean): Promise<void> {
+export async function takeInOwnSession(
+  key: string,
+  isGone: () => boolean,
+  opening?: number,
+): Promise<OpenSession | undefined | null> {
   let held: OpenSession | undefined;
   try {
     held = (await get_open_sessions()).find((session) => session.portName === key);
   } catch {
-    return; // the hand-over's place stays
+    return null; // the hand-over's place stays
   }
-  if (held !== undefined && !isGone()) takeInRecordingPlace(held);
+  if (held === undefined || isGone() || (opening !== undefined && held.openingId !== opening)) return held;
+  takeInRecordingPlace(held);
+  noteOpening(key, held.openingId);
+  return held;
 }
 
 /** The held sessions the window does not show yet, up to the session limit. */
@@ -70,21 +80,28 @@ const readHistory: ReadHistory = async (portName) => {
 /**
  * Adds a tab for each of `held` (the sessions `sessionsToTakeIn` chose, their chunks awaited), with what
  * the program kept of it (null: it is gone), the recording read for it (null: none) and the chunks heard
- * meanwhile; shows the first when none is shown.
+ * meanwhile, while the window has fewer than `limit` tabs; shows the first when none is shown. Tabs come
+ * in the order of `held`, the order the ports were opened, and count their time connected from the
+ * port's opening.
  */
 export function takeInSessions(
   held: readonly OpenSession[],
   recordings: readonly (LogEntry[] | null)[],
   histories: readonly (SessionHistory | null)[],
+  limit: number = max_sessions,
 ): void {
   held.forEach((session, at) => {
     const key = session.portName;
     const heard = takeAwaitedChunks(key);
     const history = histories[at];
-    if (!history || recordOf(sessions().sessions, key) !== undefined || sessions().sessions.size >= max_sessions) return;
+    if (!history || recordOf(sessions().sessions, key) !== undefined || sessions().sessions.size >= limit) return;
     const { baudRate, dataBits, parity, stopBits, flowControl } = session;
     const settings = { baudRate, dataBits, parity, stopBits, flowControl };
-    sessions().putSession(key, recordFromHistory(key, settings, history, recordings[at] ?? null, heard, Date.now()));
+    sessions().putSession(
+      key,
+      recordFromHistory(key, settings, history, recordings[at] ?? null, heard, session.openedAt),
+    );
+    noteOpening(key, session.openingId);
     if (session.status === "waiting") sessions().setStatus(key, "waiting");
     takeInRecordingPlace(session);
     if (active().activeSessionKey === null) active().setActiveSession(key);
@@ -114,6 +131,20 @@ export async function takeInOpenSessions(
   }
   held.forEach((session) => awaitChunks(session.portName));
   endEveryPort();
+  await readAndTakeIn(held, isGone, read, readKept);
+}
+
+/**
+ * Reads what the program kept of `held` and their recordings (their chunks awaited), then adds their tabs
+ * while under `limit`.
+ */
+async function readAndTakeIn(
+  held: readonly OpenSession[],
+  isGone: () => boolean,
+  read: ReadRecording,
+  readKept: ReadHistory,
+  limit = max_sessions,
+): Promise<void> {
   const histories = await Promise.all(held.map((session) => (isGone() ? null : readKept(session.portName))));
   const recordings = await Promise.all(
     held.map((session) => (session.relFolderPath === null || isGone() ? null : read(session.relFolderPath))),
@@ -122,5 +153,31 @@ export async function takeInOpenSessions(
     held.forEach((session) => takeAwaitedChunks(session.portName));
     return;
   }
-  takeInSessions(held, recordings, histories);
+  takeInSessions(held, recordings, histories, limit);
+}
+
+/**
+ * Takes in the session the program holds under `port` whatever the session limit (the vault browser's
+ * row of its recording opens it live); answers whether the window shows it now.
+ */
+export async function takeInSessionOf(
+  port: string,
+  isGone: () => boolean,
+  read: ReadRecording = readRecording,
+  readKept: ReadHistory = readHistory,
+): Promise<boolean> {
+  if (recordOf(sessions().sessions, port) !== undefined) return true;
+  awaitChunks(port);
+  let held: OpenSession | undefined;
+  try {
+    held = (await get_open_sessions()).find((session) => session.portName === port);
+  } catch (failure) {
+    console.error("Reading the open sessions failed:", failure);
+  }
+  if (held === undefined) {
+    takeAwaitedChunks(port);
+    return false;
+  }
+  await readAndTakeIn([held], isGone, read, readKept, Number.POSITIVE_INFINITY);
+  return recordOf(sessions().sessions, port) !== undefined;
 }

@@ -79,6 +79,7 @@ describe("building the hand-over", () => {
       "parity",
       "stopBits",
       "status",
+      "connectedAt",
       "lines",
       "lastSeq",
       "recording",
@@ -95,6 +96,13 @@ describe("building the hand-over", () => {
     expect(start.record.lines[0]).toMatchObject({ lineIndex: 2000, recordLine: 2120, recording: 2 });
     expect(start.record).toMatchObject({ lastSeq: 812, recording: 2, lineBuffer: "par" });
     expect(start.record.connectedAt).toBe(3000);
+  });
+
+  it("hands over when the port was opened: the other window counts its time connected from then", () => {
+    const record = { ...newLiveRecord("COM3", settings, 1_700_000_000_000), lines: lines(5, 2) };
+    const snapshot = buildPaneSnapshot("COM3", record, "dark", undefined, undefined);
+    const start = detachedStart("COM3", parsePaneSnapshot(JSON.stringify(snapshot)), 1_700_000_009_000);
+    expect(start.record.connectedAt).toBe(1_700_000_000_000);
   });
 
   it("gives a recording its own folder and no logging", () => {

@@ -13,6 +13,8 @@ export interface PaneSnapshot {
   parity: string;
   stopBits: number;
   status: SessionStatus;
+  /** When the port was opened (ms since the Unix epoch); 0 when unknown. */
+  connectedAt: number;
   /** The last lines, each with its number in the recording. */
   lines: SessionLine[];
   /** The number of the last chunk the lines hold: the other window asks for what came after it. */
@@ -54,6 +56,7 @@ export function buildPaneSnapshot(
     parity: record.parity ?? "none",
     stopBits: record.stopBits ?? 1,
     status: record.status,
+    connectedAt: record.connectedAt,
     lines: record.lines
       .slice(-HANDOVER_LINES)
       .map(({ ts, data, lineIndex, direction, recordLine, recording }) => ({
@@ -106,6 +109,7 @@ export function parsePaneSnapshot(text: string): PaneSnapshot | null {
     parity: typeof value.parity === "string" ? value.parity : "none",
     stopBits: numberOr(value.stopBits, 1),
     status: status === "waiting" || status === "historical" ? status : "connected",
+    connectedAt: numberOr(value.connectedAt, 0),
     lines: Array.isArray(value.lines) ? value.lines.filter(isLine) : [],
     lastSeq: numberOr(value.lastSeq, 0),
     recording: numberOr(value.recording, 0),

@@ -3,7 +3,7 @@
 import { get_vault_tree, init_vault, scan_autolog_orphans } from "../bindings/commands";
 import { on_ws_bind_error, on_ws_client_count_changed } from "../bindings/events";
 import { refreshPorts } from "./connectionControls";
-import { takeInOpenSessions } from "./openSessions";
+import { followSessions, takeInHeldSessions } from "./followSessions";
 import { startSessionFeed } from "../session/store/sessionFeed";
 import { errorText } from "../common/errorText";
 import { showError } from "../common/windowError";
@@ -56,12 +56,13 @@ export function startMainWindow(): () => void {
   void startVault(isGone);
 
   // Sessions the program holds are taken in once their data reaches the page, so none of it goes
-  // between the recording read for them and what the page hears.
+  // between the recording read for them and what the page hears; those opened and closed later, by
+  // any window, are followed.
   let dataLive: () => void = () => undefined;
   const heard = new Promise<void>((resolve) => (dataLive = resolve));
-  add(startSessionFeed({ onDataLive: () => dataLive() }));
+  add(startSessionFeed({ onDataLive: () => dataLive(), follow: followSessions(isGone) }));
   add(followVaultMoves());
-  void takeInOpenSessions(isGone, heard);
+  void takeInHeldSessions(isGone, heard);
   keep(on_ws_client_count_changed((count) => shell().patch({ wsClientCount: count })));
   keep(on_ws_bind_error((payload) => shell().patch({ wsBindError: payload.error })));
   applyStoredWsChoice(isGone);

@@ -12,7 +12,8 @@ interface RecordingBarProps {
   lastLoggingFolder: string | null;
   /** Why writes into the recording failed lately (a full disk, a deleted folder); it goes on regardless. */
   recordingError?: string | null;
-  onSaveToVault?: () => void;
+  /** Absent where the window cannot ask for the name (a detached window): no "Save to Vault" then. */
+  onSaveToVault?: (() => void) | undefined;
   onStartLogging: (folder: string) => void;
   onStopLogging: () => void;
 }
@@ -39,9 +40,11 @@ export const RecordingBar = memo(function RecordingBar(props: RecordingBarProps)
           Auto-logging — <span className="vx-recbar-unsaved">not saved to vault</span>
         </span>
         <WriteFailure error={props.recordingError} />
-        <button type="button" className="vx-pane-button" onClick={() => props.onSaveToVault?.()}>
-          Save to Vault
-        </button>
+        {props.onSaveToVault && (
+          <button type="button" className="vx-pane-button" onClick={props.onSaveToVault}>
+            Save to Vault
+          </button>
+        )}
         <button type="button" className="vx-pane-button" onClick={props.onStopLogging}>
           Discard
         </button>

@@ -17,7 +17,7 @@ import { useProgramReachable } from "../store/programLink";
 import { folderOf, useRecordingStore } from "../store/recordingStore";
 import type { SessionLine, SessionRecord } from "../store/sessionTypes";
 import { useFramedRecord } from "../store/useFramedRecord";
-import { saveToVault, startRecording, stopRecording } from "../sessionActions";
+import { startRecording, stopRecording } from "../sessionActions";
 import { formatLineCount } from "../../common/format";
 import type { PaneHostContext } from "../views/registry";
 import type { PaneHeaderParts, PaneParts } from "./paneParts";
@@ -51,7 +51,7 @@ export function SessionPane(props: SessionPaneProps) {
   return session ? <ShownSession {...props} session={session} /> : null;
 }
 
-function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProps & { session: SessionRecord }) {
+function ShownSession({ paneId, sessionKey, onPopOut, onSaveToVault, session }: SessionPaneProps & { session: SessionRecord }) {
   const folderParts = use(PaneFolderContext);
   const switches = useActiveSessionStore(
     useShallow((s) => ({
@@ -193,7 +193,6 @@ function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProp
   );
   const recordingActions = useMemo(
     () => ({
-      save: () => saveToVault(sessionKey),
       start: (folder: string) => void startRecording(sessionKey, folder),
       stop: () => void stopRecording(sessionKey),
     }),
@@ -224,7 +223,7 @@ function ShownSession({ paneId, sessionKey, onPopOut, session }: SessionPaneProp
             folder={recording.folder}
             lastLoggingFolder={recording.lastLoggingFolder}
             recordingError={recording.recordingError}
-            onSaveToVault={recordingActions.save}
+            onSaveToVault={onSaveToVault}
             onStartLogging={recordingActions.start}
             onStopLogging={recordingActions.stop}
           />

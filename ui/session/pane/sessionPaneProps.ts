@@ -10,6 +10,8 @@ export interface SessionPaneProps {
   sessionKey: string;
   /** Moves the session into a window of its own; only the main window offers it. */
   onPopOut?: () => void;
+  /** Asks for a name for the session's automatic recording; only the main window, which shows that dialog, offers it. */
+  onSaveToVault?: () => void;
 }
 
 /**

@@ -85,3 +85,25 @@ describe("following the announced place of a session's recording", () => {
     expect(folderOf(recording(), "COM3", "connected")).toBe("Inbox/a");
   });
 });
+
+describe("taking in a session's recording as the program answers it", () => {
+  type Maps = Record<string, string>;
+  it.each<[string, boolean, string | null, string | null, Maps, Maps]>([
+    ["recording", false, "Auto Log/a", "Auto Log/a", { COM3: "Auto Log/a" }, { COM3: "Auto Log/a" }],
+    ["stopped: it offers to resume", false, null, "Auto Log/a", {}, { COM3: "Auto Log/a" }],
+    ["never recorded", false, null, null, {}, {}],
+    ["stopped, after an announcement of a newer place", true, null, "Auto Log/a", { COM3: "Inbox/new" }, { COM3: "Inbox/new" }],
+  ])("%s", (_name, announcedFirst, folder, last, now, lastNow) => {
+    if (announcedFirst) recording().followRecording("COM3", "Inbox/new");
+    recording().takeInRecording("COM3", folder, last);
+    expect(recording().sessionFoldersByPort).toEqual(now);
+    expect(recording().lastLoggingFolderByPort).toEqual(lastNow);
+  });
+
+  it("an announcement that stopped it leaves it the last folder the answer names", () => {
+    recording().followRecording("COM3", null);
+    recording().takeInRecording("COM3", "Auto Log/a", "Auto Log/a");
+    expect(recording().sessionFoldersByPort).toEqual({});
+    expect(recording().lastLoggingFolderByPort).toEqual({ COM3: "Auto Log/a" });
+  });
+});

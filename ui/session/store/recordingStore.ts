@@ -51,6 +51,8 @@ export interface RecordingActions {
   forgetSession: (key: string) => void;
   /** The native side announced where the session records now (null: nowhere); any window may have changed it. */
   followRecording: (key: string, folder: string | null) => void;
+  /** A session the window takes in: where it records now and last, as the native side answered. */
+  takeInRecording: (key: string, folder: string | null, lastFolder: string | null) => void;
   renameLoggingFolder: (oldFolder: string, newFolder: string) => void;
   /** A vault folder was renamed or moved (in any window): every folder of a session in it follows. */
   followFolderMove: (from: string, to: string) => void;
@@ -113,11 +115,32 @@ export function followedRecording(s: RecordingState, key: string, folder: string
   return { ...(folder === null ? stopped(s, key) : started(s, key, folder)), announcedPorts };
 }
 
+/**
+ * What a session taken in changes: its place now and last as the answer names them, unless an
+ * announcement heard since named a newer place (then only a last folder the window does not know yet).
+ */
+export function tookInRecording(
+  s: RecordingState,
+  key: string,
+  folder: string | null,
+  lastFolder: string | null,
+): RecordingChange {
+  const knowsLast = Object.hasOwn(s.lastLoggingFolderByPort, key);
+  if (s.announcedPorts[key]) {
+    return lastFolder === null || knowsLast ? {} : { lastLoggingFolderByPort: withFolder(s.lastLoggingFolderByPort, key, lastFolder) };
+  }
+  const place: RecordingChange =
+    (s.sessionFoldersByPort[key] ?? null) === folder ? {} : folder === null ? stopped(s, key) : started(s, key, folder);
+  if (lastFolder === null) return place;
+  return { ...place, lastLoggingFolderByPort: withFolder(place.lastLoggingFolderByPort ?? s.lastLoggingFolderByPort, key, lastFolder) };
+}
+
 export const useRecordingStore = create<RecordingState & RecordingActions>()((set) => ({
   ...initialRecordingState,
   setLoggingFolder: (key, folder) => set((s) => started(s, key, folder)),
   clearLoggingFolder: (key) => set((s) => stopped(s, key)),
   followRecording: (key, folder) => set((s) => followedRecording(s, key, folder)),
+  takeInRecording: (key, folder, lastFolder) => set((s) => tookInRecording(s, key, folder, lastFolder)),
   // The native side goes on recording (and writes again once it can): only the failure is kept.
   recordingFailed: (key, error) => set((s) => ({ recordingErrorByPort: { ...s.recordingErrorByPort, [key]: error } })),
   recordingResumed: (key) => set((s) => ({ recordingErrorByPort: withoutKey(s.recordingErrorByPort, key) })),

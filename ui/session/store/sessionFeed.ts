@@ -1,8 +1,8 @@
 // The road of received data in any window: the native events, a queue of "serial-data" payloads and
 // the 33 ms fold that takes them into the sessions store; status changes go to the same store, port
 // errors and failed writes into a recording to the window's error bar (and the latter to the recording
-// store, until writing works again), and where each session records, whichever window changed it, to the
-// recording store.
+// store, until writing works again), where each session records, whichever window changed it, to the
+// recording store, and ports opened and closed by any window to the window's follower (its tabs).
 import { get_session_chunks } from "../../bindings/commands";
 import {
   on_recording_changed,
@@ -14,8 +14,17 @@ import {
   on_serial_error,
   on_serial_reconnected,
   on_serial_sent,
+  on_session_closed,
+  on_session_opened,
 } from "../../bindings/events";
-import type { ReceivedChunk, SerialDataDroppedPayload, SerialSentPayload } from "../../bindings/records";
+import type {
+  OpenSession,
+  ReceivedChunk,
+  SerialDataDroppedPayload,
+  SerialSentPayload,
+  SessionClosedPayload,
+} from "../../bindings/records";
+import { onEventGap } from "../../bindings/transport";
 import { decodeHex } from "../../common/hex";
 import { itemsAfter, splitAtHoles } from "./chunkGaps";
 import { subscriptions } from "../../common/subscriptions";
@@ -193,15 +202,25 @@ function recordingFailurePrefix(port: string): string {
   return `${port}: recording write failed: `;
 }
 
+/** What a window does when any window (or the program) opens a port or ends an opening. */
+export interface SessionFollower {
+  /** Heard before any data of the opening. */
+  opened: (session: OpenSession) => void;
+  closed: (payload: SessionClosedPayload) => void;
+  /** Events were missed (the event socket was closed a while): what the program holds is asked for. */
+  missed: () => void;
+}
+
 export interface SessionFeedOptions {
   /** Only this session's events are taken (a detached window); every session's when absent. */
   onlySession?: string;
-  /** Told once received data reaches this window (or its subscription failed). */
+  /** Told once received data and the follower's events reach this window (or their subscriptions failed). */
   onDataLive?: () => void;
+  follow?: SessionFollower;
 }
 
 /** Subscribes to the session events and starts the flush; returns the function that undoes both. */
-export function startSessionFeed({ onlySession, onDataLive }: SessionFeedOptions = {}): () => void {
+export function startSessionFeed({ onlySession, onDataLive, follow }: SessionFeedOptions = {}): () => void {
   const { keep, add, stopAll } = subscriptions();
   const wanted = (key: string) => onlySession === undefined || key === onlySession;
   const sessions = () => useSessionStore.getState();
@@ -220,9 +239,18 @@ export function startSessionFeed({ onlySession, onDataLive }: SessionFeedOptions
     push();
     clock.wake();
   };
+  // Heard before any data of an opening, so subscribed first.
+  const following = follow
+    ? [
+        on_session_opened((session) => wanted(session.portName) && follow.opened(session)),
+        on_session_closed((payload) => wanted(payload.port) && follow.closed(payload)),
+      ]
+    : [];
+  for (const subscription of following) keep(subscription);
+  if (follow) add(onEventGap(follow.missed));
   const data = on_serial_data((payload) => wanted(payload.port) && queued(() => queue.push(payload)));
   keep(data);
-  if (onDataLive) void data.then(onDataLive, onDataLive);
+  if (onDataLive) void Promise.allSettled([data, ...following]).then(onDataLive);
   // A detached window starts from the hand-over: what came since, before it heard, is asked for.
   if (onlySession !== undefined) void data.then(() => holes.catchUp(onlySession));
   keep(on_serial_sent((payload) => wanted(payload.port) && queued(() => queue.pushSent(payload))));

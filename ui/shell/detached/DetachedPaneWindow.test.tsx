@@ -15,7 +15,7 @@ beforeEach(resetWindow);
 
 function snapshot(recording: Pick<PaneSnapshot, "sessionFolderPath" | "isLogging" | "lastLoggingFolder">): PaneSnapshot {
   const line = { ts: 1, data: "boot ok", lineIndex: 0, direction: "rx" as const };
-  return { sessionKey: PORT, theme: "dark", baudRate: 115200, dataBits: 8, parity: "none", stopBits: 1, status: "connected", lines: [line], lastSeq: 0, recording: 0, lineBuffer: "", ...recording };
+  return { sessionKey: PORT, theme: "dark", baudRate: 115200, dataBits: 8, parity: "none", stopBits: 1, status: "connected", connectedAt: 1, lines: [line], lastSeq: 0, recording: 0, lineBuffer: "", ...recording };
 }
 
 const text = () => view.container.textContent ?? "";
@@ -74,6 +74,8 @@ describe("the detached pane window's recording", () => {
   it("follows its recording wherever another window takes it, and no other port's", async () => {
     await open(snapshot({ sessionFolderPath: "Auto Log/ttyUSB0_x", isLogging: true, lastLoggingFolder: "Auto Log/ttyUSB0_x" }));
     expect(text()).toContain("Auto-logging — not saved to vault");
+    // Naming it is the main window's dialog: not offered here.
+    expect(text()).not.toContain("Save to Vault");
     // The panels read the comments of each new folder: their answers are let in with the event.
     const announce = (port: string, relFolderPath: string | null) =>
       act(async () => {
@@ -86,5 +88,22 @@ describe("the detached pane window's recording", () => {
     await until(() => text().includes("Logging to Inbox/saved by page two"), "the saved recording");
     await announce(PORT, null);
     await until(() => text().includes("Not logging"), "the recording stopped elsewhere");
+  });
+
+  it("keeps a session lost for good waiting with nothing recording, and says so once another window closes it", async () => {
+    await open(snapshot({ sessionFolderPath: "Bench/run 1", isLogging: true, lastLoggingFolder: "Bench/run 1" }));
+    const dot = () => view.container.querySelector(".vx-detached-header [data-status]")?.getAttribute("data-status");
+    native.emit("session-closed", { openingId: 4, port: "/dev/ttyUSB1", reason: "closed" });
+    await settle();
+    expect(text()).toContain("Logging to Bench/run 1");
+
+    native.emit("session-closed", { openingId: 5, port: PORT, reason: "lost" });
+    await until(() => text().includes("Not logging") && dot() === "waiting", "waiting, nothing recorded");
+
+    native.emit("session-closed", { openingId: 5, port: PORT, reason: "closed" });
+    await until(() => text().includes("This session was closed in another window."), "the closed session");
+    expect(view.container.querySelector(".vx-recbar")).toBeNull();
+    expect(view.container.querySelector("textarea")).toBeNull();
+    expect(dot()).toBe("closed");
   });
 });

@@ -15,10 +15,11 @@ import type { PaneSnapshot } from "../paneSnapshot";
 import { SessionPane } from "../../session/pane/SessionPane";
 import { SessionFolderParts } from "../tabs/SessionPanels";
 import { detachedStart, putDetachedStart } from "./handover";
-import { takeInOwnRecordingPlace } from "../openSessions";
+import { takeInOwnSession } from "../openSessions";
+import { followOwnSession } from "./followOwnSession";
 import { followVaultMoves } from "../../vault/followVaultMoves";
 
-function statusClass(status: ReturnType<typeof shownStatus>): string {
+function statusClass(status: ReturnType<typeof shownStatus> | "closed"): string {
   if (status === "waiting") return "vx-head-dot vx-head-dot-waiting vx-pulse";
   if (status === "connected") return "vx-head-dot vx-head-dot-connected";
   return "vx-head-dot vx-head-dot-other";
@@ -35,7 +36,10 @@ export function DetachedPaneWindow({ sessionKey: openedKey, handover }: { sessio
   const [sessionKey, setSessionKey] = useState(openedKey);
   useEffect(() => followVaultMoves((renamed) => setSessionKey((key) => renamed.get(key) ?? key)), []);
   const record = useFramedRecord(sessionKey) ?? start.record;
-  const status = shownStatus(record.status, useProgramReachable());
+  // Its session was closed (in another window): nothing here acts on the port any more.
+  const [closed, setClosed] = useState(false);
+  const reachable = useProgramReachable();
+  const status = closed ? "closed" : shownStatus(record.status, reachable);
 
   useEffect(() => {
     document.title = `${display_port_name(sessionKey)} — ${PRODUCT_NAME}`;
@@ -46,15 +50,20 @@ export function DetachedPaneWindow({ sessionKey: openedKey, handover }: { sessio
     defaultVaultPath()
       .then((path) => init_vault(path))
       .catch(() => undefined);
+    const close = () => setClosed(true);
     // A live session goes by its port for good: the feed stays on the key the window opened with.
-    const stopFeed = startSessionFeed({ onlySession: openedKey });
-    // The feed follows every later change of the recording; this takes in one made since the hand-over.
-    void takeInOwnRecordingPlace(openedKey, () => gone);
+    const stopFeed = startSessionFeed({ onlySession: openedKey, follow: followOwnSession(openedKey, close, () => gone) });
+    // The feed follows every later change; this takes in the session as it is now (its recording place,
+    // its opening and when it opened), or finds it closed before the window could hear it.
+    const live = start.record.status !== "historical";
+    void takeInOwnSession(openedKey, () => gone).then((held) => {
+      if (held === undefined && live && !gone) close();
+    });
     return () => {
       gone = true;
       stopFeed();
     };
-  }, [openedKey]);
+  }, [openedKey, start]);
 
   return (
     <div className="vx-app vx-detached">
@@ -75,11 +84,17 @@ export function DetachedPaneWindow({ sessionKey: openedKey, handover }: { sessio
       <ProgramLinkBanner />
       <ErrorBar />
       <div className="vx-main-area">
-        <ErrorBoundary name="Session view">
-          <SessionFolderParts sessionKey={sessionKey}>
-            <SessionPane paneId="detached" sessionKey={sessionKey} />
-          </SessionFolderParts>
-        </ErrorBoundary>
+        {closed ? (
+          <div className="vx-empty">
+            <div className="vx-empty-title">This session was closed in another window.</div>
+          </div>
+        ) : (
+          <ErrorBoundary name="Session view">
+            <SessionFolderParts sessionKey={sessionKey}>
+              <SessionPane paneId="detached" sessionKey={sessionKey} />
+            </SessionFolderParts>
+          </ErrorBoundary>
+        )}
       </div>
     </div>
   );

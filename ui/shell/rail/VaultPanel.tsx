@@ -6,7 +6,8 @@ import { useRecordingStore } from "../../session/store/recordingStore";
 import type { FolderMap } from "../../session/store/loggingFolders";
 import { recordOf, useSessionStore } from "../../session/store/sessionStore";
 import { VaultBrowser } from "../../vault/VaultBrowser";
-import { openRecordedSession, startRecording } from "../../session/sessionActions";
+import { startRecording } from "../../session/sessionActions";
+import { openVaultSession } from "../followSessions";
 import { closeSessionsUnder, replaceLoggingFolder } from "../../vault/recordingActions";
 import { useShellStore } from "../shellStore";
 import { shellSettings } from "../preferences";
@@ -19,7 +20,7 @@ const toggleAutoLog = () => {
 };
 const NO_FOLDERS: FolderMap = {};
 const startLogging = (port: string, folder: string) => void startRecording(port, folder);
-const activate = (node: { id: string; name: string }) => void openRecordedSession(node);
+const activate = (node: { id: string; name: string }) => void openVaultSession(node);
 
 export function VaultPanel() {
   const recordingFolders = useRecordingStore((s) => s.sessionFoldersByPort);

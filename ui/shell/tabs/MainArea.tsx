@@ -4,6 +4,7 @@ import { useActiveSessionStore } from "../../session/store/activeSessionStore";
 import { useSessionStore } from "../../session/store/sessionStore";
 import { ErrorBoundary } from "../ErrorBoundary";
 import { pop_out_session } from "../popOut";
+import { saveToVault } from "../../session/sessionActions";
 import { EmptyState } from "./EmptyState";
 import { SessionFolderParts } from "./SessionPanels";
 
@@ -12,6 +13,9 @@ export function MainArea() {
   const held = useSessionStore((s) => key !== null && s.sessions.has(key));
   const popOut = useCallback(() => {
     if (key !== null) pop_out_session(key);
+  }, [key]);
+  const save = useCallback(() => {
+    if (key !== null) saveToVault(key);
   }, [key]);
   if (key === null || !held) {
     return (
@@ -25,7 +29,7 @@ export function MainArea() {
       {/* One pane for every session: its own choices stay when another tab is shown. */}
       <ErrorBoundary name="Session view" resetKey={key}>
         <SessionFolderParts sessionKey={key}>
-          <SessionPane paneId="main-pane" sessionKey={key} onPopOut={popOut} />
+          <SessionPane paneId="main-pane" sessionKey={key} onPopOut={popOut} onSaveToVault={save} />
         </SessionFolderParts>
       </ErrorBoundary>
     </div>
