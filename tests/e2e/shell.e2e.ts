@@ -1,7 +1,10 @@
+import { existsSync, readdirSync } from "node:fs";
+import { join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { display_port_name } from "../../ui/shell/constants";
 import { startShell, type ShellRun } from "./shellHarness";
+import { eventually } from "./support/eventually";
 
 let run: ShellRun | null = null;
 
@@ -25,9 +28,15 @@ async function until(page: Page, selector: string, expected: string | RegExp, ms
 }
 
 /** Closes a tab whose session records into "Auto Log": the question is answered with "Discard log". */
-async function closeRecordedTab(page: Page, device: string): Promise<void> {
+/** Closes a session's tab, discarding its log, and waits until the log is gone from the vault. */
+async function closeRecordedTab(page: Page, device: string, home: string): Promise<void> {
+  const autoLog = join(home, "Lumadorix", "Vault", "Auto Log");
+  const recordings = () => (existsSync(autoLog) ? readdirSync(autoLog).length : 0);
+  const before = recordings();
   await page.locator(`[role="tab"][data-session-key="${device}"] button[title="Close session"]`).click();
   await page.locator('[role=dialog][aria-label="Save this session log?"] button', { hasText: "Discard log" }).click();
+  // The tab goes with the port's close; the discarded folder follows it.
+  await eventually(() => recordings() < before, "the discarded log gone from Auto Log");
 }
 
 async function openPort(page: Page, device: string, settings?: { baud: string; dataBits: string; parity: string; stopBits: string }) {
@@ -68,7 +77,7 @@ describe("main window", () => {
     await a.write("x".repeat(2000) + "\n");
     await until(page, '[data-testid="status-rx"]', "2.0 KB RX");
 
-    await closeRecordedTab(page, a.device);
+    await closeRecordedTab(page, a.device, run.home);
     await until(page, '[data-testid="status-count"]', "1 session");
     await until(page, ".vx-sessions-count", "1/4");
     // The remaining session becomes the active one.
@@ -128,7 +137,7 @@ describe("main window", () => {
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe("light");
 
     await openPort(page, a.device, { baud: "57600", dataBits: "7", parity: "odd", stopBits: "1" });
-    await closeRecordedTab(page, a.device);
+    await closeRecordedTab(page, a.device, run.home);
     await until(page, '[data-testid="status-count"]', "0 sessions");
 
     await page.reload();
