@@ -1,5 +1,7 @@
 #include "serial/recording_lock.hpp"
 
+#include "serial/session_log.hpp"
+
 #include <fcntl.h>
 #include <sys/file.h>
 
@@ -61,6 +63,11 @@ namespace {
 void point_slot_at(LogFolderSlot& slot, std::optional<std::filesystem::path> folder) {
   if (folder != slot.folder || !slot.lock) {
     slot.lock = folder ? RecordingLock::hold(*folder) : nullptr;
+  }
+  if (folder != slot.folder) {
+    // A log that cannot be opened now is opened, or its failure told, by the reader's first line.
+    auto opened = folder ? open_log_file(*folder) : Result<UniqueFd>(UniqueFd());
+    slot.opened_log = opened ? std::move(*opened) : UniqueFd();
   }
   slot.folder = std::move(folder);
 }

@@ -1,11 +1,14 @@
 // The bridge of the real program beside a crowd of local connections that
-// open and never finish their request header: the page's calls and event
-// sockets are served long before the crowd's 15 s idle time-out could have
-// freed a place; a call being answered and an open event socket are never
-// closed for the crowd, and the program holds a bounded number of it.
+// open and never finish their request header, or that ask for assets and
+// never read the answers: the page's calls and event sockets are served long
+// before the crowd's time-outs could have freed a place; a call being answered
+// and an open event socket are never closed for the crowd, and the program
+// holds a bounded number of it.
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/eventually.hpp"
 #include "support/loopback_peer.hpp"
@@ -66,6 +70,20 @@ bool pings(int fd, Clock::time_point deadline) {
   }
 }
 
+// A connection to 127.0.0.1:`port` whose receive buffer is small, so that an
+// answer it does not read soon fills it; empty when it fails.
+UniqueFd connect_with_small_buffer(uint16_t port) {
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const int size = 4096;
+  if (!fd || ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0) return {};
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return {};
+  return fd;
+}
+
 TEST(BridgeCrowdTest, ThePageIsServedBesideACrowdOfUnfinishedRequests) {
   const fs::path home = fs::temp_directory_path() / ("vellox-crowd-" + std::to_string(::getpid()));
   fs::create_directories(home);
@@ -106,6 +124,56 @@ TEST(BridgeCrowdTest, ThePageIsServedBesideACrowdOfUnfinishedRequests) {
   EXPECT_TRUE(starts_with(read_answer(answering.get(), Clock::now() + 30s), "HTTP/1.1 200"))
       << "the call being answered was closed";
   EXPECT_TRUE(pings(listening.get(), Clock::now() + 30s)) << "the event socket was closed";
+  fs::remove_all(home);
+}
+
+TEST(BridgeCrowdTest, ThePageIsServedBesideACrowdThatNeverReadsItsAnswers) {
+  const fs::path home = fs::temp_directory_path() / ("vellox-unread-" + std::to_string(::getpid()));
+  fs::create_directories(home);
+  ServedProgram served(VELLOX_BINARY, {"HOME=" + home.string()});
+  ASSERT_FALSE(served.address().empty()) << "the program did not start";
+  const uint16_t port = served.port();
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+
+  // The page's style sheet, as the start page names it: an answer several times what the
+  // crowd's buffers take, and cheap enough to serve that the crowd is soon in place.
+  const auto start_page = exchange(port, "GET / HTTP/1.1\r\n" + host + "\r\n", Clock::now() + 30s);
+  ASSERT_TRUE(starts_with(start_page, "HTTP/1.1 200"));
+  const auto link = start_page->find("href=\"/assets/index-");
+  ASSERT_NE(link, std::string::npos) << "the start page names no style sheet";
+  const auto at = link + 6;
+  const std::string sheet = start_page->substr(at, start_page->find('"', at) - at);
+  ASSERT_TRUE(sheet.ends_with(".css")) << sheet;
+  std::string requests;
+  for (int i = 0; i < 8; ++i) requests += "GET " + sheet + " HTTP/1.1\r\n" + host + "\r\n";
+
+  // More than the bridge holds, each asking for the sheet eight times and reading nothing.
+  std::vector<UniqueFd> crowd;
+  for (std::size_t i = 0; i < kHeldConnections + 6; ++i) {
+    UniqueFd peer = connect_with_small_buffer(port);
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(send_all(peer.get(), requests));
+    crowd.push_back(std::move(peer));
+  }
+  // Every place the bridge has is taken by an answer that nobody reads.
+  ASSERT_TRUE(eventually(
+      [&] {
+        for (std::size_t i = 0; i < kHeldConnections; ++i) {
+          pollfd answered{crowd[i].get(), POLLIN, 0};
+          if (::poll(&answered, 1, 0) != 1) return false;
+        }
+        return true;
+      },
+      60s))
+      << "the crowd's answers did not begin";
+
+  // The page's calls in a row, each within half the time an unread answer is given.
+  for (int i = 0; i < 20; ++i) {
+    const auto answer =
+        exchange(port, bridge_call(port, served.token(), "get_ws_status", "{}"), Clock::now() + 5s);
+    ASSERT_TRUE(starts_with(answer, "HTTP/1.1 200"))
+        << "call " << i << " waited behind the unread answers";
+  }
   fs::remove_all(home);
 }
 
