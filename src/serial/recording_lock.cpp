@@ -1,7 +1,5 @@
 #include "serial/recording_lock.hpp"
 
-#include "serial/session_log.hpp"
-
 #include <fcntl.h>
 #include <sys/file.h>
 
@@ -10,6 +8,7 @@
 #include <thread>
 
 #include "serial/chunk_stream.hpp"
+#include "serial/session_log.hpp"
 
 namespace vellox::serial {
 namespace {

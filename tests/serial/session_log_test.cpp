@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "serial/recording_lock.hpp"
 #include "support/answer_within.hpp"
 #include "support/fifo.hpp"
-#include "serial/recording_lock.hpp"
 #include "tmpfs_mount.hpp"
 
 namespace vellox::serial {
