@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -70,18 +72,29 @@ bool pings(int fd, Clock::time_point deadline) {
   }
 }
 
-// A connection to 127.0.0.1:`port` whose receive buffer is small, so that an
-// answer it does not read soon fills it; empty when it fails.
-UniqueFd connect_with_small_buffer(uint16_t port) {
+// A connection to 127.0.0.1:`port` that takes little of an answer it does
+// not read: its receive buffer is small, and it asks for small segments, which
+// keeps the other side's send buffer small too. Empty when it fails.
+UniqueFd connect_taking_little(uint16_t port) {
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  const int size = 4096;
-  if (!fd || ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0) return {};
+  const int buffer = 4096;
+  const int segment = 1024;
+  if (!fd || ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer) != 0 ||
+      ::setsockopt(fd.get(), IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment) != 0) {
+    return {};
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return {};
   return fd;
+}
+
+// Whether the start of an answer waits on `peer`, unread.
+bool answer_waits(const UniqueFd& peer) {
+  char first = 0;
+  return ::recv(peer.get(), &first, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
 }
 
 TEST(BridgeCrowdTest, ThePageIsServedBesideACrowdOfUnfinishedRequests) {
@@ -135,40 +148,37 @@ TEST(BridgeCrowdTest, ThePageIsServedBesideACrowdThatNeverReadsItsAnswers) {
   const uint16_t port = served.port();
   const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
 
-  // The page's style sheet, as the start page names it: an answer several times what the
-  // crowd's buffers take, and cheap enough to serve that the crowd is soon in place.
+  // The page's script, the largest of the assets, as the start page names it: one answer is
+  // more than both sides of such a connection take without being read.
   const auto start_page = exchange(port, "GET / HTTP/1.1\r\n" + host + "\r\n", Clock::now() + 30s);
   ASSERT_TRUE(starts_with(start_page, "HTTP/1.1 200"));
-  const auto link = start_page->find("href=\"/assets/index-");
-  ASSERT_NE(link, std::string::npos) << "the start page names no style sheet";
-  const auto at = link + 6;
-  const std::string sheet = start_page->substr(at, start_page->find('"', at) - at);
-  ASSERT_TRUE(sheet.ends_with(".css")) << sheet;
+  const auto src = start_page->find("src=\"/assets/");
+  ASSERT_NE(src, std::string::npos) << "the start page names no script";
+  const auto at = src + 5;
+  const std::string script = start_page->substr(at, start_page->find('"', at) - at);
   std::string requests;
-  for (int i = 0; i < 8; ++i) requests += "GET " + sheet + " HTTP/1.1\r\n" + host + "\r\n";
+  for (int i = 0; i < 8; ++i) requests += "GET " + script + " HTTP/1.1\r\n" + host + "\r\n";
+  auto join_crowd = [&](std::vector<UniqueFd>& crowd, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      UniqueFd peer = connect_taking_little(port);
+      ASSERT_TRUE(peer);
+      ASSERT_TRUE(send_all(peer.get(), requests));
+      crowd.push_back(std::move(peer));
+    }
+  };
 
-  // More than the bridge holds, each asking for the sheet eight times and reading nothing.
+  // As many as the bridge holds, each asking for the script eight times and reading nothing,
+  // until every one has the start of an answer waiting: each place is taken by an unread answer.
   std::vector<UniqueFd> crowd;
-  for (std::size_t i = 0; i < kHeldConnections + 6; ++i) {
-    UniqueFd peer = connect_with_small_buffer(port);
-    ASSERT_TRUE(peer);
-    ASSERT_TRUE(send_all(peer.get(), requests));
-    crowd.push_back(std::move(peer));
-  }
-  // Every place the bridge has is taken by an answer that nobody reads.
-  ASSERT_TRUE(eventually(
-      [&] {
-        for (std::size_t i = 0; i < kHeldConnections; ++i) {
-          pollfd answered{crowd[i].get(), POLLIN, 0};
-          if (::poll(&answered, 1, 0) != 1) return false;
-        }
-        return true;
-      },
-      60s))
+  join_crowd(crowd, kHeldConnections);
+  ASSERT_TRUE(
+      eventually([&] { return std::all_of(crowd.begin(), crowd.end(), answer_waits); }, 60s))
       << "the crowd's answers did not begin";
+  // More of the same, ahead of the page.
+  join_crowd(crowd, 4);
 
   // The page's calls in a row, each within half the time an unread answer is given.
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 100; ++i) {
     const auto answer =
         exchange(port, bridge_call(port, served.token(), "get_ws_status", "{}"), Clock::now() + 5s);
     ASSERT_TRUE(starts_with(answer, "HTTP/1.1 200"))
