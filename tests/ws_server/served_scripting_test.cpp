@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -188,8 +189,13 @@ TEST_F(ServedScriptingTest, OpenClientsAreCappedAndARecordingKeepsEveryByteBesid
   limit_descriptors(1024);
   ASSERT_TRUE(open_port(true));
 
-  // More than the program has descriptors for, but for the seats.
+  // More than the program has descriptors for, but for the seats; this process holds them all.
   constexpr std::size_t kCrowd = 1100;
+  rlimit own{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+  if (own.rlim_max < kCrowd + 256) GTEST_SKIP() << "this process may not open enough descriptors";
+  own.rlim_cur = std::max<rlim_t>(own.rlim_cur, kCrowd + 256);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
   std::size_t welcomed = 0;
   std::size_t refused = 0;
   std::vector<UniqueFd> crowd;
