@@ -1,11 +1,12 @@
 #pragma once
-// The connections that one listener holds at once: each is either waiting for
-// its request (an HTTP request header, a WebSocket handshake) or being served.
-// When the room is full, taking in a newcomer closes the oldest waiting
-// connection, so a crowd of peers that connect and never finish their request
-// keeps nobody out: a peer that sends its request at once is served at once.
-// A connection being served is never closed to make room. Thread-safe; a
-// Place belongs to one connection and is used on its strand.
+// The connections that one listener holds at once: each is either waiting on
+// its peer (for its request, an HTTP request header or a WebSocket handshake,
+// or to take an answer) or being served. When the room is full, taking in a
+// newcomer closes the oldest waiting connection, so a crowd of peers that
+// connect and never finish their request, or never read their answers, keeps
+// nobody out: a peer that sends its request at once is served at once. A
+// connection being served is never closed to make room. Thread-safe; a Place
+// belongs to one connection and is used on its strand.
 
 #include <cstddef>
 #include <cstdint>
@@ -68,8 +69,9 @@ class ConnectionRoom::Place {
   // closed to make room. False when it has already been chosen to make room;
   // its closer is then on the way and the caller ends the connection.
   [[nodiscard]] bool serve();
-  // Served, and waiting for its next request again (a kept-alive connection):
-  // from now on it is the newest waiting connection.
+  // Served, and waiting on its peer again: to take the answer being sent, or
+  // for its next request (a kept-alive connection). From now on it is the
+  // newest waiting connection.
   void wait_again();
   // Gives up the place now.
   void leave();

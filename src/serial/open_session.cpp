@@ -198,21 +198,22 @@ Result<records::SessionHistory> session_history(const SerialState& state,
   return recording->stream->since(after_seq);
 }
 
-Result<> write_port(const SerialState& state, const std::string& session_key,
-                    std::span<const uint8_t> bytes) {
-  // The job keeps its own reference: the answer wakes this thread before the job has let go.
-  auto written = std::make_shared<std::promise<Result<>>>();
-  std::future<Result<>> outcome = written->get_future();
-  state.port_writers->post(session_key, [&state, &session_key, bytes, written] {
+void write_port(const SerialState& state, std::string session_key, std::vector<uint8_t> bytes,
+                std::function<void(Result<>)> done) {
+  auto& writers = *state.port_writers;
+  writers.post(session_key, [state, session_key, bytes = std::move(bytes), done = std::move(done)] {
     const std::shared_ptr<PortSession> session = session_of(state, session_key);
     if (session == nullptr) {
-      written->set_value(Error{fmt::format("Port {} is not open", session_key)});
+      done(Error{fmt::format("Port {} is not open", session_key)});
       return;
     }
-    std::lock_guard port_lock(session->port_handle->mutex);
-    written->set_value(session->port_handle->device.write_all(bytes));
+    Result<> written;
+    {
+      std::lock_guard port_lock(session->port_handle->mutex);
+      written = session->port_handle->device.write_all(bytes);
+    }
+    done(std::move(written));
   });
-  return outcome.get();
 }
 
 std::vector<std::string> open_port_names(const SerialState& state) {

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -96,10 +95,11 @@ enum class Opened { Yes, NoLongerWaiting };
                                                               uint64_t after_seq);
 
 // Writes every byte through the session's write side, as a job of the key's
-// writer (after the jobs given to it before), and waits for it; no log line.
-// Fails with "Port {key} is not open" or the write's text.
-[[nodiscard]] Result<> write_port(const SerialState& state, const std::string& session_key,
-                                  std::span<const uint8_t> bytes);
+// writer (after the jobs given to it before); no log line. Returns at once:
+// `done` gets the outcome on the writer's thread once the write has ended,
+// nothing or "Port {key} is not open" or the write's text.
+void write_port(const SerialState& state, std::string session_key, std::vector<uint8_t> bytes,
+                std::function<void(Result<>)> done);
 
 // The keys of the open sessions, in the map's order.
 [[nodiscard]] std::vector<std::string> open_port_names(const SerialState& state);

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/unique_fd.hpp"
 #include "serial/chunk_stream.hpp"
 #include "serial/port_device.hpp"
 #include "serial/port_settings.hpp"
@@ -62,6 +63,12 @@ struct LogFolderSlot {
   std::mutex mutex;                             // lock order: last
   std::optional<std::filesystem::path> folder;  // guarded by mutex
   std::shared_ptr<const RecordingLock> lock;    // guarded by mutex; null when none is held
+  // The log of `folder`, opened when the recording starts or moves there
+  // (set_log_folder_locked) and taken by the reader for its first line, so
+  // that descriptors running short later keep no line out. Empty once taken,
+  // or when it could not be opened (the reader then opens it itself).
+  // Guarded by mutex.
+  UniqueFd opened_log;
   // Whole received lines, in order, that the reader keeps back while a burst
   // of data goes on, to write them with one write; a sent line is written
   // after them. Guarded by mutex.

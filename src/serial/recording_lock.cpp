@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "serial/chunk_stream.hpp"
+#include "serial/session_log.hpp"
 
 namespace vellox::serial {
 namespace {
@@ -63,6 +64,11 @@ void point_slot_at(LogFolderSlot& slot, std::optional<std::filesystem::path> fol
     slot.lock = folder ? RecordingLock::hold(*folder) : nullptr;
   }
   if (folder) slot.last_folder = folder;
+  if (folder != slot.folder) {
+    // A log that cannot be opened now is opened, or its failure told, by the reader's first line.
+    auto opened = folder ? open_log_file(*folder) : Result<UniqueFd>(UniqueFd());
+    slot.opened_log = opened ? std::move(*opened) : UniqueFd();
+  }
   slot.folder = std::move(folder);
 }
 

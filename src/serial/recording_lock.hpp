@@ -43,9 +43,10 @@ class RecordingLock {
 [[nodiscard]] bool recording_lock_held(const std::filesystem::path& folder);
 
 // Points `slot` at `folder` (none: not recording; a folder is also its last
-// one) and holds the new folder's lock in place of the old one's; the
-// session's line numbers count in that folder's log from now on
-// (chunk_stream.hpp). The caller holds `slot.mutex`.
+// one), holds the new folder's lock in place of the old one's and opens its
+// log (creating it) for the reader's first line; the session's line numbers
+// count in that folder's log from now on (chunk_stream.hpp). The caller holds
+// `slot.mutex`.
 void set_log_folder_locked(LogFolderSlot& slot, std::optional<std::filesystem::path> folder);
 
 // As set_log_folder_locked, for a recording whose log moved to `folder` whole

@@ -32,6 +32,12 @@ bool ends_at_line_end(int fd) {
   return ::pread(fd, &last, 1, st.st_size - 1) != 1 || last == '\n';
 }
 
+// False once the file's last link is gone (its folder or the file itself was deleted).
+bool still_linked(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
 // Appends `bytes` whole or not at all: a write cut short (a full disk) is cut
 // back to the size before it. A file whose last link is gone (its folder was
 // deleted) counts as missing rather than taking lines nobody will see.
@@ -126,17 +132,27 @@ LogNews ReceivedLog::write_held_locked() {
 }
 
 Result<> ReceivedLog::use_file(const std::filesystem::path& folder) {
-  if (fd_ && open_folder_ == folder) return {};
-  auto opened = open_for_append(folder / kLogFileName);
-  if (!opened) {
-    fd_.reset();
-    open_folder_.reset();
-    return opened.error();
+  // The file opened as the recording started or moved, unless it was deleted since.
+  UniqueFd prepared = std::move(slot_->opened_log);
+  if (prepared && !still_linked(prepared.get())) prepared.reset();
+  if (!prepared && fd_ && open_folder_ == folder) return {};
+  if (!prepared) {
+    auto opened = open_log_file(folder);
+    if (!opened) {
+      fd_.reset();
+      open_folder_.reset();
+      return opened.error();
+    }
+    prepared = std::move(*opened);
   }
-  fd_ = std::move(*opened);
+  fd_ = std::move(prepared);
   open_folder_ = folder;
   fresh_line_ = !ends_at_line_end(fd_.get());
   return {};
+}
+
+Result<UniqueFd> open_log_file(const std::filesystem::path& folder) {
+  return open_for_append(folder / kLogFileName);
 }
 
 Result<> check_log_writable(const std::filesystem::path& folder) {

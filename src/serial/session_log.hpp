@@ -60,8 +60,9 @@ class ReceivedLog {
   explicit ReceivedLog(std::shared_ptr<LogFolderSlot> slot) : slot_(std::move(slot)) {}
 
   // Appends `line` (a whole "rx" line, its line feed included) to log.jsonl in the slot's folder
-  // when one is set; otherwise closes the file it has open and lets go of held lines. Opens the
-  // file anew when the folder changed (or the last open failed), creating it when missing.
+  // when one is set; otherwise closes the file it has open and lets go of held lines. Takes the
+  // file the slot opened when the recording started or moved, if any; else opens the file anew
+  // when the folder changed (or the last open failed), creating it when missing.
   // With `more_waiting` (the port likely has more data ready), the line may be held back in the
   // slot, to go out with the lines after it in one write once kHeldLinesLimit bytes have gathered,
   // at the next flush(), or before the next sent line.
@@ -103,6 +104,11 @@ class ReceivedLog {
   UniqueFd fd_;
   bool fresh_line_ = false;  // the open file does not end at a line end: start with one
 };
+
+// log.jsonl in `folder`, opened for appending and created when missing, as
+// every writer of the log opens it (no link followed, nothing but a regular
+// file taken); the system's text when it cannot be.
+[[nodiscard]] Result<UniqueFd> open_log_file(const std::filesystem::path& folder);
 
 // Whether log.jsonl could be created or appended to in `folder`: nothing when
 // it can, the system's text otherwise. Leaves no file behind. The caller holds

@@ -15,6 +15,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -50,8 +51,9 @@ using namespace bridge;
 // The largest call body; only admitted calls have their body read at all.
 constexpr std::size_t kBodyLimit = 16 * 1024 * 1024;
 // HTTP connections held at once (event sockets not counted). When all are held, a newcomer
-// closes the oldest that is still waiting for a request header; when none is waiting, more
-// wait to be accepted.
+// closes the oldest that is waiting on its peer: for a request header, to take more of an
+// answer it has stopped taking, or to close after a refusal; when none is, more wait to be
+// accepted.
 constexpr std::size_t kMaxConnections = 64;
 // How often the accept loop looks again for room while every connection is being answered.
 constexpr auto kRoomPoll = std::chrono::milliseconds(20);
@@ -59,6 +61,9 @@ constexpr auto kRoomPoll = std::chrono::milliseconds(20);
 constexpr auto kIdleTimeout = std::chrono::seconds(15);
 // The time an admitted call has to send its body.
 constexpr auto kBodyTimeout = std::chrono::seconds(60);
+// The time a peer has to take the next part of an answer or a refusal; a page on this machine
+// takes one at once.
+constexpr auto kAnswerTimeout = std::chrono::seconds(10);
 // After a refusal the connection reads and discards at most this much of an
 // unread body, for at most this long, so the client sees the answer, then closes.
 constexpr std::size_t kDrainLimit = 8 * 1024 * 1024;
@@ -187,7 +192,10 @@ class Bridge final : public WindowHost {
   // Reads each request's header first and refuses what is not admitted before
   // any body is read; only an admitted call's body is read, within the limit.
   // The connection holds `place` in the room until it ends; it can be closed
-  // to make room only while it waits for a request header.
+  // to make room only while it waits on its peer: for a request header, to
+  // take more of an answer it has stopped taking, or after a refusal (a peer
+  // that sends requests and never reads the answers holds no place a
+  // newcomer needs).
   asio::awaitable<void> serve(std::shared_ptr<beast::tcp_stream> connection,
                               core::ConnectionRoom::Place place) {
     beast::tcp_stream& stream = *connection;
@@ -203,18 +211,18 @@ class Bridge final : public WindowHost {
       if (ec || !place.serve()) break;
       if (websocket::is_upgrade(parser.get())) {
         Request req = parser.release();
-        if (auto res = open_events(stream, req)) co_await refuse(stream, std::move(*res));
+        if (auto res = open_events(stream, req)) co_await refuse(stream, place, std::move(*res));
         co_return;
       }
       if (auto refused = admission(rules_, parser.get())) {
-        co_await refuse(stream, std::move(*refused));
+        co_await refuse(stream, place, std::move(*refused));
         co_return;
       }
       const bool call = path_of(target_of(parser.get())).starts_with("/ipc/");
       const std::size_t limit = call ? kBodyLimit : 0;  // assets take no body
       if (parser.content_length().value_or(0) > limit) {
         Response res = too_large(parser.get(), kBodyLimit);
-        co_await refuse(stream, std::move(res));
+        co_await refuse(stream, place, std::move(res));
         co_return;
       }
       parser.body_limit(limit);
@@ -223,13 +231,13 @@ class Bridge final : public WindowHost {
           co_await http::async_read(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
       if (bec == http::error::body_limit) {
         Response res = too_large(parser.get(), kBodyLimit);
-        co_await refuse(stream, std::move(res));
+        co_await refuse(stream, place, std::move(res));
         co_return;
       }
       if (bec) break;
       Request req = parser.release();
       Response res = co_await respond(req);
-      auto [wec, wn] = co_await http::async_write(stream, res, asio::as_tuple(asio::use_awaitable));
+      const beast::error_code wec = co_await write_answer(stream, place, res);
       if (wec || !res.keep_alive()) break;
       place.wait_again();
     }
@@ -237,16 +245,43 @@ class Bridge final : public WindowHost {
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
   }
 
+  // Writes `res` part by part. While the peer takes it the connection is served; while the
+  // peer takes no more of it (the system's buffers toward it are full) the connection waits on
+  // its peer and may be closed to make room. A peer that takes no byte for kAnswerTimeout is
+  // let go, while a large answer to a slow reader goes out whole.
+  static asio::awaitable<beast::error_code> write_answer(beast::tcp_stream& stream,
+                                                         core::ConnectionRoom::Place& place,
+                                                         Response& res) {
+    http::response_serializer<http::string_body> serializer(res);
+    beast::error_code ec;
+    while (!ec && !serializer.is_done()) {
+      if (!takes_more_now(stream.socket())) place.wait_again();
+      stream.expires_after(kAnswerTimeout);
+      auto [wec, wn] =
+          co_await http::async_write_some(stream, serializer, asio::as_tuple(asio::use_awaitable));
+      ec = wec;
+      if (!ec && !place.serve()) ec = asio::error::operation_aborted;  // closed to make room
+    }
+    co_return ec;
+  }
+
+  // Whether the system would take more bytes for the peer now.
+  static bool takes_more_now(tcp::socket& socket) {
+    pollfd writable{socket.native_handle(), POLLOUT, 0};
+    return ::poll(&writable, 1, 0) == 1 && (writable.revents & POLLOUT) != 0;
+  }
+
   // Sends a refusal and ends the connection. What the client still sends is
   // read into a small buffer and discarded, within limits, so that closing
   // does not reset the connection before the client has read the answer.
-  static asio::awaitable<void> refuse(beast::tcp_stream& stream, Response res) {
+  static asio::awaitable<void> refuse(beast::tcp_stream& stream, core::ConnectionRoom::Place& place,
+                                      Response res) {
     res.keep_alive(false);
-    auto [wec, wn] = co_await http::async_write(stream, res, asio::as_tuple(asio::use_awaitable));
+    const beast::error_code wec = co_await write_answer(stream, place, res);
     beast::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    // A response that ends its connection reports end_of_stream once written.
-    if (wec && wec != http::error::end_of_stream) co_return;
+    if (wec) co_return;
+    place.wait_again();  // only the peer's close is awaited now
     std::array<char, 16 * 1024> discard{};
     std::size_t drained = 0;
     stream.expires_after(kDrainTimeout);

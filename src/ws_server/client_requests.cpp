@@ -11,19 +11,23 @@ struct Handler {
   ServerState& state;
   OutgoingQueue& queue;
 
-  void operator()(const ListPorts&) const {
+  std::optional<PortWrite> operator()(const ListPorts&) const {
     send_server_message(queue, Ports{serial::open_port_names(state)});
+    return std::nullopt;
   }
-  void operator()(const Subscribe& m) const { subscriptions.subscribe(m.port); }
-  void operator()(const Unsubscribe& m) const { subscriptions.unsubscribe(m.port); }
-  void operator()(const Send& m) const {
-    const auto* first = reinterpret_cast<const uint8_t*>(m.data.data());
-    report(serial::write_port(state, m.port, {first, m.data.size()}));
+  std::optional<PortWrite> operator()(const Subscribe& m) const {
+    subscriptions.subscribe(m.port);
+    return std::nullopt;
   }
-  void operator()(const SendBytes& m) const { report(serial::write_port(state, m.port, m.bytes)); }
-
-  void report(const Result<>& written) const {
-    if (!written) send_server_message(queue, ServerError{kPortNotOpen, written.error().text});
+  std::optional<PortWrite> operator()(const Unsubscribe& m) const {
+    subscriptions.unsubscribe(m.port);
+    return std::nullopt;
+  }
+  std::optional<PortWrite> operator()(Send& m) const {
+    return PortWrite{std::move(m.port), std::vector<uint8_t>(m.data.begin(), m.data.end())};
+  }
+  std::optional<PortWrite> operator()(SendBytes& m) const {
+    return PortWrite{std::move(m.port), std::move(m.bytes)};
   }
 };
 
@@ -33,14 +37,18 @@ void send_server_message(OutgoingQueue& queue, const ServerMsg& msg) {
   queue.try_put(server_msg_to_json(msg));
 }
 
-void handle_client_message(std::string_view text, FanOutMember& subscriptions, ServerState& state,
-                           OutgoingQueue& queue) {
+std::optional<PortWrite> handle_client_message(std::string_view text, FanOutMember& subscriptions,
+                                               ServerState& state, OutgoingQueue& queue) {
   auto msg = client_msg_from_json(text);
   if (!msg) {
     send_server_message(queue, ServerError{kInvalidMessage, msg.error().text});
-    return;
+    return std::nullopt;
   }
-  std::visit(Handler{subscriptions, state, queue}, *msg);
+  return std::visit(Handler{subscriptions, state, queue}, *msg);
+}
+
+void report_port_write(OutgoingQueue& queue, const Result<>& written) {
+  if (!written) send_server_message(queue, ServerError{kPortNotOpen, written.error().text});
 }
 
 }  // namespace vellox::ws_server

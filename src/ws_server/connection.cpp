@@ -9,9 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "serial/open_session.hpp"
 #include "ws_server/client_requests.hpp"
+#include "ws_server/client_seats.hpp"
 #include "ws_server/fan_out.hpp"
 #include "ws_server/loopback_origin.hpp"
 
@@ -63,19 +66,24 @@ class Connection : public std::enable_shared_from_this<Connection>, public FanOu
     if (ec) return;  // never a WebSocket: ends uncounted
     auto origin = request_.find(http::field::origin);
     if (origin != request_.end() && !is_loopback_origin(origin->value())) {
-      refuse_foreign_origin();
+      refuse(http::status::forbidden, "Forbidden");
+      return;
+    }
+    seat_ = ClientSeats::try_take(state_.ws_client_seats);
+    if (!seat_) {
+      refuse(http::status::service_unavailable, "Too many clients");
       return;
     }
     ws_.async_accept(request_,
                      beast::bind_front_handler(&Connection::on_accept, shared_from_this()));
   }
 
-  void refuse_foreign_origin() {
-    auto response = std::make_shared<http::response<http::string_body>>(http::status::forbidden,
-                                                                        request_.version());
+  // Answers the request with `status` instead of the upgrade and ends, uncounted.
+  void refuse(http::status status, std::string_view text) {
+    auto response = std::make_shared<http::response<http::string_body>>(status, request_.version());
     response->set(http::field::content_type, "text/plain");
     response->keep_alive(false);
-    response->body() = "Forbidden";
+    response->body() = text;
     response->prepare_payload();
     http::async_write(ws_.next_layer(), *response,
                       [self = shared_from_this(), response](beast::error_code, std::size_t) {
@@ -115,11 +123,32 @@ class Connection : public std::enable_shared_from_this<Connection>, public FanOu
       end();
       return;
     }
+    std::optional<PortWrite> write;
     if (ws_.got_text()) {
       const std::string text = beast::buffers_to_string(buffer_.data());
-      handle_client_message(text, *member_, state_, queue_);
+      write = handle_client_message(text, *member_, state_, queue_);
     }
     buffer_.consume(buffer_.size());
+    if (write) {
+      do_port_write(std::move(*write));
+      return;
+    }
+    do_read();
+  }
+
+  // A send: the port's writer writes, off the runtime's threads, however long
+  // the device takes; the next request is read once it has ended.
+  void do_port_write(PortWrite write) {
+    serial::write_port(state_, std::move(write.port), std::move(write.bytes),
+                       [self = shared_from_this()](Result<> written) {
+                         asio::post(self->strand_, [self, written = std::move(written)] {
+                           self->on_port_write(written);
+                         });
+                       });
+  }
+
+  void on_port_write(const Result<>& written) {
+    report_port_write(queue_, written);
     do_read();
   }
 
@@ -172,6 +201,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public FanOu
   asio::any_io_executor strand_;  // the socket's strand; constant after construction
   // A place among the handshakes in progress, held until the handshake has ended.
   std::optional<core::ConnectionRoom::Place> handshake_;
+  // A seat among the open clients, from the answer to the upgrade until the connection is gone.
+  std::optional<ClientSeats::Seat> seat_;
 
   core::AppHandle& app_;  // outlives every connection
   ServerState state_;

@@ -13,11 +13,14 @@
 namespace vellox::ws_server {
 
 // Serves the accepted `socket` (whose executor is a strand of the runtime):
-// the handshake (403 for a foreign page's Origin) within kHandshakeDeadline,
-// holding a place in `handshakes` until it ends either way (closed early when
-// the place is needed for a newcomer); then the client count and its event,
-// the welcome, requests, and one data batch per subscribed port every 33 ms.
-// Takes the place before it returns. `app` outlives the connection.
+// the handshake (403 for a foreign page's Origin, 503 when every client seat
+// is taken, see client_seats.hpp) within kHandshakeDeadline, holding a place in
+// `handshakes` until it ends either way (closed early when the place is needed
+// for a newcomer); then the client count and its event, the welcome,
+// requests, and one data batch per subscribed port every 33 ms. A send's write
+// runs on the port's writer; the connection reads its next request once the
+// write has ended. Takes the place before it returns. `app` outlives the
+// connection.
 void start_connection(boost::asio::ip::tcp::socket socket, core::ConnectionRoom& handshakes,
                       core::AppHandle& app, ServerState state);
 

@@ -30,6 +30,15 @@ class PortCommandsTest : public SessionTest {
 
 std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
+// The WebSocket server's write, waited for.
+Result<> write_port_and_wait(const SerialState& state, const std::string& key,
+                             std::string_view text) {
+  auto written = std::make_shared<std::promise<Result<>>>();
+  auto outcome = written->get_future();
+  write_port(state, key, bytes_of(text), [written](Result<> r) { written->set_value(r); });
+  return outcome.get();
+}
+
 TEST_F(PortCommandsTest, SendsReachThePeerAndLogOneTxLineEach) {
   auto& pty = make_pty();
   ASSERT_TRUE(open(pty.path(), "P"));
@@ -74,7 +83,7 @@ TEST_F(PortCommandsTest, SendsReachThePeerAndLogOneTxLineEach) {
     EXPECT_NO_THROW(nlohmann::json::parse(lines.back()).at("ts").get<uint64_t>());
   }
   // The WebSocket server's writes log nothing.
-  ASSERT_TRUE(write_port(state_, "P", bytes_of("ws")));
+  ASSERT_TRUE(write_port_and_wait(state_, "P", "ws"));
   EXPECT_EQ(pty.read(2), bytes_of("ws"));
   EXPECT_EQ(log_lines(dir_).size(), std::size(cases));
 }
@@ -130,7 +139,7 @@ TEST_F(PortCommandsTest, AnswersTheTextsOfAPortThatIsNotOpen) {
       {"send_bytes", [&] { return send_bytes(app_, state_, "COM9", bytes_of("x")); },
        "Port COM9 is not connected"},
       {"send_break", [&] { return send_break(state_, "COM9"); }, "Port COM9 is not open"},
-      {"write_port", [&] { return write_port(state_, "COM9", bytes_of("x")); },
+      {"write_port", [&] { return write_port_and_wait(state_, "COM9", "x"); },
        "Port COM9 is not open"},
       {"start_logging", [&] { return vault::start_logging(state_, dir_, "COM9", "a"); },
        "Port COM9 is not open"},
@@ -195,7 +204,7 @@ TEST_F(PortCommandsTest, StartLoggingIntoAFolderThatCannotTakeTheLogFailsAndKeep
     EXPECT_EQ(result.error().text, c.text);
     EXPECT_EQ(session("P").log_folder->folder, dir_ / "good") << "still recording as before";
   }
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "good/log.jsonl")) << "the check leaves no file";
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "good/log.jsonl")) << "opened as recording started";
   if (!read_only.mounted()) GTEST_SKIP() << "cannot mount a read-only tmpfs here";
 }
 

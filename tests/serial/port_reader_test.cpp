@@ -132,7 +132,7 @@ TEST_F(PortReaderTest, CopiesChunksToTheBroadcastOnlyWhileSomeoneListens) {
       receiver.try_recv()));
 }
 
-TEST_F(PortReaderTest, StartsTheLogFileWithTheFirstChunkAndAppendsAfterARestart) {
+TEST_F(PortReaderTest, OpensTheLogFileWhenTheRecordingStartsAndAppendsAfterARestart) {
   auto& pty = make_pty();
   ASSERT_TRUE(open(pty.path(), "P"));
   const auto folder = dir_ / "later";
@@ -145,7 +145,7 @@ TEST_F(PortReaderTest, StartsTheLogFileWithTheFirstChunkAndAppendsAfterARestart)
 
   std::filesystem::create_directory(folder);
   ASSERT_TRUE(vault::start_logging(state_, dir_, "P", "later"));
-  EXPECT_FALSE(std::filesystem::exists(folder / "log.jsonl")) << "created by the first line";
+  EXPECT_TRUE(std::filesystem::exists(folder / "log.jsonl")) << "opened as the recording starts";
   pty.write(std::string("b"));
   app_.wait_for("serial-data", 2);
   ASSERT_TRUE(stop_logging(state_, "P"));

@@ -1,10 +1,14 @@
 // The reader's log while data arrives back to back: lines held back for one
 // larger write still reach the file whole, in order, before a sent line, and
-// in the folder the recording names when they are written.
+// in the folder the recording names when they are written; the log a
+// recording starts with is open before descriptors can run short.
 
 #include "serial/session_log.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "serial/recording_lock.hpp"
 #include "support/answer_within.hpp"
 #include "support/fifo.hpp"
 #include "tmpfs_mount.hpp"
@@ -57,6 +62,38 @@ class SessionLogTest : public ::testing::Test {
   std::shared_ptr<LogFolderSlot> slot_ = std::make_shared<LogFolderSlot>();
   ReceivedLog log_{slot_};
 };
+
+// While it lives, this process can open no further descriptor: its limit is
+// lowered to the lowest free one.
+class NoDescriptorLeft {
+ public:
+  NoDescriptorLeft() {
+    ::getrlimit(RLIMIT_NOFILE, &before_);
+    const int lowest_free = ::dup(STDERR_FILENO);
+    ::close(lowest_free);
+    const rlimit lowered{static_cast<rlim_t>(lowest_free), before_.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~NoDescriptorLeft() { ::setrlimit(RLIMIT_NOFILE, &before_); }
+  NoDescriptorLeft(const NoDescriptorLeft&) = delete;
+  NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
+
+ private:
+  rlimit before_{};
+};
+
+TEST_F(SessionLogTest, TheLogIsOpenedAsTheRecordingStartsSoThatNoLineWaitsForADescriptor) {
+  {
+    std::lock_guard lock(slot_->mutex);  // as starting or moving the recording does
+    set_log_folder_locked(*slot_, dir_ / "b");
+  }
+  {
+    const NoDescriptorLeft shortage;
+    EXPECT_EQ(::dup(STDERR_FILENO), -1) << "a descriptor was left";
+    EXPECT_TRUE(log_.append(rx(1), false));
+  }
+  EXPECT_EQ(text_of("b"), rx(1));
+}
 
 TEST_F(SessionLogTest, HeldLinesAreWrittenWholeAndInOrderWhenTheBurstEnds) {
   ASSERT_TRUE(log_.append(rx(1), true));

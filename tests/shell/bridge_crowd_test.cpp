@@ -1,18 +1,24 @@
 // The bridge of the real program beside a crowd of local connections that
-// open and never finish their request header: the page's calls and event
-// sockets are served long before the crowd's 15 s idle time-out could have
-// freed a place; a call being answered and an open event socket are never
-// closed for the crowd, and the program holds a bounded number of it.
+// open and never finish their request header, or that ask for assets and
+// never read the answers: the page's calls and event sockets are served long
+// before the crowd's time-outs could have freed a place; a call being answered
+// and an open event socket are never closed for the crowd, and the program
+// holds a bounded number of it.
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/eventually.hpp"
 #include "support/loopback_peer.hpp"
@@ -66,6 +72,31 @@ bool pings(int fd, Clock::time_point deadline) {
   }
 }
 
+// A connection to 127.0.0.1:`port` that takes little of an answer it does
+// not read: its receive buffer is small, and it asks for small segments, which
+// keeps the other side's send buffer small too. Empty when it fails.
+UniqueFd connect_taking_little(uint16_t port) {
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const int buffer = 4096;
+  const int segment = 1024;
+  if (!fd || ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer) != 0 ||
+      ::setsockopt(fd.get(), IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment) != 0) {
+    return {};
+  }
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return {};
+  return fd;
+}
+
+// Whether the start of an answer waits on `peer`, unread.
+bool answer_waits(const UniqueFd& peer) {
+  char first = 0;
+  return ::recv(peer.get(), &first, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+}
+
 TEST(BridgeCrowdTest, ThePageIsServedBesideACrowdOfUnfinishedRequests) {
   const fs::path home = fs::temp_directory_path() / ("vellox-crowd-" + std::to_string(::getpid()));
   fs::create_directories(home);
@@ -106,6 +137,53 @@ TEST(BridgeCrowdTest, ThePageIsServedBesideACrowdOfUnfinishedRequests) {
   EXPECT_TRUE(starts_with(read_answer(answering.get(), Clock::now() + 30s), "HTTP/1.1 200"))
       << "the call being answered was closed";
   EXPECT_TRUE(pings(listening.get(), Clock::now() + 30s)) << "the event socket was closed";
+  fs::remove_all(home);
+}
+
+TEST(BridgeCrowdTest, ThePageIsServedBesideACrowdThatNeverReadsItsAnswers) {
+  const fs::path home = fs::temp_directory_path() / ("vellox-unread-" + std::to_string(::getpid()));
+  fs::create_directories(home);
+  ServedProgram served(VELLOX_BINARY, {"HOME=" + home.string()});
+  ASSERT_FALSE(served.address().empty()) << "the program did not start";
+  const uint16_t port = served.port();
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+
+  // The page's script, the largest of the assets, as the start page names it: one answer is
+  // more than both sides of such a connection take without being read.
+  const auto start_page = exchange(port, "GET / HTTP/1.1\r\n" + host + "\r\n", Clock::now() + 30s);
+  ASSERT_TRUE(starts_with(start_page, "HTTP/1.1 200"));
+  const auto src = start_page->find("src=\"/assets/");
+  ASSERT_NE(src, std::string::npos) << "the start page names no script";
+  const auto at = src + 5;
+  const std::string script = start_page->substr(at, start_page->find('"', at) - at);
+  std::string requests;
+  for (int i = 0; i < 8; ++i) requests += "GET " + script + " HTTP/1.1\r\n" + host + "\r\n";
+  auto join_crowd = [&](std::vector<UniqueFd>& crowd, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      UniqueFd peer = connect_taking_little(port);
+      ASSERT_TRUE(peer);
+      ASSERT_TRUE(send_all(peer.get(), requests));
+      crowd.push_back(std::move(peer));
+    }
+  };
+
+  // As many as the bridge holds, each asking for the script eight times and reading nothing,
+  // until every one has the start of an answer waiting: each place is taken by an unread answer.
+  std::vector<UniqueFd> crowd;
+  join_crowd(crowd, kHeldConnections);
+  ASSERT_TRUE(
+      eventually([&] { return std::all_of(crowd.begin(), crowd.end(), answer_waits); }, 60s))
+      << "the crowd's answers did not begin";
+  // More of the same, ahead of the page.
+  join_crowd(crowd, 4);
+
+  // The page's calls in a row, each within half the time an unread answer is given.
+  for (int i = 0; i < 100; ++i) {
+    const auto answer =
+        exchange(port, bridge_call(port, served.token(), "get_ws_status", "{}"), Clock::now() + 5s);
+    ASSERT_TRUE(starts_with(answer, "HTTP/1.1 200"))
+        << "call " << i << " waited behind the unread answers";
+  }
   fs::remove_all(home);
 }
 
