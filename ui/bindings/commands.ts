@@ -32,16 +32,17 @@ function defined<T extends object>(value: T): T {
 export const list_ports = () => invoke("list_ports", {}, portList);
 
 /** With `relFolderPath`, the port records into that vault folder from its first received byte on. */
+/** A port's name and settings as the open commands take them. */
+const openArgs = (portName: string, settings: PortSettings) => ({
+  portName,
+  baudRate: settings.baudRate,
+  dataBits: settings.dataBits,
+  parity: settings.parity,
+  stopBits: settings.stopBits,
+  flowControl: settings.flowControl,
+});
 export const open_port = (portName: string, settings: PortSettings, relFolderPath: string | null = null) =>
-  invoke("open_port", {
-    portName,
-    baudRate: settings.baudRate,
-    dataBits: settings.dataBits,
-    parity: settings.parity,
-    stopBits: settings.stopBits,
-    flowControl: settings.flowControl,
-    relFolderPath,
-  }, none);
+  invoke("open_port", { ...openArgs(portName, settings), relFolderPath }, none);
 /**
  * Opens the port recording into a new "Auto Log" folder from its first received byte on; the folder is
  * made only once the device is open, so a port that cannot be opened leaves nothing in the vault.
@@ -50,14 +51,7 @@ export const open_port = (portName: string, settings: PortSettings, relFolderPat
 export const open_port_with_autolog = (portName: string, settings: PortSettings) =>
   invoke(
     "open_port_with_autolog",
-    {
-      portName,
-      baudRate: settings.baudRate,
-      dataBits: settings.dataBits,
-      parity: settings.parity,
-      stopBits: settings.stopBits,
-      flowControl: settings.flowControl,
-    },
+    openArgs(portName, settings),
     nullable(text),
   );
 export const get_open_sessions = () => invoke("get_open_sessions", {}, openSessionList);
