@@ -8,6 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, openAppPage } from "./support/browser";
 import { eventually } from "./support/eventually";
 import { openPtyPair, type PtyPair } from "./support/pty";
+import { recordedLines } from "./support/recordedLog";
 import { openPortFromToolbar } from "./support/toolbar";
 import { startVellox, type Vellox } from "./support/vellox";
 
@@ -44,23 +45,8 @@ function recordingOf(port: PtyPair, folder = vaultRoot()): string | null {
   return null;
 }
 
-/** The recording's lines as it numbers them: each sent record one line, received text split at line ends. */
-function recordingLines(folder: string): string[] {
-  const lines: string[] = [];
-  let received = "";
-  for (const text of readFileSync(join(vaultRoot(), folder, "log.jsonl"), "utf8").split("\n")) {
-    if (text === "") continue;
-    const record = JSON.parse(text) as { data: string; dir: string };
-    if (record.dir === "tx") {
-      lines.push(record.data.replace(/\r?\n$|\r$/, ""));
-      continue;
-    }
-    const parts = (received + record.data).split(/\r?\n/);
-    received = parts.pop() ?? "";
-    lines.push(...parts);
-  }
-  return lines;
-}
+/** The recording's lines in `folder` as it numbers them. */
+const recordingLines = (folder: string) => recordedLines(join(vaultRoot(), folder, "log.jsonl"));
 
 /** The line each comment of the recording names, by its text. */
 function commentLines(folder: string): Record<string, number> {

@@ -12,3 +12,21 @@ export function receivedText(file: string): string {
     .map((entry) => entry.data)
     .join("");
 }
+
+/** The lines of the log file `file` as the recording numbers them: each sent record one line, received text split at line ends. */
+export function recordedLines(file: string): string[] {
+  const lines: string[] = [];
+  let received = "";
+  for (const text of readFileSync(file, "utf8").split("\n")) {
+    if (text === "") continue;
+    const record = JSON.parse(text) as { data: string; dir: string };
+    if (record.dir === "tx") {
+      lines.push(record.data.replace(/\r?\n$|\r$/, ""));
+      continue;
+    }
+    const parts = (received + record.data).split(/\r?\n/);
+    received = parts.pop() ?? "";
+    lines.push(...parts);
+  }
+  return lines;
+}
