@@ -91,10 +91,22 @@ TEST_F(WsServerTest, SubscribedPortGetsOneBatchPerTickInArrivalOrder) {
   ASSERT_TRUE(client.send_text(R"({"type":"subscribe","port":"p1"})"));
   ASSERT_TRUE(client.send_text(R"(["subscribe","p1"])"));  // twice: still one batch
   sync(client);
+  // The ticks are held while the chunks arrive, so all of them fall in one tick.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> blocked{0};
+  for (int i = 0; i < 4; ++i) {  // every thread of the fixture's runtime
+    boost::asio::post(app_.runtime(), [&blocked, released] {
+      ++blocked;
+      released.wait();
+    });
+  }
+  ASSERT_TRUE(eventually([&] { return blocked.load() == 4; }));
   feed("p1", "A", "41", 1000);
   feed("p2", "Z", "5A", 1001);  // not subscribed
   feed("p1", "B", "42", 1002);
   feed("p1", "C", "43", 1003);
+  release.set_value();
   EXPECT_EQ(client.next_text(),
             R"({"type":"data","port":"p1","data":"ABC","hex":"41 42 43","ts":1000})");
   // Nothing more: no second batch for the second subscription, none for p2,
